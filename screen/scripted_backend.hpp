@@ -1,0 +1,46 @@
+// The console's backend for tests: keys, clock and date come from a script,
+// and the bell is counted. Nothing touches the terminal.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+
+#include "screen/console_types.hpp"
+
+namespace velmorantis {
+
+// A key of the script. It is pressed once afterPolls polls have been made
+// in all and the clock has reached atSeconds.
+struct ScriptedKey {
+  KeyCode key;
+  std::uint64_t afterPolls = 0;
+  double atSeconds = -1;
+};
+
+// Thrown by pollKey when the script has no key left to give, so that a
+// test driving the whole program ends instead of polling forever.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the scripted console has no key left") {}
+};
+
+struct ScriptedBackend {
+  std::deque<ScriptedKey> script;  // keys not yet pressed, in order
+  double clock = 12 * 3600.0;      // seconds since midnight of the next reading
+  double clockStep = 0;            // added to the clock after every reading
+  int year = 2026;
+  int bells = 0;                   // bells sounded
+  std::uint64_t polls = 0;         // pollKey calls so far
+  std::uint64_t clockReadings = 0;
+  double slept = 0;                // seconds spent in sleepSeconds
+};
+
+// Moves the keys whose moment has come from the script into the queue.
+void pressDueKeys(ScriptedBackend& backend, KeyQueue& queue);
+// The clock reading, then the clock moves on by its step.
+float readScriptedClock(ScriptedBackend& backend);
+// Waits on the scripted clock: until the next key of the script that is due
+// within the time, or for the whole time.
+void scriptedSleep(ScriptedBackend& backend, KeyQueue& queue, int seconds);
+
+}  // namespace velmorantis

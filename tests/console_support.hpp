@@ -1,0 +1,35 @@
+// Helpers for tests that read back the scripted console.
+#pragma once
+
+#include <string>
+
+#include "screen/text_console.hpp"
+#include "screen/utf8.hpp"
+
+namespace velmorantis::support {
+
+// The glyphs of length cells from (row, column), as UTF-8.
+inline std::string textAt(const TextConsole& console, int row, int column, int length) {
+  std::string text;
+  for (int c = column; c < column + length; ++c) appendUtf8(text, cellAt(console, row, c).glyph);
+  return text;
+}
+
+inline int colourAt(const TextConsole& console, int row, int column) {
+  return cellAt(console, row, column).colour;
+}
+
+// Keys for a script: each pressed as soon as the program polls.
+inline void pressKeys(TextConsole& console, std::initializer_list<KeyCode> keys) {
+  for (const KeyCode& key : keys) script(console).script.push_back({key});
+}
+
+inline const KeyCode kEnter = "\r";
+inline const KeyCode kEsc = "\x1b";
+inline const KeyCode kSpace = " ";
+inline const KeyCode kUp = std::string("\0H", 2);
+inline const KeyCode kDown = std::string("\0P", 2);
+inline const KeyCode kLeft = std::string("\0K", 2);
+inline const KeyCode kRight = std::string("\0M", 2);
+
+}  // namespace velmorantis::support

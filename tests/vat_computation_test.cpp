@@ -1,0 +1,172 @@
+#include "calc/vat_computation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console_support.hpp"
+
+namespace velmorantis {
+namespace {
+
+using support::textAt;
+
+struct Figures {
+  std::string taxable, vat, total;
+};
+
+Figures summary(const TextConsole& console) {
+  const auto trimmed = [&](int row) {
+    const std::string text = textAt(console, row, 52, 14);
+    return text.substr(text.find_first_not_of(' ') == std::string::npos ? text.size()
+                                                                        : text.find_first_not_of(' '));
+  };
+  return {trimmed(10), trimmed(12), trimmed(15)};
+}
+
+struct Computation {
+  CalculatorState state;
+  TextConsole console = makeScriptedConsole();
+
+  Computation(double rate, bool euro) {
+    state.rate = rate;
+    state.marks[0] = euro ? 1 : 0;
+    state.marks[1] = euro ? 0 : 1;
+  }
+  // The typed amount as amount entry leaves it: the others cleared.
+  void give(char which, double amount) {
+    state.total = which == 'T' ? amount : 0;
+    state.vat = which == 'V' ? amount : 0;
+    state.taxable = which == 'I' ? amount : 0;
+    computeAmounts(state, console);
+  }
+};
+
+TEST(ComputeAmounts, DerivesAndRoundsTheOtherTwoAmounts) {
+  struct Row {
+    double rate;
+    bool euro;
+    char given;
+    double amount;
+    Figures shown;
+  };
+  const Row rows[] = {
+      {0.20, false, 'T', 1200, {"1.000", "200", "1.200"}},
+      {0.20, false, 'T', 1001, {"834", "167", "1.001"}},
+      {0.20, false, 'T', 3, {"3", "0", "3"}},  // 2.5 goes to 2
+      {0.20, false, 'T', 9, {"7", "2", "9"}},  // 7.5 goes to 8
+      {0.20, false, 'T', 15, {"13", "2", "15"}},  // 12.5 goes to 12
+      {0.20, false, 'T', 99999999, {"83.333.333", "16.666.666", "99.999.999"}},
+      {0.20, false, 'V', 200, {"1.000", "200", "1.200"}},
+      {0.20, false, 'V', 99999999, {"499.999.995", "99.999.999", "599.999.994"}},
+      {0.10, false, 'V', 1000, {"10.000", "1.000", "11.000"}},
+      {0.04, false, 'I', 1000, {"1.000", "40", "1.040"}},
+      {0.20, false, 'I', 1, {"1", "0", "1"}},
+      {0.20, true, 'T', 4.82, {"4,02", "0,80", "4,82"}},
+      {0.20, true, 'T', 0.50, {"0,42", "0,08", "0,50"}},
+      {0.20, true, 'T', 0.01, {"0,01", "0,00", "0,01"}},
+      {0.20, true, 'T', 100.00, {"83,33", "16,67", "100,00"}},
+      {0.20, true, 'T', 999999.99, {"833.333,33", "166.666,66", "999.999,99"}},
+      {0.10, true, 'T', 120.00, {"109,09", "10,91", "120,00"}},
+      {0.10, true, 'I', 1000.00, {"1.000,00", "100,00", "1.100,00"}},
+      {0.04, true, 'V', 1.00, {"25,00", "1,00", "26,00"}},
+      {0.1235, true, 'T', 100.00, {"89,01", "10,99", "100,00"}},
+      // Both parts fit in 32 bits, their sum does not: shown as computed.
+      {0.04, false, 'V', 85899345, {"2.147.483.625", "85.899.345", "2.233.382.970"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.rate) + " " + row.given + " " +
+                 ::testing::PrintToString(row.amount) + (row.euro ? " Euro" : " Lire"));
+    Computation c(row.rate, row.euro);
+    c.give(row.given, row.amount);
+    const Figures shown = summary(c.console);
+    EXPECT_EQ(shown.taxable, row.shown.taxable);
+    EXPECT_EQ(shown.vat, row.shown.vat);
+    EXPECT_EQ(shown.total, row.shown.total);
+    EXPECT_EQ(script(c.console).bells, 0);
+    EXPECT_EQ(std::string(1, row.given), c.state.knownAmount);
+    // The parts add up to the total in whole units.
+    EXPECT_EQ(unitCount(c.state.taxable, row.euro) + unitCount(c.state.vat, row.euro),
+              unitCount(c.state.total, row.euro));
+    EXPECT_EQ(c.console.colour, 15);
+    EXPECT_EQ(c.console.row, 16);
+    EXPECT_EQ(c.console.column, 1);
+  }
+}
+
+TEST(ComputeAmounts, ARateChangeDerivesAgainFromTheTotal) {
+  Computation c(0.20, false);
+  c.give('V', 200);
+  c.state.rate = 0.10;
+  computeAmounts(c.state, c.console);
+  const Figures shown = summary(c.console);
+  EXPECT_EQ(shown.taxable, "1.091");
+  EXPECT_EQ(shown.vat, "109");
+  EXPECT_EQ(shown.total, "1.200");
+  EXPECT_EQ(c.state.knownAmount, "T");
+}
+
+TEST(ComputeAmounts, RefusesWithABellAndLeavesTheSummaryAlone) {
+  struct Row {
+    const char* what;
+    double rate;
+    char given;
+    double amount;
+  };
+  const Row rows[] = {
+      {"rate 0 with a total", 0, 'T', 1200},
+      {"rate 0 with a VAT", 0, 'V', 200},
+      // 99999999 / 0.04 = 2499999975 lire, past the 32-bit range.
+      {"a taxable amount past 2147483647 units", 0.04, 'V', 99999999},
+      {"the first VAT past the range", 0.04, 'V', 85899346},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Computation c(0.20, false);
+    c.give('T', 1200);  // a result on show
+    c.state.rate = row.rate;
+    c.give(row.given, row.amount);
+    EXPECT_EQ(script(c.console).bells, 1);
+    const Figures shown = summary(c.console);
+    EXPECT_EQ(shown.taxable, "1.000");
+    EXPECT_EQ(shown.vat, "200");
+    EXPECT_EQ(shown.total, "1.200");
+  }
+}
+
+TEST(ComputeAmounts, RateZeroKeepsTheDerivationInTheState) {
+  Computation c(0, false);
+  c.give('T', 1200);
+  EXPECT_EQ(c.state.knownAmount, "T");
+  EXPECT_EQ(c.state.taxable, 1200);
+  EXPECT_EQ(c.state.vat, 0);
+}
+
+TEST(ComputeAmounts, AllZeroDoesNothing) {
+  Computation c(0.20, true);
+  c.give('T', 0);
+  EXPECT_EQ(script(c.console).bells, 0);
+  EXPECT_TRUE(c.state.knownAmount.empty());
+  EXPECT_EQ(textAt(c.console, 15, 52, 14), std::string(14, ' '));
+}
+
+TEST(RoundToUnit, TiesGoToTheEvenUnit) {
+  struct Row {
+    double x;
+    bool euro;
+    double rounded;
+  };
+  const Row rows[] = {{2.5, false, 2},   {3.5, false, 4},     {12.5, false, 12},
+                      {0.125, true, 0.12}, {0.375, true, 0.38}, {-2.5, false, -2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.x);
+    EXPECT_EQ(roundToUnit(row.x, row.euro), row.rounded);
+  }
+  EXPECT_EQ(wholeUnits(2147483647, false), 2147483647);
+  EXPECT_FALSE(wholeUnits(2147483647.5, false));
+  EXPECT_FALSE(wholeUnits(21474836.48, true));
+  EXPECT_FALSE(wholeUnits(1e300, false));
+}
+
+}  // namespace
+}  // namespace velmorantis
