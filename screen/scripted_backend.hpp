@@ -27,7 +27,7 @@ struct ScriptExhausted : std::runtime_error {
 struct ScriptedBackend {
   std::deque<ScriptedKey> script;  // keys not yet pressed, in order
   double clock = 12 * 3600.0;      // seconds since midnight of the next reading
-  double clockStep = 0;            // added to the clock after every reading
+  double clockStep = 0.001;        // added after every reading; 0 stops the clock
   int year = 2026;
   int bells = 0;                   // bells sounded
   std::uint64_t polls = 0;         // pollKey calls so far

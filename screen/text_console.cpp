@@ -145,6 +145,8 @@ KeyCode pollKey(TextConsole& console) {
     ScriptedBackend& scripted = script(console);
     pressDueKeys(scripted, console.keys);
     ++scripted.polls;
+    // Time passes while the program polls, so keys due by the clock come.
+    scripted.clock += scripted.clockStep;
     if (console.keys.empty() && scripted.script.empty()) throw ScriptExhausted{};
   }
   if (console.keys.empty()) return {};

@@ -189,8 +189,9 @@ TEST(TextConsole, SleepEndsAtAKeyPressedMeanwhileAndLeavesItQueued) {
   EXPECT_EQ(pollKey(console), "a");
   EXPECT_EQ(pollKey(console), "b");
 
+  const double before = backend.clock;
   sleepSeconds(console, 1);  // nothing typed: the whole second
-  EXPECT_DOUBLE_EQ(backend.clock, 101.25);
+  EXPECT_DOUBLE_EQ(backend.clock, before + 1);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// The three banners over the bottom box (rows 35 to 41), the key wait that
+// rotates them while it polls, and the short pause.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/calculator_state.hpp"
+#include "screen/text_console.hpp"
+
+namespace velmorantis {
+
+// text centred in width columns (the odd blank on the right), padded with blanks.
+std::string centred(std::string_view text, std::size_t width);
+
+void drawFreewareBanner(const CalculatorState& state, TextConsole& console);
+void drawAdSpaceBanner(const CalculatorState& state, TextConsole& console);
+void drawVisitBanner(CalculatorState& state, TextConsole& console);
+// Banner 1, 2, 3, 1, ... in turn.
+void rotateBanner(CalculatorState& state, TextConsole& console);
+
+// Polls until a key arrives and leaves it in state.key. Idle time is
+// measured by counting polls against the calibration rate: past nine
+// seconds' worth of calibration passes the next banner is drawn.
+void waitKey(CalculatorState& state, TextConsole& console);
+
+// 0.1 second by the clock, keys left waiting.
+void shortPause(CalculatorState& state, TextConsole& console);
+
+// Whether reading, taken after start, is still before deadline
+// (start + length); a reading smaller than start has passed midnight.
+inline bool clockBefore(double start, double reading, double deadline) {
+  constexpr double kDay = 86400;
+  if (reading < start) reading += kDay;
+  return reading < deadline;
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,165 @@
+#include "presentation/introduction.hpp"
+
+#include "build_settings.hpp"
+#include "presentation/banners.hpp"
+#include "screen/frame_lines.hpp"
+#include "screen/main_frame.hpp"
+#include "screen/utf8.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+// Line n of the art and of the help text is screen row n + 7, position j
+// column j + 17.
+constexpr int kAreaTop = 8;
+constexpr int kAreaLeft = 18;
+constexpr int kPasses = 7;
+
+constexpr std::array<std::string_view, kArtHeight> kArt = {
+    "    ██    █    █      ██                       ",
+    "    ██    █    █     ████                      ",
+    "    ██    ██  ██    ██  ██                     ",
+    "    ██     █  █     ██  ██                     ",
+    "    ██     ████     ██████                     ",
+    "    ██ ██   ██   ██ ██  ██ ██                  ",
+    "    ██ ██   ██   ██ ██  ██ ██                  ",
+    "                                               ",
+    "                                               ",
+    "    ██   ██ ███████ ██      ██   ██  █████     ",
+    "    ██   ██ ██      ██      ███ ███ ██   ██    ",
+    "    ██   ██ ██      ██      ███████ ██   ██    ",
+    "    ██   ██ ██████  ██      ██ █ ██ ██   ██    ",
+    "     ██ ██  ██      ██      ██   ██ ██   ██    ",
+    "      ███   ██      ██      ██   ██ ██   ██    ",
+    "       █    ███████ ███████ ██   ██  █████     ",
+    "                                               ",
+    "                                               ",
+    "██████    ███   ██   ██ ███████ ███████  ██████",
+    "██   ██  ██ ██  ███  ██ ███████   ███   ██     ",
+    "██   ██ ██   ██ ████ ██   ███     ███   ██     ",
+    "██████  ██   ██ ██ ████   ███     ███    █████ ",
+    "██ ██   ███████ ██  ███   ███     ███        ██",
+    "██  ██  ██   ██ ██   ██   ███     ███        ██",
+    "██   ██ ██   ██ ██   ██   ███   ███████ ██████ ",
+};
+
+constexpr std::string_view kBlock = "█";
+
+// Every line is 47 glyphs of blocks and blanks only.
+static_assert([] {
+  for (std::string_view line : kArt) {
+    if (glyphCount(line) != kArtWidth) return false;
+    for (std::size_t i = 0; i < line.size(); i += line[i] == ' ' ? 1 : kBlock.size()) {
+      if (line[i] != ' ' && line.substr(i, kBlock.size()) != kBlock) return false;
+    }
+  }
+  return true;
+}());
+
+constexpr int kText = 15;
+constexpr int kHeading = 9;
+constexpr int kBody = 3;
+
+struct HelpRow {
+  int colour;
+  std::string_view text;
+};
+
+// The last three lines are a label and an address, filled in at run time.
+constexpr std::array<HelpRow, kArtHeight - 3> kHelp = {{
+    {kText, "Questo piccolo programma consente di eseguire i"},
+    {kText, "calcoli di scorporo dell'I.V.A. in modo sempli-"},
+    {kText, "ed intuitivo. Conoscendo due soli dati, tra cui"},
+    {kText, "uno e' sempre l'aliquota percentuale I.V.A., si"},
+    {kText, "potranno ricavare tutti gli altri importi della"},
+    {kText, "fattura. Il conteggio puo' avvenire sia in Lire"},
+    {kText, "che in Euro, e il programma passerà in modo del"},
+    {kText, "tutto automatico alla moneta unica il 1/1/2002."},
+    {kText, "Si raccomanda di verificare sempre il conteggio"},
+    {kText, "che puo', in alcuni casi, risultare arrotondato"},
+    {kText, "per eccesso o per difetto."},
+    {kHeading, "LICENZA"},
+    {kBody, "Il programma e' freeware: si puo' usare e"},
+    {kBody, "copiare liberamente, purche' gratuitamente e"},
+    {kBody, "senza modifiche. Non puo' essere venduto ne'"},
+    {kBody, "incluso in prodotti commerciali senza permesso."},
+    {kHeading, "RESPONSABILITA'"},
+    {kBody, "Il programma viene fornito 'as it is' esente da"},
+    {kBody, "virus alla fonte.  Utilizzando questo programma"},
+    {kBody, "gratuito l'utente acconsente a farsi carico  di"},
+    {kBody, "ogni e qualsiasi danno che ne possa derivare."},
+    {kHeading, "AUTORE"},
+}};
+
+static_assert([] {
+  for (const HelpRow& row : kHelp) {
+    if (glyphCount(row.text) > kArtWidth) return false;
+  }
+  return true;
+}());
+
+std::string paddedLine(std::string_view text) {
+  std::string line(text);
+  line.append(static_cast<std::size_t>(kArtWidth) - glyphCount(text), ' ');
+  return line;
+}
+
+}  // namespace
+
+const std::array<std::string_view, kArtHeight>& artLines() { return kArt; }
+
+std::array<HelpLine, kArtHeight> helpLines() {
+  std::array<HelpLine, kArtHeight> lines;
+  for (std::size_t i = 0; i < kHelp.size(); ++i) {
+    lines[i] = {kHelp[i].colour, paddedLine(kHelp[i].text)};
+  }
+  lines[22] = {kBody, paddedLine(std::string(" Website: ") + std::string(settings::kWebAddress))};
+  lines[23] = {kBody, paddedLine(std::string("Download: ") + std::string(settings::kDownloadAddress))};
+  lines[24] = {kBody, paddedLine(std::string("   Email: ") + std::string(settings::kEmailAddress))};
+  return lines;
+}
+
+int artColour(int pass, int row, int position) {
+  const int shade = (row % 2) - (position % 2);
+  return pass + 8 * (shade < 0 ? -shade : shade);
+}
+
+void showIntroduction(CalculatorState& state, TextConsole& console) {
+  drawMainFrame(state, console);
+  drawAdSpaceBanner(state, console);
+
+  for (int pass = 1; pass <= kPasses; ++pass) {
+    for (int n = 1; n <= kArtHeight; ++n) {
+      const int row = n + kAreaTop - 1;
+      const std::u32string glyphs = decodeUtf8(kArt[static_cast<std::size_t>(n - 1)]);
+      for (int j = 1; j <= kArtWidth; ++j) {
+        if (glyphs[static_cast<std::size_t>(j - 1)] == U' ') continue;
+        setColour(console, artColour(pass, row, j));
+        moveTo(console, row, kAreaLeft - 1 + j);
+        writeLine(console, kBlock);
+      }
+    }
+    shortPause(state, console);
+  }
+
+  waitKey(state, console);
+
+  const std::array<HelpLine, kArtHeight> help = helpLines();
+  int colour = kText;
+  setColour(console, colour);
+  for (int n = 1; n <= kArtHeight; ++n) {
+    const HelpLine& line = help[static_cast<std::size_t>(n - 1)];
+    if (line.colour != colour) {
+      colour = line.colour;
+      setColour(console, colour);
+    }
+    moveTo(console, n + kAreaTop - 1, kAreaLeft);
+    writeLine(console, line.text);
+  }
+
+  drawVisitBanner(state, console);
+  waitKey(state, console);
+}
+
+}  // namespace velmorantis

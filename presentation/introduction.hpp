@@ -1,0 +1,30 @@
+// The introduction: the title in block letters that change colour in seven
+// passes, then, after a key, the help text; a second key ends it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/calculator_state.hpp"
+#include "screen/text_console.hpp"
+
+namespace velmorantis {
+
+inline constexpr int kArtWidth = 47;
+inline constexpr int kArtHeight = 25;
+
+struct HelpLine {
+  int colour;
+  std::string text;  // 47 characters
+};
+
+const std::array<std::string_view, kArtHeight>& artLines();
+std::array<HelpLine, kArtHeight> helpLines();
+
+// Colour of an art block on pass k at screen row and art position.
+int artColour(int pass, int row, int position);
+
+void showIntroduction(CalculatorState& state, TextConsole& console);
+
+}  // namespace velmorantis

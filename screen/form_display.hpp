@@ -1,0 +1,28 @@
+// What changes on the form: the marks in the six boxes, the three entry
+// lines, and the focus shown by colour alone.
+#pragma once
+
+#include <string_view>
+
+#include "core/calculator_state.hpp"
+#include "screen/text_console.hpp"
+
+namespace velmorantis {
+
+inline constexpr int kFocusColour = 14;
+inline constexpr std::string_view kEntryLineField = "[ \\\\ \\            \\ ]";
+inline constexpr int kEntryLineColumn = 39;
+inline constexpr int kBoxColumn = 22;
+
+// Row of a focus position's box or entry line.
+int rowOf(int focus);
+
+// The six boxes, then the entry lines; leaves the colour of the taxable
+// amount's line (14 when it has the focus, else 15) and the cursor at row 27.
+void drawMarks(const CalculatorState& state, TextConsole& console);
+// Total, VAT and taxable amount lines at rows 24 to 26, columns 39 to 59.
+void drawEntryLines(const CalculatorState& state, TextConsole& console);
+// Ends an amount entry: the entry lines, then the computation.
+void finishAmountEntry(CalculatorState& state, TextConsole& console);
+
+}  // namespace velmorantis
