@@ -48,17 +48,17 @@ void computeAmounts(CalculatorState& state, TextConsole& console) {
   if (state.total + state.vat + state.taxable == 0) return;
 
   if (state.total > 0) {
-    state.knownAmount.assign(1, 'T');
+    state.knownAmount = "T";
     state.knownValue = state.total;
     state.taxable = state.total / (1 + state.rate);
     state.vat = state.taxable * state.rate;
   } else if (state.vat > 0 && state.rate > 0) {
-    state.knownAmount.assign(1, 'V');
+    state.knownAmount = "V";
     state.knownValue = state.vat;
     state.taxable = state.vat / state.rate;
     state.total = state.vat + state.taxable;
   } else if (state.taxable > 0) {
-    state.knownAmount.assign(1, 'I');
+    state.knownAmount = "I";
     state.knownValue = state.taxable;
     state.vat = state.taxable * state.rate;
     state.total = state.vat + state.taxable;

@@ -1,0 +1,69 @@
+#include "core/amount_entry.hpp"
+
+#include "calc/amount_text.hpp"
+#include "core/keys.hpp"
+#include "presentation/banners.hpp"
+#include "screen/form_display.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+// The digits, text and value of one amount.
+struct AmountFields {
+  std::string& digits;
+  std::string& text;
+  double& value;
+};
+
+AmountFields total(CalculatorState& s) { return {s.totalDigits, s.totalText, s.total}; }
+AmountFields vat(CalculatorState& s) { return {s.vatDigits, s.vatText, s.vat}; }
+AmountFields taxable(CalculatorState& s) { return {s.taxableDigits, s.taxableText, s.taxable}; }
+
+void clearAmount(const CalculatorState& state, AmountFields amount) {
+  amount.digits.clear();
+  amount.text = state.marks[1] == 1 ? kLireZeroText : kEuroZeroText;
+  amount.value = 0;
+}
+
+double valueOf(const CalculatorState& state, const std::string& digits) {
+  double units = 0;
+  for (char c : digits) units = units * 10 + (c - '0');
+  return state.marks[0] == 1 ? units / 100 : units;
+}
+
+void enterAmount(CalculatorState& state, TextConsole& console, AmountFields own,
+                 AmountFields firstCleared, AmountFields secondCleared) {
+  clearAmount(state, firstCleared);
+  clearAmount(state, secondCleared);
+  for (;;) {
+    if (endsEntry(state.key)) break;
+    if (isDigitKey(state.key)) {
+      own.digits = shiftAmountDigit(own.digits, state.key[0], state.amountDigits);
+      own.text = formatAmount(state, own.digits);
+      own.value = valueOf(state, own.digits);
+      drawMarks(state, console);
+    }
+    waitKey(state, console);
+  }
+  finishAmountEntry(state, console);
+}
+
+}  // namespace
+
+std::string shiftAmountDigit(std::string_view digits, char digit, int amountDigits) {
+  std::string shifted = std::string(11, '0') + std::string(digits) + digit;
+  return shifted.substr(shifted.size() - static_cast<std::size_t>(amountDigits));
+}
+
+void enterTotal(CalculatorState& state, TextConsole& console) {
+  enterAmount(state, console, total(state), taxable(state), vat(state));
+}
+void enterVat(CalculatorState& state, TextConsole& console) {
+  enterAmount(state, console, vat(state), taxable(state), total(state));
+}
+void enterTaxable(CalculatorState& state, TextConsole& console) {
+  enterAmount(state, console, taxable(state), vat(state), total(state));
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,21 @@
+// Handlers of positions 6 to 8: the entry of the total, the VAT or the
+// taxable amount, which discards the other two.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/calculator_state.hpp"
+#include "screen/text_console.hpp"
+
+namespace velmorantis {
+
+// The digits after one more is typed: appended, the oldest falling out
+// once amountDigits are held.
+std::string shiftAmountDigit(std::string_view digits, char digit, int amountDigits);
+
+void enterTotal(CalculatorState& state, TextConsole& console);
+void enterVat(CalculatorState& state, TextConsole& console);
+void enterTaxable(CalculatorState& state, TextConsole& console);
+
+}  // namespace velmorantis

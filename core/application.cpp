@@ -1,0 +1,156 @@
+#include "core/application.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "calc/amount_text.hpp"
+#include "core/amount_entry.hpp"
+#include "core/custom_rate.hpp"
+#include "core/keys.hpp"
+#include "core/selection.hpp"
+#include "presentation/banners.hpp"
+#include "presentation/cpu_speed.hpp"
+#include "presentation/introduction.hpp"
+#include "presentation/logo.hpp"
+#include "screen/form_display.hpp"
+#include "screen/main_frame.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+constexpr int kLabelColumn = 20;
+constexpr int kLabelColour = 12;
+constexpr int kEuroFromYear = 2002;
+
+struct Label {
+  int row;
+  std::string_view text;
+};
+
+// White labels, then three headings over them in light red.
+constexpr std::array<Label, 17> kLabels = {{
+    {10, "Valuta:          Imponibile  E. 000.000.000,00"},
+    {11, " "},
+    {12, "  [ ] Euro       I.V.A.      E. 000.000.000,00"},
+    {13, "  [ ] Lire                   ─────────────────"},
+    {14, " "},
+    {15, "Aliquota:        Totale      E. 000.000.000,00"},
+    {16, "                             ═════════════════"},
+    {17, "  [ ] 20.00%"},
+    {18, "  [ ] 10.00%"},
+    {19, "  [ ]  4.00%"},
+    {20, "  [ ] Altra%"},
+    {21, " "},
+    {22, "Inserimento dati noti:"},
+    {23, " "},
+    {24, "    Importo Totale [ *. 000.000.000,00 ]"},
+    {25, "    Importo I.V.A. [ *. 000.000.000,00 ]"},
+    {26, "Importo Imponibile [ *. 000.000.000,00 ]"},
+}};
+constexpr std::array<Label, 3> kHeadings = {{
+    {10, "Valuta:"},
+    {22, "Inserimento dati noti:"},
+    {15, "Aliquota:"},
+}};
+
+using Handler = void (*)(CalculatorState&, TextConsole&);
+
+// The one dispatch of the program: focus position to its handler.
+constexpr std::array<Handler, kFocusCount> kHandlers = {
+    selectEuro,  selectLire,      selectRate20, selectRate10, selectRate4,
+    enterCustomRate, enterTotal, enterVat,     enterTaxable,
+};
+
+void drawLabels(TextConsole& console, const Label* first, const Label* last) {
+  for (const Label* label = first; label != last; ++label) {
+    moveTo(console, label->row, kLabelColumn);
+    writeLine(console, label->text);
+  }
+}
+
+}  // namespace
+
+void startUp(CalculatorState& state, TextConsole& console) {
+  clearScreen(console);
+  state.amountDigits = 8;
+  state.nulChar = std::string(1, '\0');
+  state.keyUp = state.nulChar + "H";
+  state.keyDown = state.nulChar + "P";
+  state.keyLeft = state.nulChar + "K";
+  state.keyRight = state.nulChar + "M";
+
+  showLogo(console);
+  showCpuSpeed(state, console);
+  showIntroduction(state, console);
+
+  state.marks.fill(0);
+  const bool euro = currentYear(console) >= kEuroFromYear;
+  state.marks[0] = euro ? 1 : 0;
+  state.marks[1] = euro ? 0 : 1;
+  state.activeCurrencyMark = state.marks[1] == 1 ? 1 : 0;
+  state.currencyLetter = state.activeCurrencyMark == 0 ? "E" : "L";
+  state.marks[2] = 1;
+  state.rate = 0.20;
+  const std::string_view zeroText = state.marks[1] == 1 ? kLireZeroText : kEuroZeroText;
+  for (auto [digits, text] : {std::pair{&state.taxableDigits, &state.taxableText},
+                              std::pair{&state.vatDigits, &state.vatText},
+                              std::pair{&state.totalDigits, &state.totalText}}) {
+    digits->clear();
+    *text = zeroText;
+  }
+
+  drawMainFrame(state, console);
+  drawFreewareBanner(state, console);
+
+  setColour(console, kWhite);
+  drawLabels(console, kLabels.begin(), kLabels.end());
+  setColour(console, kLabelColour);
+  drawLabels(console, kHeadings.begin(), kHeadings.end());
+  setColour(console, kWhite);
+
+  for (int row : {24, 25, 26}) {
+    moveTo(console, row, kEntryLineColumn);
+    write(console, "[ ");
+    write(console, state.currencyLetter);
+    writeLine(console, ". 000.000.000,00 ]");
+  }
+  setColour(console, kWhite);
+  for (int row : {10, 12, 15}) {
+    moveTo(console, row, 49);
+    writeLine(console, state.currencyLetter);
+  }
+  state.focus = kFocusEuro;
+}
+
+void mainLoop(CalculatorState& state, TextConsole& console) {
+  for (;;) {
+    drawMarks(state, console);
+    waitKey(state, console);
+    const bool up = state.key == state.keyUp;
+    const bool down = state.key == state.keyDown;
+    if (up) --state.focus;
+    if (down) ++state.focus;
+    if (state.focus < 0) {
+      state.focus = kFocusCount - 1;
+      continue;
+    }
+    if (state.focus >= kFocusCount) {
+      state.focus = 0;
+      continue;
+    }
+    if (up || down) continue;
+    if (state.key == kEscKey) return;
+    if (isDigitKey(state.key) || state.key == kEnterKey || state.key == kSpaceKey) {
+      kHandlers[static_cast<std::size_t>(state.focus)](state, console);
+    }
+  }
+}
+
+int runCalculator(CalculatorState& state, TextConsole& console) {
+  startUp(state, console);
+  mainLoop(state, console);
+  return 0;
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,59 @@
+#include "core/custom_rate.hpp"
+
+#include "calc/vat_computation.hpp"
+#include "core/keys.hpp"
+#include "core/selection.hpp"
+#include "presentation/banners.hpp"
+#include "screen/form_display.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+constexpr std::string_view kRateField = "\\   \\%";
+constexpr int kRateRow = 20;
+constexpr int kRateColumn = 26;
+
+std::string digitsOf(std::string_view text) {
+  if (text.size() != 5) return "0000";
+  return std::string(text.substr(0, 2)) + std::string(text.substr(3, 2));
+}
+
+// Takes the colour last set on the console, as the field always has.
+void writeRateField(const CalculatorState& state, TextConsole& console) {
+  moveTo(console, kRateRow, kRateColumn);
+  writeFormatted(console, kRateField, {state.customRateText});
+}
+
+}  // namespace
+
+std::string shiftRateDigit(std::string_view text, char digit) {
+  const std::string digits = digitsOf(text).substr(1) + digit;
+  return digits.substr(0, 2) + "." + digits.substr(2, 2);
+}
+
+double rateOf(std::string_view text) {
+  const std::string digits = digitsOf(text);
+  int hundredths = 0;
+  for (char c : digits) hundredths = hundredths * 10 + (c - '0');
+  return hundredths / 10000.0;
+}
+
+void enterCustomRate(CalculatorState& state, TextConsole& console) {
+  markRate(state, kFocusCustomRate);
+  drawMarks(state, console);
+  for (;;) {
+    if (endsEntry(state.key)) break;
+    if (isDigitKey(state.key)) {
+      state.customRateText = shiftRateDigit(state.customRateText, state.key[0]);
+      writeRateField(state, console);
+    }
+    waitKey(state, console);
+  }
+  writeRateField(state, console);
+  state.rate = rateOf(state.customRateText);
+  drawMarks(state, console);
+  computeAmounts(state, console);
+}
+
+}  // namespace velmorantis

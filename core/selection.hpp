@@ -1,0 +1,22 @@
+// Handlers of the currency and fixed-rate boxes (positions 0 to 4).
+#pragma once
+
+#include "core/calculator_state.hpp"
+#include "screen/text_console.hpp"
+
+namespace velmorantis {
+
+void selectEuro(CalculatorState& state, TextConsole& console);
+void selectLire(CalculatorState& state, TextConsole& console);
+void selectRate20(CalculatorState& state, TextConsole& console);
+void selectRate10(CalculatorState& state, TextConsole& console);
+void selectRate4(CalculatorState& state, TextConsole& console);
+
+// Makes the marked currency the active one: new letters, the three amounts
+// discarded (never converted). Does nothing when the currency is unchanged.
+void switchCurrency(CalculatorState& state, TextConsole& console);
+
+// Marks exactly one of the rate boxes (positions 2 to 5).
+void markRate(CalculatorState& state, int position);
+
+}  // namespace velmorantis

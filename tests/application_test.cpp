@@ -1,0 +1,289 @@
+#include "core/application.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console_support.hpp"
+#include "core/amount_entry.hpp"
+#include "core/command_line.hpp"
+#include "core/custom_rate.hpp"
+#include "golden_screen.hpp"
+
+namespace velmorantis {
+namespace {
+
+using support::colourAt;
+using support::kDown;
+using support::kEnter;
+using support::kEsc;
+using support::kLeft;
+using support::kRight;
+using support::kSpace;
+using support::kUp;
+using support::textAt;
+
+// The whole program on a scripted console: two keys for the introduction,
+// then the keys given. It stops at Esc, or where the script runs out, with
+// the screen as the user would see it then.
+struct Program {
+  CalculatorState state;
+  TextConsole console = makeScriptedConsole();
+  bool endedByEsc = false;
+  int status = -1;
+
+  explicit Program(const std::vector<KeyCode>& keys, int year = 2026) {
+    script(console).year = year;
+    support::pressKeys(console, {"a", "b"});
+    for (const KeyCode& key : keys) script(console).script.push_back({key});
+    try {
+      status = runCalculator(state, console);
+      endedByEsc = true;
+    } catch (const ScriptExhausted&) {
+    }
+  }
+  std::string summary(int row) const { return textAt(console, row, 52, 14); }
+  std::string entry(int row) const { return textAt(console, row, 39, 21); }
+  int bells() { return script(console).bells; }
+};
+
+std::vector<KeyCode> down(int times) { return std::vector<KeyCode>(static_cast<std::size_t>(times), kDown); }
+
+std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string padded(const std::string& shown) { return std::string(14 - shown.size(), ' ') + shown; }
+
+TEST(StartUp, DrawsTheFormWithTheCurrencyOfTheYear) {
+  struct Row {
+    int year;
+    const char* golden;
+    std::int16_t euro, lire;
+    const char* letter;
+  };
+  const Row rows[] = {{2026, "form_euro.txt", 1, 0, "E"},
+                      {2002, "form_euro.txt", 1, 0, "E"},
+                      {2001, "form_lire.txt", 0, 1, "L"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.year);
+    Program run({}, row.year);
+    support::expectScreen(run.console, row.golden);
+    EXPECT_EQ(run.state.marks[0], row.euro);
+    EXPECT_EQ(run.state.marks[1], row.lire);
+    EXPECT_EQ(run.state.currencyLetter, row.letter);
+    EXPECT_EQ(run.state.rate, 0.20);
+    EXPECT_EQ(run.state.marks[2], 1);
+    EXPECT_EQ(run.state.focus, 0);
+    EXPECT_EQ(run.state.amountDigits, 8);
+    EXPECT_EQ(run.state.keyUp, std::string("\0H", 2));
+  }
+}
+
+TEST(MainLoop, FocusWrapsBothWaysAndSidewaysKeysDoNothing) {
+  struct Row {
+    std::vector<KeyCode> keys;
+    int focus;
+  };
+  const Row rows[] = {
+      {{kUp}, 8},
+      {{kUp, kDown}, 0},
+      {down(8), 8},
+      {down(9), 0},
+      {{kDown, kLeft, kRight, "x", kDown}, 2},
+  };
+  for (const Row& row : rows) {
+    Program run(row.keys);
+    EXPECT_EQ(run.state.focus, row.focus);
+    // The focused position alone is yellow.
+    for (int position = 0; position < 9; ++position) {
+      const int column = position < 6 ? 22 : 39;
+      const int row_ = std::array{12, 13, 17, 18, 19, 20, 24, 25, 26}[static_cast<std::size_t>(position)];
+      EXPECT_EQ(colourAt(run.console, row_, column), position == row.focus ? 14 : 15) << position;
+    }
+  }
+}
+
+TEST(MainLoop, EscEndsFromAnyPositionWithStatusZero) {
+  for (int position = 0; position < 9; ++position) {
+    Program run(down(position) + std::vector<KeyCode>{kEsc});
+    EXPECT_TRUE(run.endedByEsc) << position;
+    EXPECT_EQ(run.status, 0);
+  }
+  // Esc on the introduction only moves it on.
+  Program run({});
+  EXPECT_FALSE(run.endedByEsc);
+}
+
+TEST(AmountEntry, DigitsShiftInFromTheRightInBothCurrencies) {
+  const std::vector<KeyCode> nine = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  Program euro(down(6) + nine);
+  EXPECT_EQ(euro.state.totalDigits, "23456789");
+  EXPECT_DOUBLE_EQ(euro.state.total, 234567.89);
+  EXPECT_EQ(euro.entry(24), "[ E.     234.567,89 ]");
+
+  Program lire(down(1) + std::vector<KeyCode>{kEnter} + down(5) + std::vector<KeyCode>{"5"});
+  EXPECT_EQ(lire.state.totalDigits, "00000005");
+  EXPECT_EQ(lire.state.total, 5);
+  EXPECT_EQ(lire.entry(24), "[ L.              5 ]");
+
+  Program cents(down(6) + std::vector<KeyCode>{"5"});
+  EXPECT_DOUBLE_EQ(cents.state.total, 0.05);
+  EXPECT_EQ(cents.entry(24), "[ E.           0,05 ]");
+}
+
+TEST(AmountEntry, EnterComputesAndTheFocusStays) {
+  // A total of 4,82 at 20 %, with an arrow and a letter ignored meanwhile.
+  Program run(down(6) + std::vector<KeyCode>{"4", kUp, "8", "z", "2", kEnter});
+  EXPECT_EQ(run.summary(10), padded("4,02"));
+  EXPECT_EQ(run.summary(12), padded("0,80"));
+  EXPECT_EQ(run.summary(15), padded("4,82"));
+  EXPECT_EQ(run.state.focus, 6);
+  EXPECT_EQ(run.bells(), 0);
+  // The VAT and taxable amount lines show the zero text while the summary has them.
+  EXPECT_EQ(run.entry(25), "[ E. 000.000.000,00 ]");
+
+  Program byEsc(down(7) + std::vector<KeyCode>{"2", "0", "0", "0", "0", kEsc});
+  EXPECT_FALSE(byEsc.endedByEsc);
+  EXPECT_EQ(byEsc.summary(10), padded("1.000,00"));
+  EXPECT_EQ(byEsc.summary(15), padded("1.200,00"));
+}
+
+TEST(AmountEntry, EnterOnAnEmptyTotalComputesFromTheDerivedTotal) {
+  // A VAT of 200 Lire derives a total of 1.200; Enter on the total clears
+  // the VAT and computes again from it.
+  const std::vector<KeyCode> lire = down(1) + std::vector<KeyCode>{kEnter};
+  Program run(lire + down(6) + std::vector<KeyCode>{"2", "0", "0", kEnter, kUp, kEnter});
+  EXPECT_EQ(run.state.vatDigits, "");
+  EXPECT_EQ(run.entry(24), "[ L. 00.000.000.000 ]");
+  EXPECT_EQ(run.entry(25), "[ L. 00.000.000.000 ]");
+  EXPECT_EQ(run.summary(10), padded("1.000"));
+  EXPECT_EQ(run.summary(12), padded("200"));
+  EXPECT_EQ(run.summary(15), padded("1.200"));
+  EXPECT_EQ(run.state.knownAmount, "T");
+}
+
+TEST(AmountEntry, SpaceOnAnotherAmountDiscardsTheFirstAtOnce) {
+  Program run(down(6) + std::vector<KeyCode>{"7", "7", kEnter, kDown, kSpace});
+  EXPECT_EQ(run.state.totalDigits, "");
+  EXPECT_EQ(run.state.total, 0);
+  EXPECT_EQ(run.state.totalText, "000.000.000,00");
+  // The lines are drawn again with the first digit of the new amount.
+  Program typed(down(6) + std::vector<KeyCode>{"7", "7", kEnter, kDown, kSpace, "3"});
+  EXPECT_EQ(typed.entry(24), "[ E. 000.000.000,00 ]");
+  EXPECT_EQ(typed.entry(25), "[ E.           0,03 ]");
+}
+
+TEST(AmountEntry, ShiftKeepsTheLastEightDigits) {
+  EXPECT_EQ(shiftAmountDigit("", '5', 8), "00000005");
+  EXPECT_EQ(shiftAmountDigit("12345678", '9', 8), "23456789");
+}
+
+TEST(RateSelection, ARateDerivesAgainFromTheTotal) {
+  const std::vector<KeyCode> lire = down(1) + std::vector<KeyCode>{kEnter};
+  // VAT 200 Lire at 20 %, then 10 %.
+  Program run(lire + down(6) + std::vector<KeyCode>{"2", "0", "0", kEnter} +
+          std::vector<KeyCode>{kUp, kUp, kUp, kUp, "3"});
+  EXPECT_EQ(run.summary(10), padded("1.091"));
+  EXPECT_EQ(run.summary(12), padded("109"));
+  EXPECT_EQ(run.summary(15), padded("1.200"));
+  EXPECT_EQ(run.state.rate, 0.10);
+  EXPECT_EQ(textAt(run.console, 18, 22, 3), "[X]");
+  EXPECT_EQ(textAt(run.console, 17, 22, 3), "[ ]");
+
+  // With no amount entered only the mark and the rate change.
+  Program plain(down(4) + std::vector<KeyCode>{kSpace});
+  EXPECT_EQ(plain.state.rate, 0.04);
+  EXPECT_EQ(plain.bells(), 0);
+  EXPECT_EQ(plain.summary(15), "000.000.000,00");
+}
+
+TEST(CustomRate, DigitsShiftIntoTheFieldAndEnterSetsTheRate) {
+  struct Row {
+    std::vector<KeyCode> keys;  // from the custom-rate position
+    std::string field;          // row 20, columns 26 to 31
+    double rate;
+  };
+  const Row rows[] = {
+      {{"2"}, "00.02%", 0.20},
+      {{"2", "2"}, "00.22%", 0.20},
+      {{"2", "2", "0"}, "02.20%", 0.20},
+      {{"2", "2", "0", "0", kEnter}, "22.00%", 0.22},
+      {{"1", "2", "3", "4", "5", kEnter}, "23.45%", 0.2345},
+      {{kEnter}, "     %", 0},
+      {{kSpace, kUp, "x", "1", "2", "3", "5", kEsc}, "12.35%", 0.1235},
+      {{kEnter, kSpace, "0", "0", "2", "9", kEnter}, "00.29%", 0.0029},
+      {{"2", "2", "0", "0", kEnter, kSpace, "5", kEnter}, "20.05%", 0.2005},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    Program run(down(5) + row.keys);
+    EXPECT_EQ(textAt(run.console, 20, 26, 6), row.field);
+    EXPECT_EQ(run.state.rate, row.rate);
+    EXPECT_EQ(run.state.focus, 5);
+    EXPECT_FALSE(run.endedByEsc);
+    EXPECT_EQ(textAt(run.console, 20, 22, 3), "[X]");
+    EXPECT_EQ(textAt(run.console, 17, 22, 3), "[ ]");
+  }
+}
+
+TEST(CustomRate, RateZeroWithATotalSoundsTheBell) {
+  Program run(down(6) + std::vector<KeyCode>{"1", "2", "0", "0", "0", kEnter, kUp, kEnter});
+  EXPECT_EQ(run.bells(), 1);
+  EXPECT_EQ(run.summary(15), padded("120,00"));  // the last result stays
+  EXPECT_EQ(run.state.rate, 0);
+}
+
+TEST(CustomRate, TheLastTextStaysAfterAFixedRateIsChosen) {
+  Program run(down(5) + std::vector<KeyCode>{"7", kEnter, kUp, kEnter});
+  EXPECT_EQ(textAt(run.console, 20, 26, 6), "00.07%");
+  EXPECT_EQ(run.state.rate, 0.04);
+  EXPECT_EQ(rateOf("00.03"), 0.0003);
+  EXPECT_EQ(rateOf("99.99"), 0.9999);
+  EXPECT_EQ(rateOf(""), 0);
+}
+
+TEST(CurrencySwitch, ChangesTheLettersAndDiscardsTheAmounts) {
+  // A total of 120,00 computed, then Lire.
+  Program run(down(6) + std::vector<KeyCode>{"1", "2", "0", "0", "0", kEnter} + down(4) +
+          std::vector<KeyCode>{kEnter});
+  for (int row : {10, 12, 15}) EXPECT_EQ(textAt(run.console, row, 49, 1), "L");
+  for (int row : {24, 25, 26}) EXPECT_EQ(run.entry(row), "[ L.                ]");
+  EXPECT_EQ(run.summary(15), padded("120,00"));  // the figures stay until the next computation
+  EXPECT_EQ(run.state.total + run.state.vat + run.state.taxable, 0);
+  EXPECT_EQ(run.state.totalDigits, "");
+  EXPECT_EQ(run.state.activeCurrencyMark, 1);
+  EXPECT_EQ(textAt(run.console, 13, 22, 3), "[X]");
+
+  // Euro again: the letters come back, the amounts stay empty.
+  Program back(down(1) + std::vector<KeyCode>{kEnter, kUp, kEnter});
+  for (int row : {10, 12, 15}) EXPECT_EQ(textAt(back.console, row, 49, 1), "E");
+  EXPECT_EQ(back.entry(24), "[ E.                ]");
+}
+
+TEST(CurrencySwitch, TheActiveCurrencyChangesNothing) {
+  Program run(down(6) + std::vector<KeyCode>{"5", kEnter} + down(3) + std::vector<KeyCode>{"3"});
+  EXPECT_EQ(run.state.totalDigits, "00000005");
+  EXPECT_EQ(run.entry(24), "[ E.           0,05 ]");
+  EXPECT_DOUBLE_EQ(run.state.total, 0.05);
+}
+
+TEST(CommandLine, OnlyHelpAndVersionAreAccepted) {
+  EXPECT_EQ(parseCommandLine({}).action, CommandLine::kRun);
+  const CommandLine help = parseCommandLine({"--help"});
+  EXPECT_EQ(help.action, CommandLine::kHelp);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.text.find("Uso: velmorantis"), std::string::npos);
+  EXPECT_EQ(parseCommandLine({"--version"}).status, 0);
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"-x"}, {"totale"}, {"--help", "x"}, {""}}) {
+    const CommandLine error = parseCommandLine(bad);
+    EXPECT_EQ(error.action, CommandLine::kError);
+    EXPECT_EQ(error.status, 2);
+    EXPECT_EQ(std::count(error.text.begin(), error.text.end(), '\n'), 1);
+  }
+}
+
+}  // namespace
+}  // namespace velmorantis
