@@ -132,7 +132,7 @@ void writeFormatted(TextConsole& console, std::string_view fieldTemplate,
 
 void beep(TextConsole& console) {
   if (auto* terminal = std::get_if<TerminalBackend>(&console.backend)) {
-    terminalBell(*terminal);
+    terminalBell(*terminal, console);
   } else {
     ++script(console).bells;
   }
