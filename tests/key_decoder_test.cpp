@@ -1,0 +1,164 @@
+#include "screen/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velmorantis {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+
+KeyCode ext(char code) { return std::string{'\0', code}; }
+const KeyCode kEsc = "\x1b";
+
+std::vector<KeyCode> drain(KeyQueue& queue) { return {queue.begin(), queue.end()}; }
+
+// Feeds the chunks a few milliseconds apart, then lets a long quiet settle
+// whatever is still pending.
+std::vector<KeyCode> decode(const std::vector<std::string>& chunks, std::int64_t gapNs = 5 * kMs) {
+  KeyDecoder decoder;
+  KeyQueue keys;
+  std::int64_t now = 1000 * kMs;
+  for (const std::string& chunk : chunks) {
+    decodeBytes(decoder, chunk, now, keys);
+    now += gapNs;
+  }
+  decodeQuiet(decoder, now + 2000 * kMs, keys);
+  return drain(keys);
+}
+
+struct Case {
+  std::string bytes;
+  std::vector<KeyCode> keys;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      {"\x1b[A", {ext('H')}},
+      {"\x1b[B", {ext('P')}},
+      {"\x1b[C", {ext('M')}},
+      {"\x1b[D", {ext('K')}},
+      {"\x1bOA", {ext('H')}},
+      {"\x1bOB", {ext('P')}},
+      {"\x1b[1;5A", {ext('H')}},
+      {"\x1b[1;2B", {ext('P')}},
+      {"\x1bOp", {"0"}},
+      {"\x1bOy", {"9"}},
+      {"\x1bOM", {"\r"}},
+      {"\r", {"\r"}},
+      {"\n", {"\r"}},
+      {"\r\n", {"\r"}},
+      {"\r\r", {"\r", "\r"}},
+      {"0123456789", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+      {" ", {" "}},
+      {"\x1b", {kEsc}},
+      {"\x1b\x1b", {kEsc, kEsc}},
+      {"\x1b\x1b[A", {kEsc, ext('H')}},
+      {"a\x1b[Ab", {"a", ext('H'), "b"}},
+      {"\x1b[15~", {ext(63)}},       // F5
+      {"\x1b[3~", {ext('S')}},       // Delete
+      {"\x1bOP", {ext(59)}},         // F1
+      {"\x1b[200~5\x1b[201~", {"5"}},  // paste markers go, the text stays
+      {"\x1b[<0;10;20M", {}},        // mouse report
+      {"\x1b[M !!7", {"7"}},         // legacy mouse report and its three bytes
+      {"\x1b[?1;2c", {}},            // a terminal's answer
+      {"\x1b[" + std::string(100, '1') + "A8", {"8"}},  // over-long: cut off, resynchronised
+      {"\x1bx", {}},                 // Alt-x is no Esc
+      {"\xc3\xa0", {"\xc3\xa0"}},    // one UTF-8 character, one key
+      {"\xe2\x82\xac", {"\xe2\x82\xac"}},
+      {"\xff" "1", {"1"}},
+      {"\xc3(", {"("}},
+      {"\xc0\xaf", {}},              // overlong form
+      {"\xed\xa0\x80", {}},          // surrogate
+      {std::string("\0", 1), {}},
+  };
+  return table;
+}
+
+TEST(KeyDecoder, DecodesEveryCaseWholeAndSplitAtEveryPoint) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(decode({c.bytes}), c.keys);
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      SCOPED_TRACE(split);
+      EXPECT_EQ(decode({c.bytes.substr(0, split), c.bytes.substr(split)}), c.keys);
+    }
+    // One byte per read, each 30 ms after the other: within both deadlines.
+    std::vector<std::string> bytes;
+    for (char b : c.bytes) bytes.emplace_back(1, b);
+    EXPECT_EQ(decode(bytes, 30 * kMs), c.keys);
+  }
+}
+
+TEST(KeyDecoder, ALoneEscWaitsForItsQuietTime) {
+  KeyDecoder decoder;
+  KeyQueue keys;
+  decodeBytes(decoder, "\x1b", 0, keys);
+  EXPECT_EQ(decoderDeadline(decoder), kEscQuietNs);
+  decodeQuiet(decoder, 39 * kMs, keys);
+  EXPECT_TRUE(keys.empty());
+  decodeQuiet(decoder, 40 * kMs, keys);
+  EXPECT_EQ(drain(keys), std::vector<KeyCode>{kEsc});
+  EXPECT_EQ(decoderDeadline(decoder), INT64_MAX);
+
+  // An Esc past its quiet time followed by "[A" is Esc, then "[" and "A".
+  KeyDecoder late;
+  KeyQueue lateKeys;
+  decodeBytes(late, "\x1b", 0, lateKeys);
+  decodeBytes(late, "[A", 50 * kMs, lateKeys);
+  EXPECT_EQ(drain(lateKeys), (std::vector<KeyCode>{kEsc, "[", "A"}));
+}
+
+TEST(KeyDecoder, ABegunSequenceWaitsLonger) {
+  KeyDecoder decoder;
+  KeyQueue keys;
+  decodeBytes(decoder, "\x1b[", 0, keys);
+  decodeQuiet(decoder, 400 * kMs, keys);
+  decodeBytes(decoder, "A", 450 * kMs, keys);
+  EXPECT_EQ(drain(keys), std::vector<KeyCode>{ext('H')});
+
+  // Past the gap the unfinished sequence is dropped: nothing leaks.
+  KeyDecoder stale;
+  KeyQueue staleKeys;
+  decodeBytes(stale, "\x1bO", 0, staleKeys);
+  decodeBytes(stale, "A", 600 * kMs, staleKeys);
+  EXPECT_EQ(drain(staleKeys), std::vector<KeyCode>{"A"});
+}
+
+// Every key is a character, an extended code or one whole UTF-8 character.
+bool wellFormed(const KeyCode& key) {
+  if (key.size() == 1) return key[0] != '\0';
+  if (key.size() == 2 && key[0] == '\0') return true;
+  const auto lead = static_cast<unsigned char>(key[0]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  return length == key.size();
+}
+
+TEST(KeyDecoder, GarbageNeverYieldsMalformedKeys) {
+  std::mt19937 random(12345);
+  for (int round = 0; round < 2000; ++round) {
+    KeyDecoder decoder;
+    KeyQueue keys;
+    std::int64_t now = 0;
+    for (int chunk = 0; chunk < 8; ++chunk) {
+      std::string bytes;
+      const int length = static_cast<int>(random() % 12);
+      for (int i = 0; i < length; ++i) {
+        // Lean on the bytes that start and shape sequences.
+        const unsigned pick = random() % 4;
+        bytes += pick == 0 ? '\x1b' : pick == 1 ? "[O;1~M"[random() % 6] : static_cast<char>(random());
+      }
+      decodeBytes(decoder, bytes, now, keys);
+      now += static_cast<std::int64_t>(random() % 100) * kMs;
+    }
+    decodeQuiet(decoder, now + 2000 * kMs, keys);
+    for (const KeyCode& key : keys) ASSERT_TRUE(wellFormed(key)) << ::testing::PrintToString(key);
+    ASSERT_TRUE(decoder.pending.empty());
+  }
+}
+
+}  // namespace
+}  // namespace velmorantis
