@@ -1,0 +1,178 @@
+"""End-to-end tests of the terminal layer: a program that draws a known grid
+through the real backend, run in tmux at 80 x 43."""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from tmux_harness import Results, Terminal
+
+DEMO = sys.argv[1]
+GLYPHS = ["─", "│", "┌", "┐", "└", "┘", "┬", "┴", "┼", "═", "█", "à", "é", "A", "7", "%"]
+PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+def expected_cell(row, column):
+    if (row * 7 + column) % 5 == 0:
+        return " ", None
+    colour = (row + column) % 16
+    ansi = (90 if colour >= 8 else 30) + PC_TO_ANSI[colour & 7]
+    return GLYPHS[(row * 3 + column) % 16], ansi
+
+
+def grid_problems(cells):
+    problems = []
+    for row in range(1, 43):
+        for column in range(1, 81):
+            glyph, fg = expected_cell(row, column)
+            try:
+                cell = cells[row - 1][column - 1]
+            except IndexError:
+                return ["row %d is short" % row]
+            if cell.glyph != glyph or (fg is not None and cell.fg != fg) or cell.bg != 40:
+                problems.append("%d,%d: %r fg %s bg %s, wanted %r fg %s bg 40" %
+                                (row, column, cell.glyph, cell.fg, cell.bg, glyph, fg))
+    for column in range(1, 81):
+        if cells[42][column - 1].bg != 40:
+            problems.append("row 43 column %d not on black" % column)
+    return problems
+
+
+def record_end(term):
+    return "echo $? > %s; stty -a > %s" % (term.path("status"), term.path("after"))
+
+
+def start(term, results, name, wrapper="", job=False):
+    """Starts the demo in the shell, stty recorded before; its pid once drawn.
+    A job of its own records how it ended only when told to (see record_end)."""
+    for f in ("pid", "status", "before", "after"):
+        if os.path.exists(term.path(f)):
+            os.remove(term.path(f))
+    command = "%s%s %s" % (wrapper, DEMO, term.path("pid"))
+    if job:
+        term.run("stty -a > %s" % term.path("before"))
+        term.wait_file("before")
+        term.run(command)
+    else:
+        term.run("stty -a > %s; %s; %s" % (term.path("before"), command, record_end(term)))
+    drawn = term.wait_for(lambda: "pronto" in term.text(), 10) and term.wait_file("pid")
+    results.check(name + ": draws", drawn)
+    return int(term.read("pid")) if drawn else None
+
+
+def finished(term, results, name, status):
+    ended = term.wait_file("status") and term.wait_file("after")
+    results.check(name + ": ends", ended, term.text()[-400:])
+    if not ended:
+        return
+    results.check(name + ": exit status %d" % status, term.read("status").strip() == str(status),
+                  term.read("status").strip())
+    results.check(name + ": stty -a as before", term.read("before") == term.read("after"))
+    results.check(name + ": alternate screen left", "stty -a >" in term.text())
+
+
+def main():
+    results = Results()
+
+    # Not a terminal: one Italian line, status 1.
+    run = subprocess.run([DEMO], stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    results.check("no terminal: status 1", run.returncode == 1, str(run.returncode))
+    results.check("no terminal: one line", run.stderr.count("\n") == 1 and "terminale" in run.stderr, run.stderr)
+
+    term = Terminal()
+    try:
+        # The grid glyph for glyph and colour for colour, black behind all.
+        pid = start(term, results, "grid")
+        if pid:
+            problems = grid_problems(term.cells())
+            results.check("grid: glyphs and colours", not problems, "; ".join(problems[:5]))
+            original = term.tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N")
+
+            # A resize below 80 x 43 shows the notice; back, the same screen.
+            term.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "24")
+            results.check("small: notice", term.wait_for(lambda: "Servono 80x43" in term.text()
+                                                        and "ora 80x24" in term.text(), 5), term.text()[:200])
+            term.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "43")
+            results.check("small: restored exactly", term.wait_for(
+                lambda: term.tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N") == original, 5))
+
+            # Keys: an arrow split by tmux into bytes is one key.
+            term.keys("Up")
+            results.check("keys: up arrow is NUL H", term.wait_for(lambda: "key 0 72" in term.text(), 3),
+                          term.lines()[42])
+            term.keys("-l", "5")
+            results.check("keys: digit", term.wait_for(lambda: "key 53" in term.text(), 3))
+            term.keys("Escape")
+            finished(term, results, "esc", 0)
+
+        # Exit signals: the terminal back, status 128 + the signal.
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            name = sig.name
+            pid = start(term, results, name)
+            if pid:
+                os.kill(pid, sig)
+                finished(term, results, name, 128 + sig)
+
+        # Ctrl-C typed at the keyboard.
+        pid = start(term, results, "ctrl-c")
+        if pid:
+            term.keys("C-c")
+            finished(term, results, "ctrl-c", 130)
+
+        # Crashes: the terminal back, then death by the signal.
+        for key, status, name in (("c", 128 + signal.SIGSEGV, "crash"), ("a", 128 + signal.SIGABRT, "exception")):
+            pid = start(term, results, name)
+            if pid:
+                term.keys("-l", key)
+                finished(term, results, name, status)
+
+        # Suspend and resume: the shell gets its terminal, then the screen comes back.
+        pid = start(term, results, "suspend", job=True)
+        if pid:
+            term.keys("x")
+            term.wait_for(lambda: "key 120" in term.text(), 3)
+            before = term.tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N")
+            term.keys("C-z")
+            results.check("suspend: shell shows", term.wait_for(lambda: "Stopped" in term.text(), 5), term.text()[-300:])
+            term.run("stty -a > %s" % term.path("stopped"))
+            term.wait_file("stopped")
+            results.check("suspend: stty -a as before while stopped",
+                          term.read("stopped") == term.read("before"))
+            term.run("fg")
+            results.check("suspend: screen back after fg", term.wait_for(
+                lambda: term.tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N") == before, 5))
+            term.keys("Escape")
+            term.wait_for(lambda: "$ fg" in term.text(), 5)  # back on the shell's screen
+            term.run(record_end(term))
+            finished(term, results, "suspend", 0)
+    finally:
+        term.close()
+
+    # The terminal goes away: exit within a second, SIGHUP ignored or not.
+    for ignore in (False, True):
+        name = "hang-up" + (" with SIGHUP ignored" if ignore else "")
+        term = Terminal()
+        try:
+            pid = start(term, results, name, "trap '' HUP; " if ignore else "")
+            if pid:
+                term.close()
+                gone = False
+                deadline = time.time() + 1.0
+                while time.time() < deadline:
+                    if not os.path.exists("/proc/%d" % pid) or open("/proc/%d/stat" % pid).read().split()[2] == "Z":
+                        gone = True
+                        break
+                    time.sleep(0.02)
+                results.check(name + ": exits within a second", gone)
+                if not gone:
+                    os.kill(pid, signal.SIGKILL)
+        finally:
+            term.close()
+
+    return results.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
