@@ -62,7 +62,9 @@ def main():
     if shutil.which("faketime"):
         term = Terminal()
         try:
-            results.check("lire: form", start(term, results, "lire", "faketime -f '@2001-06-01 12:00:00' "))
+            # faketime preloads itself; a sanitizer build must be told that is fine.
+            fake = "ASAN_OPTIONS=verify_asan_link_order=0 faketime -f '@2001-06-01 12:00:00' "
+            results.check("lire: form", start(term, results, "lire", fake))
             results.check("lire: preselected", "[X] Lire" in row(term, 13) and "[ ] Euro" in row(term, 12),
                           row(term, 13))
             results.check("lire: letters and zero text", "L. 00.000.000.000 ]" in row(term, 24)
