@@ -101,16 +101,8 @@ void rotateBanner(CalculatorState& state, TextConsole& console) {
 }
 
 void waitKey(CalculatorState& state, TextConsole& console) {
-  // A pass is one poll, one addition and one comparison: its cost against
-  // a calibration pass sets the time between banners.
-  do {
-    state.key = pollKey(console);
-    state.pollCount += 1;
-    if (state.pollCount > 9 * state.loopsPerSecond) {
-      rotateBanner(state, console);
-      state.pollCount = 0;
-    }
-  } while (state.key.empty());
+  while (!keyWaitPass(state, console)) {
+  }
 }
 
 void shortPause(CalculatorState& state, TextConsole& console) {

@@ -19,6 +19,19 @@ void drawVisitBanner(CalculatorState& state, TextConsole& console);
 // Banner 1, 2, 3, 1, ... in turn.
 void rotateBanner(CalculatorState& state, TextConsole& console);
 
+// One pass of the key wait: one poll, one addition, one comparison (and a
+// banner when one is due). Its cost against a calibration pass sets the
+// time between banners. True when a key was read.
+inline bool keyWaitPass(CalculatorState& state, TextConsole& console) {
+  state.key = pollKey(console);
+  state.pollCount += 1;
+  if (state.pollCount > 9 * state.loopsPerSecond) {
+    rotateBanner(state, console);
+    state.pollCount = 0;
+  }
+  return !state.key.empty();
+}
+
 // Polls until a key arrives and leaves it in state.key. Idle time is
 // measured by counting polls against the calibration rate: past nine
 // seconds' worth of calibration passes the next banner is drawn.

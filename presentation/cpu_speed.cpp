@@ -20,10 +20,8 @@ void showCpuSpeed(CalculatorState& state, TextConsole& console) {
   state.loopCount = 0;
   const double start = secondsSinceMidnight(console);
   state.waitUntil = start + state.measureSeconds;
-  // The calibration loop: one addition, one clock read, one comparison.
-  do {
-    state.loopCount += 1;
-  } while (clockBefore(start, secondsSinceMidnight(console), state.waitUntil));
+  while (calibrationPass(state, console, start)) {
+  }
 
   state.loopsPerSecond = state.loopCount / state.measureSeconds;
   state.cpuMHz = speedFigure(state.loopsPerSecond);

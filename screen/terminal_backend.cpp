@@ -45,6 +45,14 @@ constexpr std::string_view kTake =
     "\x1b[?7l"     // autowrap off
     "\x1b[0m\x1b[40m\x1b[2J";
 
+// The key wait compares readings in seconds, as the calibration loop does,
+// so that a pass of each does the same kind of work.
+double monotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 std::int64_t monotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -267,15 +275,26 @@ int millisecondsUntil(std::int64_t deadlineNs, std::int64_t nowNs) {
   return ms > 1'000'000 ? 1'000'000 : static_cast<int>(ms);
 }
 
-void refreshUtcOffset(TerminalBackend& terminal, std::time_t now) {
+void refreshLocalMidnight(TerminalBackend& terminal, std::time_t now) {
   tm local{};
   localtime_r(&now, &local);
-  terminal.utcOffset = local.tm_gmtoff;
-  // Offsets change at quarter hours at the finest.
-  terminal.nextOffsetCheck = (now / 900 + 1) * 900;
+  const std::int64_t secondsIntoDay = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
+  terminal.localMidnight = static_cast<std::int64_t>(now) - secondsIntoDay;
+  // Offsets change at quarter hours at the finest; the day ends at midnight.
+  const std::int64_t quarter = (static_cast<std::int64_t>(now) / 900 + 1) * 900;
+  const std::int64_t midnight = terminal.localMidnight + 86400;
+  terminal.nextOffsetCheck = quarter < midnight ? quarter : midnight;
 }
 
 }  // namespace
+
+float clockReading(std::int64_t hundredths) {
+  // A multiplication instead of a division keeps the calibration pass cheap;
+  // no quotient of a whole number of hundredths lies close enough to a
+  // rounding boundary of single precision for the double product to round
+  // otherwise than the exact quotient.
+  return static_cast<float>(static_cast<double>(hundredths) * 0.01);
+}
 
 void restoreTerminal() {
   if (!gRestore.taken) return;
@@ -306,7 +325,7 @@ bool openTerminal(TerminalBackend& terminal, std::string& error) {
     return false;
   }
   querySize(terminal);
-  refreshUtcOffset(terminal, std::time(nullptr));
+  refreshLocalMidnight(terminal, std::time(nullptr));
   return true;
 }
 
@@ -328,9 +347,9 @@ void terminalPoll(TerminalBackend& terminal, TextConsole& console) {
   if (signalsPending()) handleSignals(terminal);
   if (console.changed || !terminal.render.shownValid) terminalPresent(terminal, console);
   if (!console.keys.empty()) return;
-  const std::int64_t now = monotonicNs();
-  if (now - terminal.lastAskNs < kAskIntervalNs) return;
-  terminal.lastAskNs = now;
+  const double now = monotonicSeconds();
+  if (now < terminal.nextAsk) return;
+  terminal.nextAsk = now + kAskInterval;
   readInput(terminal, console.keys, 0);
 }
 
@@ -368,12 +387,12 @@ float terminalClock(TerminalBackend& terminal, TextConsole& console) {
   if (console.changed || !terminal.render.shownValid) terminalPresent(terminal, console);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  if (now.tv_sec >= terminal.nextOffsetCheck) refreshUtcOffset(terminal, now.tv_sec);
-  constexpr std::int64_t kDay = 86400;
-  std::int64_t seconds = (static_cast<std::int64_t>(now.tv_sec) + terminal.utcOffset) % kDay;
-  if (seconds < 0) seconds += kDay;
-  const std::int64_t hundredths = seconds * 100 + now.tv_nsec / 10'000'000;
-  return static_cast<float>(static_cast<double>(hundredths) / 100);
+  // A clock set back is looked up again too.
+  if (now.tv_sec >= terminal.nextOffsetCheck || now.tv_sec < terminal.localMidnight) {
+    refreshLocalMidnight(terminal, now.tv_sec);
+  }
+  const std::int64_t seconds = static_cast<std::int64_t>(now.tv_sec) - terminal.localMidnight;
+  return clockReading(seconds * 100 + now.tv_nsec / 10'000'000);
 }
 
 int terminalYear() {

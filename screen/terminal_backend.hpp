@@ -19,16 +19,20 @@ struct TerminalBackend {
   RenderState render;            // what the terminal shows
   KeyDecoder decoder;
   std::string out;               // the frame being built
-  std::int64_t lastAskNs = 0;    // when the terminal was last asked for input
+  double nextAsk = 0;            // monotonic second from which to ask the terminal again
   bool tooSmall = false;         // smaller than 80 x 43: a notice instead of the grid
   bool noticeShown = false;
-  long utcOffset = 0;            // local time minus UTC, in seconds
-  std::int64_t nextOffsetCheck = 0;  // UTC second from which the offset may have changed
+  // The clock is read in tight loops: local midnight is kept as a UTC
+  // second, so a reading is one subtraction; it is looked up again at the
+  // next midnight or quarter hour (when the offset from UTC can change).
+  std::int64_t localMidnight = 0;    // UTC second at which the local day began
+  std::int64_t nextOffsetCheck = 0;  // UTC second from which it may be stale
 };
 
 // Asking the terminal for keys costs a system call; the key wait polls in
 // a tight loop, so between two asks at least this much time passes.
-inline constexpr std::int64_t kAskIntervalNs = 1'000'000;
+// A key still reaches the program within a millisecond.
+inline constexpr double kAskInterval = 0.001;
 
 bool openTerminal(TerminalBackend& terminal, std::string& error);
 void closeTerminal(TerminalBackend& terminal);
@@ -39,6 +43,10 @@ int terminalYear();
 void terminalBell(TerminalBackend& terminal, TextConsole& console);
 // Sends whatever the grid has that the terminal does not show yet.
 void terminalPresent(TerminalBackend& terminal, TextConsole& console);
+
+// Seconds since midnight, rounded to single precision, of a time of day
+// counted in hundredths.
+float clockReading(std::int64_t hundredths);
 
 // Undoes everything openTerminal did; async-signal-safe, safe to call twice.
 void restoreTerminal();

@@ -58,10 +58,12 @@ TextConsole makeScriptedConsole() { return TextConsole{}; }
 
 ScriptedBackend& script(TextConsole& console) { return std::get<ScriptedBackend>(console.backend); }
 
-bool openConsole(TextConsole& console, std::string& error) {
+bool openConsole(TextConsole& console, std::string& error, int inFd, int outFd) {
   console = TextConsole{};
-  console.backend.emplace<TerminalBackend>();
-  if (!openTerminal(std::get<TerminalBackend>(console.backend), error)) {
+  TerminalBackend& terminal = console.backend.emplace<TerminalBackend>();
+  terminal.inFd = inFd;
+  terminal.outFd = outFd;
+  if (!openTerminal(terminal, error)) {
     console.backend.emplace<ScriptedBackend>();
     return false;
   }

@@ -32,8 +32,9 @@ struct TextConsole {
 TextConsole makeScriptedConsole();
 ScriptedBackend& script(TextConsole& console);
 
-// Takes the terminal. On failure the terminal is as it was and error says why.
-bool openConsole(TextConsole& console, std::string& error);
+// Takes the terminal (standard input and output unless told otherwise). On
+// failure the terminal is as it was and error says why.
+bool openConsole(TextConsole& console, std::string& error, int inFd = 0, int outFd = 1);
 // Gives the terminal back; safe to call more than once.
 void closeConsole(TextConsole& console);
 

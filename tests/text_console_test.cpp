@@ -196,3 +196,18 @@ TEST(TextConsole, SleepEndsAtAKeyPressedMeanwhileAndLeavesItQueued) {
 
 }  // namespace
 }  // namespace velmorantis
+
+namespace velmorantis {
+namespace {
+
+TEST(TerminalClock, EveryReadingOfTheDayIsTheExactQuotientRounded) {
+  for (std::int64_t hundredths = 0; hundredths < 8'640'000; ++hundredths) {
+    const float exact = static_cast<float>(static_cast<double>(hundredths) / 100);
+    if (clockReading(hundredths) != exact) {
+      FAIL() << hundredths;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmorantis

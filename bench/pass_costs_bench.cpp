@@ -1,0 +1,184 @@
+// What sets the feel of the program on a real terminal: the cost of a pass
+// of the key wait against a pass of the calibration loop (their ratio
+// stretches or shrinks the nine seconds between banners), the bytes one
+// changed cell costs, and how long a key takes to reach the screen.
+//
+// The console runs on the real backend over a pseudo-terminal whose other
+// side a thread drains, as a terminal emulator would.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "presentation/banners.hpp"
+#include "presentation/cpu_speed.hpp"
+#include "screen/renderer.hpp"
+#include "screen/text_console.hpp"
+
+namespace {
+
+using namespace velmorantis;
+using Clock = std::chrono::steady_clock;
+
+struct PtyConsole {
+  int master = -1;
+  int slave = -1;
+  TextConsole console;
+  std::thread drain;
+  std::atomic<bool> stop{false};
+  std::atomic<char> awaited{0};               // a byte the drain thread looks out for
+  std::atomic<Clock::rep> seenAt{0};
+
+  PtyConsole() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    winsize size{};
+    size.ws_row = kRows;
+    size.ws_col = kColumns;
+    ioctl(slave, TIOCSWINSZ, &size);
+    drain = std::thread([this] {
+      char buffer[4096];
+      while (!stop) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        const char want = awaited.load();
+        for (ssize_t i = 0; want != 0 && i < n; ++i) {
+          if (buffer[i] == want) {
+            seenAt = Clock::now().time_since_epoch().count();
+            awaited = 0;
+            break;
+          }
+        }
+      }
+    });
+    std::string error;
+    if (!openConsole(console, error, slave, slave)) std::abort();
+  }
+  ~PtyConsole() {
+    closeConsole(console);
+    stop = true;
+    close(slave);
+    close(master);
+    drain.join();
+  }
+};
+
+PtyConsole& pty() {
+  static PtyConsole* shared = new PtyConsole;  // lives as long as the process
+  return *shared;
+}
+
+void BM_CalibrationPass(benchmark::State& bench) {
+  TextConsole& console = pty().console;
+  CalculatorState state;
+  const double start = secondsSinceMidnight(console);
+  state.waitUntil = start + 1e6;
+  for (auto _ : bench) benchmark::DoNotOptimize(calibrationPass(state, console, start));
+}
+BENCHMARK(BM_CalibrationPass);
+
+void BM_KeyWaitPass(benchmark::State& bench) {
+  TextConsole& console = pty().console;
+  CalculatorState state;
+  state.loopsPerSecond = 1e18;  // no banner: the idle pass alone
+  for (auto _ : bench) benchmark::DoNotOptimize(keyWaitPass(state, console));
+}
+BENCHMARK(BM_KeyWaitPass);
+
+// Both loops timed side by side, as the program runs them: the ratio of
+// their passes per second, and the banner interval it makes of nine seconds.
+void BM_BannerInterval(benchmark::State& bench) {
+  TextConsole& console = pty().console;
+  double interval = 0;
+  for (auto _ : bench) {
+    CalculatorState state;
+    const double start = secondsSinceMidnight(console);
+    state.waitUntil = start + 0.5;
+    const auto t0 = Clock::now();
+    while (calibrationPass(state, console, start)) {
+    }
+    const double calibrationRate = state.loopCount / std::chrono::duration<double>(Clock::now() - t0).count();
+    state.loopsPerSecond = 1e18;
+    std::uint64_t polls = 0;
+    const auto t1 = Clock::now();
+    while (Clock::now() - t1 < std::chrono::milliseconds(500)) {
+      for (int i = 0; i < 1000; ++i) keyWaitPass(state, console);
+      polls += 1000;
+    }
+    const double pollRate = static_cast<double>(polls) / std::chrono::duration<double>(Clock::now() - t1).count();
+    interval = 9 * calibrationRate / pollRate;
+    bench.counters["calibration_passes_per_s"] = calibrationRate;
+    bench.counters["key_wait_passes_per_s"] = pollRate;
+  }
+  bench.counters["banner_interval_s"] = interval;
+  bench.counters["cost_ratio"] = interval / 9;
+}
+BENCHMARK(BM_BannerInterval)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FlushOneChangedCell(benchmark::State& bench) {
+  RenderState render;
+  Grid grid{};
+  std::string out;
+  renderFrame(grid, render, out);
+  std::size_t bytes = 0;
+  int row = 1;
+  for (auto _ : bench) {
+    row = row % kRows + 1;
+    grid[cellIndex(row, 40)] = Cell{U'█', static_cast<std::uint8_t>(row % 16)};
+    out.clear();
+    renderFrame(grid, render, out);
+    bytes = out.size();
+    grid[cellIndex(row, 40)] = Cell{};
+    out.clear();
+    renderFrame(grid, render, out);
+  }
+  bench.counters["bytes_per_cell"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FlushOneChangedCell);
+
+// A key typed on the terminal until the program has drawn it there.
+void BM_KeyToScreen(benchmark::State& bench) {
+  PtyConsole& p = pty();
+  std::atomic<bool> done{false};
+  std::thread program([&] {
+    CalculatorState state;
+    state.loopsPerSecond = 1e18;
+    while (!done) {
+      if (!keyWaitPass(state, p.console)) continue;
+      moveTo(p.console, 43, 1);
+      write(p.console, state.key);
+    }
+  });
+  const char keys[] = "0123456789";
+  int k = 0;
+  double slowest = 0;
+  for (auto _ : bench) {
+    const char key = keys[k++ % 10];
+    p.awaited = key;
+    const auto sent = Clock::now();
+    if (write(p.master, &key, 1) != 1) std::abort();
+    while (p.awaited.load() != 0) std::this_thread::yield();
+    const auto seen = Clock::time_point(Clock::duration(p.seenAt.load()));
+    const double latency = std::chrono::duration<double>(seen - sent).count();
+    slowest = latency > slowest ? latency : slowest;
+    bench.SetIterationTime(latency);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  done = true;
+  program.join();
+  bench.counters["slowest_ms"] = slowest * 1000;
+}
+BENCHMARK(BM_KeyToScreen)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
