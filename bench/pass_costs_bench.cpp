@@ -34,7 +34,7 @@ struct PtyConsole {
   TextConsole console;
   std::thread drain;
   std::atomic<bool> stop{false};
-  std::atomic<char> awaited{0};               // a byte the drain thread looks out for
+  std::atomic<char> awaited{0};  // a byte the drain thread looks out for
   std::atomic<Clock::rep> seenAt{0};
 
   PtyConsole() {
@@ -106,7 +106,8 @@ void BM_BannerInterval(benchmark::State& bench) {
     const auto t0 = Clock::now();
     while (calibrationPass(state, console, start)) {
     }
-    const double calibrationRate = state.loopCount / std::chrono::duration<double>(Clock::now() - t0).count();
+    const double calibrationRate =
+        state.loopCount / std::chrono::duration<double>(Clock::now() - t0).count();
     state.loopsPerSecond = 1e18;
     std::uint64_t polls = 0;
     const auto t1 = Clock::now();
@@ -114,7 +115,8 @@ void BM_BannerInterval(benchmark::State& bench) {
       for (int i = 0; i < 1000; ++i) keyWaitPass(state, console);
       polls += 1000;
     }
-    const double pollRate = static_cast<double>(polls) / std::chrono::duration<double>(Clock::now() - t1).count();
+    const double pollRate =
+        static_cast<double>(polls) / std::chrono::duration<double>(Clock::now() - t1).count();
     interval = 9 * calibrationRate / pollRate;
     bench.counters["calibration_passes_per_s"] = calibrationRate;
     bench.counters["key_wait_passes_per_s"] = pollRate;

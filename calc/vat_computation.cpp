@@ -73,7 +73,8 @@ void computeAmounts(CalculatorState& state, TextConsole& console) {
   // like a zero amount, with the state as the derivation left it.
   const bool euro = state.marks[0] == 1;
   const std::optional<double> taxable = roundToUnit(state.taxable, euro);
-  const std::optional<double> vat = taxable ? roundToUnit(*taxable * state.rate, euro) : std::nullopt;
+  const std::optional<double> vat =
+      taxable ? roundToUnit(*taxable * state.rate, euro) : std::nullopt;
   if (!vat) {
     beep(console);
     return;

@@ -58,7 +58,7 @@ using Handler = void (*)(CalculatorState&, TextConsole&);
 
 // The one dispatch of the program: focus position to its handler.
 constexpr std::array<Handler, kFocusCount> kHandlers = {
-    selectEuro,  selectLire,      selectRate20, selectRate10, selectRate4,
+    selectEuro,      selectLire, selectRate20, selectRate10, selectRate4,
     enterCustomRate, enterTotal, enterVat,     enterTaxable,
 };
 

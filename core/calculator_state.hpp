@@ -35,10 +35,10 @@ struct CalculatorState {
 
   // Selections and rate.
   std::array<std::int16_t, kFocusCount> marks{};  // 1 = box shows "X"; 0 Euro, 1 Lire, 2..5 rates
-  double rate = 0;                   // VAT rate in force, as a fraction
-  std::string customRateText;        // empty, or "dd.dd" as typed
-  std::int16_t activeCurrencyMark = 0;  // index into marks of the currency in force
-  std::string currencyLetter;        // "E" or "L", shown before every amount
+  double rate = 0;                                // VAT rate in force, as a fraction
+  std::string customRateText;                     // empty, or "dd.dd" as typed
+  std::int16_t activeCurrencyMark = 0;            // index into marks of the currency in force
+  std::string currencyLetter;                     // "E" or "L", shown before every amount
 
   // Amounts.
   std::int16_t amountDigits = 0;  // digits an amount entry keeps

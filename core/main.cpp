@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   using namespace velmorantis;
   const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (commandLine.action != CommandLine::kRun) {
-    std::fputs(commandLine.text.c_str(), commandLine.action == CommandLine::kError ? stderr : stdout);
+    std::fputs(commandLine.text.c_str(),
+               commandLine.action == CommandLine::kError ? stderr : stdout);
     return commandLine.status;
   }
 

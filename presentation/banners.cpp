@@ -71,12 +71,12 @@ void drawFreewareBanner(const CalculatorState& state, TextConsole& console) {
 
 void drawAdSpaceBanner(const CalculatorState& state, TextConsole& console) {
   drawFreewareBanner(state, console);
-  drawBannerLines(state, console, kAdSpaceColour,
-                  {kBoxTop.text(), kBlockUpper.text(), std::string(kAdSpaceTitle),
-                   std::string(kAdSpaceForSale),
-                   std::string(kBlockedLeft) + centred(settings::kEmailAddress, kAdSpaceField) +
-                       std::string(kBlockedRight),
-                   kBlockLower.text(), kBoxBottom.text()});
+  drawBannerLines(
+      state, console, kAdSpaceColour,
+      {kBoxTop.text(), kBlockUpper.text(), std::string(kAdSpaceTitle), std::string(kAdSpaceForSale),
+       std::string(kBlockedLeft) + centred(settings::kEmailAddress, kAdSpaceField) +
+           std::string(kBlockedRight),
+       kBlockLower.text(), kBoxBottom.text()});
 }
 
 void drawVisitBanner(CalculatorState& state, TextConsole& console) {

@@ -115,7 +115,8 @@ std::array<HelpLine, kArtHeight> helpLines() {
     lines[i] = {kHelp[i].colour, paddedLine(kHelp[i].text)};
   }
   lines[22] = {kBody, paddedLine(std::string(" Website: ") + std::string(settings::kWebAddress))};
-  lines[23] = {kBody, paddedLine(std::string("Download: ") + std::string(settings::kDownloadAddress))};
+  lines[23] = {kBody,
+               paddedLine(std::string("Download: ") + std::string(settings::kDownloadAddress))};
   lines[24] = {kBody, paddedLine(std::string("   Email: ") + std::string(settings::kEmailAddress))};
   return lines;
 }

@@ -26,7 +26,7 @@ struct Cell {
 };
 
 // Row-major, row 1 column 1 first.
-using Grid = std::array<Cell, static_cast<std::size_t>(kRows * kColumns)>;
+using Grid = std::array<Cell, static_cast<std::size_t>(kRows* kColumns)>;
 
 inline constexpr std::size_t cellIndex(int row, int column) {
   return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));

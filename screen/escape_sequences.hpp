@@ -20,10 +20,10 @@ inline constexpr std::string_view kCsi = "\x1b[";
 
 // Everything the program changed, undone in reverse order.
 inline constexpr std::string_view kRestore =
-    "\x1b[0m"        // attributes reset
-    "\x1b[?7h"       // autowrap on
-    "\x1b[?25h"      // cursor shown
-    "\x1b[2J"        // the screen cleared
-    "\x1b[?1049l";   // the alternate screen left
+    "\x1b[0m"       // attributes reset
+    "\x1b[?7h"      // autowrap on
+    "\x1b[?25h"     // cursor shown
+    "\x1b[2J"       // the screen cleared
+    "\x1b[?1049l";  // the alternate screen left
 
 }  // namespace velmorantis::ansi

@@ -35,8 +35,7 @@ void drawEntryLines(const CalculatorState& state, TextConsole& console) {
   for (int position = kFocusTotal; position <= kFocusTaxable; ++position) {
     setColour(console, colourFor(state, position));
     moveTo(console, rowOf(position), kEntryLineColumn);
-    writeFormatted(console, kEntryLineField,
-                   {letter, *texts[position - kFocusTotal]});
+    writeFormatted(console, kEntryLineField, {letter, *texts[position - kFocusTotal]});
   }
 }
 

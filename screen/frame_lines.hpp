@@ -22,7 +22,8 @@ struct FrameLine {
   std::string_view right;
 
   constexpr std::size_t width() const {
-    return glyphCount(left) + static_cast<std::size_t>(count) * glyphCount(fill) + glyphCount(right);
+    return glyphCount(left) + static_cast<std::size_t>(count) * glyphCount(fill) +
+           glyphCount(right);
   }
   std::string text() const {
     std::string line(left);

@@ -21,7 +21,34 @@ Parse incomplete() { return {Parse::kIncomplete, 0, {}}; }
 Parse key(std::size_t length, KeyCode code) { return {Parse::kKey, length, std::move(code)}; }
 Parse drop(std::size_t length) { return {Parse::kDrop, length, {}}; }
 
-// Keys of a CSI sequence by final byte, and of "ESC [ n ~" by n.
+// "ESC [ n ~" keys: n, then the PC scan code.
+constexpr struct {
+  int number;
+  char scanCode;
+} kTildeKeys[] = {
+    {1, 'G'},
+    {7, 'G'},
+    {2, 'R'},
+    {3, 'S'},
+    {4, 'O'},
+    {8, 'O'},
+    {5, 'I'},
+    {6, 'Q'},
+    {11, 59},
+    {12, 60},
+    {13, 61},
+    {14, 62},
+    {15, 63},
+    {17, 64},
+    {18, 65},
+    {19, 66},
+    {20, 67},
+    {21, 68},
+    {23, static_cast<char>(0x85)},
+    {24, static_cast<char>(0x86)},
+};
+
+// Keys of a CSI sequence by final byte; empty for those we do not name.
 KeyCode csiKey(char final, int number) {
   switch (final) {
     case 'A': return extended('H');
@@ -31,21 +58,10 @@ KeyCode csiKey(char final, int number) {
     case 'H': return extended('G');
     case 'F': return extended('O');
     case '~':
-      switch (number) {
-        case 1: case 7: return extended('G');
-        case 2: return extended('R');
-        case 3: return extended('S');
-        case 4: case 8: return extended('O');
-        case 5: return extended('I');
-        case 6: return extended('Q');
-        case 11: case 12: case 13: case 14: case 15:
-          return extended(static_cast<char>(59 + number - 11));  // F1..F5
-        case 17: case 18: case 19: case 20: case 21:
-          return extended(static_cast<char>(64 + number - 17));  // F6..F10
-        case 23: return extended(static_cast<char>(0x85));       // F11
-        case 24: return extended(static_cast<char>(0x86));       // F12
-        default: return {};
+      for (const auto& tilde : kTildeKeys) {
+        if (tilde.number == number) return extended(tilde.scanCode);
       }
+      return {};
     default: return {};
   }
 }
@@ -83,9 +99,8 @@ Parse parseSs3(std::string_view bytes) {
     case 'H': return key(3, extended('G'));
     case 'F': return key(3, extended('O'));
     case 'M': return key(3, "\r");  // keypad Enter
-    case 'P': case 'Q': case 'R': case 'S':
-      return key(3, extended(static_cast<char>(59 + c - 'P')));  // F1..F4
     default:
+      if (c >= 'P' && c <= 'S') return key(3, extended(static_cast<char>(59 + c - 'P')));  // F1..F4
       if (c >= 'p' && c <= 'y') return key(3, std::string(1, static_cast<char>('0' + c - 'p')));
       if (c >= 'j' && c <= 'o') return key(3, std::string(1, "*+,-./"[c - 'j']));
       // A byte that cannot end SS3 is left to be read again.

@@ -25,16 +25,16 @@ constexpr FrameLine kCornerHead{"┌──────┼┐", " ", 52, "┌┼�
 constexpr FrameLine kCornerBottom{"└──────┘└", "─", 52, "┘└──────┘"};
 
 constexpr std::array<FrameRows, 25> kFrame = {{
-    {1, kBoxTop},       {1, kBoxUpperEnd},  {1, kBoxSide},      {1, kBoxLowerEnd},
-    {1, kBoxBottom},                                                                   // 1-5
-    {1, kCornerTop},    {1, kCornerUpper},  {1, kCornerMiddle}, {1, kCornerLower},
-    {1, kCornerFoot},                                                                  // 6-10
-    {1, kCapTop},       {1, kCapTopTeeth},  {15, kBundle},      {1, kCapFootTeeth},
-    {1, kCapFoot},                                                                     // 11-29
-    {1, kCornerHead},   {1, kCornerUpper},  {1, kCornerMiddle}, {1, kCornerLower},
-    {1, kCornerBottom},                                                                // 30-34
-    {1, kBoxTop},       {1, kBoxUpperEnd},  {3, kBoxSide},      {1, kBoxLowerEnd},
-    {1, kBoxBottom},                                                                   // 35-41
+    {1, kBoxTop},       {1, kBoxUpperEnd},  {1, kBoxSide},
+    {1, kBoxLowerEnd},  {1, kBoxBottom},  // 1-5
+    {1, kCornerTop},    {1, kCornerUpper},  {1, kCornerMiddle},
+    {1, kCornerLower},  {1, kCornerFoot},  // 6-10
+    {1, kCapTop},       {1, kCapTopTeeth},  {15, kBundle},
+    {1, kCapFootTeeth}, {1, kCapFoot},  // 11-29
+    {1, kCornerHead},   {1, kCornerUpper},  {1, kCornerMiddle},
+    {1, kCornerLower},  {1, kCornerBottom},  // 30-34
+    {1, kBoxTop},       {1, kBoxUpperEnd},  {3, kBoxSide},
+    {1, kBoxLowerEnd},  {1, kBoxBottom},  // 35-41
 }};
 
 constexpr int frameRowCount() {

@@ -23,8 +23,13 @@ char asciiStandIn(char32_t glyph) {
     case U'─': return '-';
     case U'═': return '=';
     case U'│': return '|';
-    case U'┌': case U'┐': case U'└': case U'┘':
-    case U'┬': case U'┴': case U'┼': return '+';
+    case U'┌':
+    case U'┐':
+    case U'└':
+    case U'┘':
+    case U'┬':
+    case U'┴':
+    case U'┼': return '+';
     case U'█': return '#';
     case U'à': return 'a';
     case U'é': return 'e';

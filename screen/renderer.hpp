@@ -10,13 +10,13 @@ namespace velmorantis {
 
 // What the renderer knows of the terminal between frames.
 struct RenderState {
-  Grid shown{};            // what the terminal shows in the 80 x 43 area
-  bool shownValid = false; // false: the next frame repaints everything
-  int row = 0;             // cursor after the last frame; 0 = unknown
+  Grid shown{};             // what the terminal shows in the 80 x 43 area
+  bool shownValid = false;  // false: the next frame repaints everything
+  int row = 0;              // cursor after the last frame; 0 = unknown
   int column = 0;
-  int colour = -1;         // foreground in force; -1 = unknown
-  bool utf8 = true;        // glyphs as UTF-8, or ASCII stand-ins
-  int terminalRows = kRows;     // for painting black beyond the grid
+  int colour = -1;           // foreground in force; -1 = unknown
+  bool utf8 = true;          // glyphs as UTF-8, or ASCII stand-ins
+  int terminalRows = kRows;  // for painting black beyond the grid
   int terminalColumns = kColumns;
 };
 

@@ -29,10 +29,10 @@ struct ScriptedBackend {
   double clock = 12 * 3600.0;      // seconds since midnight of the next reading
   double clockStep = 0.001;        // added after every reading; 0 stops the clock
   int year = 2026;
-  int bells = 0;                   // bells sounded
-  std::uint64_t polls = 0;         // pollKey calls so far
+  int bells = 0;            // bells sounded
+  std::uint64_t polls = 0;  // pollKey calls so far
   std::uint64_t clockReadings = 0;
-  double slept = 0;                // seconds spent in sleepSeconds
+  double slept = 0;  // seconds spent in sleepSeconds
 };
 
 // Moves the keys whose moment has come from the script into the queue.

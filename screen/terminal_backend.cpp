@@ -106,7 +106,8 @@ void installHandlers() {
   for (int signal : kExitSignals) {
     if (!ignored(signal)) setHandler(signal, onExitSignal, 0);
   }
-  for (int signal : kCrashSignals) setHandler(signal, onCrashSignal, static_cast<int>(SA_RESETHAND));
+  for (int signal : kCrashSignals)
+    setHandler(signal, onCrashSignal, static_cast<int>(SA_RESETHAND));
   setHandler(SIGTSTP, onSuspend, SA_RESTART);
   setHandler(SIGCONT, onContinue, SA_RESTART);
   setHandler(SIGWINCH, onResize, SA_RESTART);
@@ -149,7 +150,8 @@ bool rawMode(int fd, const termios& saved) {
   termios raw = saved;
   // No break, CR/NL translation, parity marks or flow control (Ctrl-S
   // would freeze the screen); ISIG stays on, so Ctrl-C ends the program.
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF | PARMRK);
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON |
+                                        IXOFF | PARMRK);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
@@ -178,7 +180,8 @@ void querySize(TerminalBackend& terminal) {
     terminal.render.terminalRows = size.ws_row;
     terminal.render.terminalColumns = size.ws_col;
   }
-  const bool small = terminal.render.terminalRows < kRows || terminal.render.terminalColumns < kColumns;
+  const bool small =
+      terminal.render.terminalRows < kRows || terminal.render.terminalColumns < kColumns;
   if (small != terminal.tooSmall) terminal.noticeShown = false;
   terminal.tooSmall = small;
   terminal.render.shownValid = false;
@@ -261,7 +264,9 @@ void readInput(TerminalBackend& terminal, KeyQueue& keys, int timeoutMs) {
       const ssize_t n = ::read(terminal.inFd, buffer, sizeof buffer);
       if (n == 0) terminalGone();
       if (n < 0 && errno != EINTR && errno != EAGAIN) terminalGone();
-      if (n > 0) decodeBytes(terminal.decoder, std::string_view(buffer, static_cast<std::size_t>(n)), now, keys);
+      if (n > 0)
+        decodeBytes(terminal.decoder, std::string_view(buffer, static_cast<std::size_t>(n)), now,
+                    keys);
     } else if ((input.revents & POLLHUP) != 0) {
       terminalGone();
     }
@@ -310,7 +315,8 @@ bool openTerminal(TerminalBackend& terminal, std::string& error) {
   }
   termios saved{};
   if (tcgetattr(terminal.inFd, &saved) != 0) {
-    error = std::string("impossibile leggere le impostazioni del terminale: ") + std::strerror(errno);
+    error =
+        std::string("impossibile leggere le impostazioni del terminale: ") + std::strerror(errno);
     return false;
   }
   gRestore.inFd = terminal.inFd;

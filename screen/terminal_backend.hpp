@@ -16,11 +16,11 @@ struct TextConsole;
 struct TerminalBackend {
   int inFd = 0;
   int outFd = 1;
-  RenderState render;            // what the terminal shows
+  RenderState render;  // what the terminal shows
   KeyDecoder decoder;
-  std::string out;               // the frame being built
-  double nextAsk = 0;            // monotonic second from which to ask the terminal again
-  bool tooSmall = false;         // smaller than 80 x 43: a notice instead of the grid
+  std::string out;        // the frame being built
+  double nextAsk = 0;     // monotonic second from which to ask the terminal again
+  bool tooSmall = false;  // smaller than 80 x 43: a notice instead of the grid
   bool noticeShown = false;
   // The clock is read in tight loops: local midnight is kept as a UTC
   // second, so a reading is one subtraction; it is looked up again at the

@@ -18,13 +18,13 @@
 namespace velmorantis {
 
 struct TextConsole {
-  Grid grid{};                 // what the program has drawn
-  int colour = kWhite;         // colour of the characters written from now on
-  int row = 1;                 // cursor row, 1..43
-  int column = 1;              // cursor column, 1..81; 81 = past the end of the row
-  KeyQueue keys;               // keys pressed and not yet read
+  Grid grid{};                          // what the program has drawn
+  int colour = kWhite;                  // colour of the characters written from now on
+  int row = 1;                          // cursor row, 1..43
+  int column = 1;                       // cursor column, 1..81; 81 = past the end of the row
+  KeyQueue keys;                        // keys pressed and not yet read
   std::uint32_t randomState = 0x50000;  // 24-bit state of randomUnit
-  bool changed = true;         // grid differs from what the terminal was last sent
+  bool changed = true;                  // grid differs from what the terminal was last sent
   std::variant<ScriptedBackend, TerminalBackend> backend;
 };
 

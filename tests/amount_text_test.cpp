@@ -14,9 +14,7 @@ CalculatorState stateIn(bool euro) {
   return state;
 }
 
-std::string padded(const std::string& shown) {
-  return std::string(14 - shown.size(), ' ') + shown;
-}
+std::string padded(const std::string& shown) { return std::string(14 - shown.size(), ' ') + shown; }
 
 TEST(FormatAmount, GroupsDigitsInBothCurrencies) {
   struct Row {
@@ -58,10 +56,10 @@ TEST(FormatAmount, EveryLengthUpToFortyDigitsGivesFourteenCharacters) {
     if (length >= 11) {
       // Only the last 11 digits show, in the full shape of each currency.
       const std::string last = digits.substr(digits.size() - 11);
-      EXPECT_EQ(euro, last.substr(0, 3) + "." + last.substr(3, 3) + "." + last.substr(6, 3) +
-                          "," + last.substr(9, 2));
-      EXPECT_EQ(lire, last.substr(0, 2) + "." + last.substr(2, 3) + "." + last.substr(5, 3) +
-                          "." + last.substr(8, 3));
+      EXPECT_EQ(euro, last.substr(0, 3) + "." + last.substr(3, 3) + "." + last.substr(6, 3) + "," +
+                          last.substr(9, 2));
+      EXPECT_EQ(lire, last.substr(0, 2) + "." + last.substr(2, 3) + "." + last.substr(5, 3) + "." +
+                          last.substr(8, 3));
     }
     digits += static_cast<char>('1' + length % 9);
   }

@@ -47,7 +47,9 @@ struct Program {
   int bells() { return script(console).bells; }
 };
 
-std::vector<KeyCode> down(int times) { return std::vector<KeyCode>(static_cast<std::size_t>(times), kDown); }
+std::vector<KeyCode> down(int times) {
+  return std::vector<KeyCode>(static_cast<std::size_t>(times), kDown);
+}
 
 std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -99,7 +101,8 @@ TEST(MainLoop, FocusWrapsBothWaysAndSidewaysKeysDoNothing) {
     // The focused position alone is yellow.
     for (int position = 0; position < 9; ++position) {
       const int column = position < 6 ? 22 : 39;
-      const int row_ = std::array{12, 13, 17, 18, 19, 20, 24, 25, 26}[static_cast<std::size_t>(position)];
+      const int row_ =
+          std::array{12, 13, 17, 18, 19, 20, 24, 25, 26}[static_cast<std::size_t>(position)];
       EXPECT_EQ(colourAt(run.console, row_, column), position == row.focus ? 14 : 15) << position;
     }
   }
@@ -184,7 +187,7 @@ TEST(RateSelection, ARateDerivesAgainFromTheTotal) {
   const std::vector<KeyCode> lire = down(1) + std::vector<KeyCode>{kEnter};
   // VAT 200 Lire at 20 %, then 10 %.
   Program run(lire + down(6) + std::vector<KeyCode>{"2", "0", "0", kEnter} +
-          std::vector<KeyCode>{kUp, kUp, kUp, kUp, "3"});
+              std::vector<KeyCode>{kUp, kUp, kUp, kUp, "3"});
   EXPECT_EQ(run.summary(10), padded("1.091"));
   EXPECT_EQ(run.summary(12), padded("109"));
   EXPECT_EQ(run.summary(15), padded("1.200"));
@@ -247,7 +250,7 @@ TEST(CustomRate, TheLastTextStaysAfterAFixedRateIsChosen) {
 TEST(CurrencySwitch, ChangesTheLettersAndDiscardsTheAmounts) {
   // A total of 120,00 computed, then Lire.
   Program run(down(6) + std::vector<KeyCode>{"1", "2", "0", "0", "0", kEnter} + down(4) +
-          std::vector<KeyCode>{kEnter});
+              std::vector<KeyCode>{kEnter});
   for (int row : {10, 12, 15}) EXPECT_EQ(textAt(run.console, row, 49, 1), "L");
   for (int row : {24, 25, 26}) EXPECT_EQ(run.entry(row), "[ L.                ]");
   EXPECT_EQ(run.summary(15), padded("120,00"));  // the figures stay until the next computation

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = (control & 0x0F) + 1;
     now += static_cast<std::int64_t>(control >> 4) * 10'000'000;  // 0..150 ms
     const std::size_t take = length < size - pos ? length : size - pos;
-    decodeBytes(decoder, std::string_view(reinterpret_cast<const char*>(data + pos), take), now, keys);
+    decodeBytes(decoder, std::string_view(reinterpret_cast<const char*>(data + pos), take), now,
+                keys);
     decodeQuiet(decoder, now, keys);
     pos += take;
   }

@@ -58,21 +58,23 @@ const std::vector<Case>& cases() {
       {"\x1b\x1b", {kEsc, kEsc}},
       {"\x1b\x1b[A", {kEsc, ext('H')}},
       {"a\x1b[Ab", {"a", ext('H'), "b"}},
-      {"\x1b[15~", {ext(63)}},       // F5
-      {"\x1b[3~", {ext('S')}},       // Delete
-      {"\x1bOP", {ext(59)}},         // F1
-      {"\x1b[200~5\x1b[201~", {"5"}},  // paste markers go, the text stays
-      {"\x1b[<0;10;20M", {}},        // mouse report
-      {"\x1b[M !!7", {"7"}},         // legacy mouse report and its three bytes
-      {"\x1b[?1;2c", {}},            // a terminal's answer
+      {"\x1b[15~", {ext(63)}},                          // F5
+      {"\x1b[3~", {ext('S')}},                          // Delete
+      {"\x1bOP", {ext(59)}},                            // F1
+      {"\x1b[200~5\x1b[201~", {"5"}},                   // paste markers go, the text stays
+      {"\x1b[<0;10;20M", {}},                           // mouse report
+      {"\x1b[M !!7", {"7"}},                            // legacy mouse report and its three bytes
+      {"\x1b[?1;2c", {}},                               // a terminal's answer
       {"\x1b[" + std::string(100, '1') + "A8", {"8"}},  // over-long: cut off, resynchronised
-      {"\x1bx", {}},                 // Alt-x is no Esc
-      {"\xc3\xa0", {"\xc3\xa0"}},    // one UTF-8 character, one key
+      {"\x1bx", {}},                                    // Alt-x is no Esc
+      {"\xc3\xa0", {"\xc3\xa0"}},                       // one UTF-8 character, one key
       {"\xe2\x82\xac", {"\xe2\x82\xac"}},
-      {"\xff" "1", {"1"}},
+      {"\xff"
+       "1",
+       {"1"}},
       {"\xc3(", {"("}},
-      {"\xc0\xaf", {}},              // overlong form
-      {"\xed\xa0\x80", {}},          // surrogate
+      {"\xc0\xaf", {}},      // overlong form
+      {"\xed\xa0\x80", {}},  // surrogate
       {std::string("\0", 1), {}},
   };
   return table;
@@ -149,7 +151,9 @@ TEST(KeyDecoder, GarbageNeverYieldsMalformedKeys) {
       for (int i = 0; i < length; ++i) {
         // Lean on the bytes that start and shape sequences.
         const unsigned pick = random() % 4;
-        bytes += pick == 0 ? '\x1b' : pick == 1 ? "[O;1~M"[random() % 6] : static_cast<char>(random());
+        bytes += pick == 0   ? '\x1b'
+                 : pick == 1 ? "[O;1~M"[random() % 6]
+                             : static_cast<char>(random());
       }
       decodeBytes(decoder, bytes, now, keys);
       now += static_cast<std::int64_t>(random() % 100) * kMs;

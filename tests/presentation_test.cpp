@@ -40,8 +40,10 @@ TEST(Banners, EachDrawsItsSevenRowsAndLeavesItsColourAndCursor) {
     const char* golden;
     int colour, row;
   };
-  const Row rows[] = {{0, "banner1.txt", 14, 39}, {1, "banner2.txt", 10, 42},
-                      {2, "banner3.txt", 14, 42}, {3, "banner1.txt", 14, 39}};
+  const Row rows[] = {{0, "banner1.txt", 14, 39},
+                      {1, "banner2.txt", 10, 42},
+                      {2, "banner3.txt", 14, 42},
+                      {3, "banner1.txt", 14, 39}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.golden);
     Presentation p;
@@ -58,7 +60,8 @@ TEST(Banners, EachDrawsItsSevenRowsAndLeavesItsColourAndCursor) {
 TEST(Banners, RotateInTheOrderOneTwoThreeOne) {
   Presentation p;
   drawMainFrame(p.state, p.console);
-  const char* expected[] = {"Un programma", "S P A Z I O", "VISITACI!", "Un programma", "S P A Z I O"};
+  const char* expected[] = {"Un programma", "S P A Z I O", "VISITACI!", "Un programma",
+                            "S P A Z I O"};
   for (const char* text : expected) {
     rotateBanner(p.state, p.console);
     const std::string rows = rowText(p.console, 37) + rowText(p.console, 38);
@@ -149,7 +152,7 @@ TEST(CpuSpeed, MeasuresWritesTheLineInTheLogosColourAndPauses) {
   showLogo(p.console);
   ScriptedBackend& backend = script(p.console);
   backend.clock = 3600;
-  backend.clockStep = 0.001;  // 1000 readings a second, shown in hundredths
+  backend.clockStep = 0.001;              // 1000 readings a second, shown in hundredths
   backend.script.push_back({"k", 0, 0});  // typed before the pause: it waits a whole second
   showCpuSpeed(p.state, p.console);
   EXPECT_DOUBLE_EQ(p.state.measureSeconds, 1.7055475115776062);
@@ -231,7 +234,8 @@ TEST(Introduction, ArtShadesFollowRowAndPositionParity) {
     const std::u32string line = decodeUtf8(art[n]);
     for (std::size_t j = 0; j < line.size(); ++j) {
       if (line[j] == U' ') continue;
-      EXPECT_TRUE(n >= 9 || (n < 7 && j >= 4 && j <= 28)) << "line " << n + 1 << " position " << j + 1;
+      EXPECT_TRUE(n >= 9 || (n < 7 && j >= 4 && j <= 28))
+          << "line " << n + 1 << " position " << j + 1;
     }
   }
 }

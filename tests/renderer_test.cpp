@@ -55,8 +55,8 @@ Grid randomGrid(std::mt19937& random, Grid grid, int changes) {
   for (int i = 0; i < changes; ++i) {
     const int row = static_cast<int>(random() % kRows) + 1;
     const int column = static_cast<int>(random() % kColumns) + 1;
-    grid[cellIndex(row, column)] = Cell{glyphs[random() % std::size(glyphs)],
-                                        static_cast<std::uint8_t>(random() % 16)};
+    grid[cellIndex(row, column)] =
+        Cell{glyphs[random() % std::size(glyphs)], static_cast<std::uint8_t>(random() % 16)};
   }
   return grid;
 }
@@ -118,7 +118,8 @@ TEST(Renderer, ColoursMapByColourNotByNumber) {
 
 TEST(Renderer, WithoutUtf8GlyphsGoOutAsAsciiStandIns) {
   std::string out;
-  for (char32_t glyph : {U'─', U'│', U'┼', U'═', U'█', U'à', U'é', U'x'}) appendGlyph(out, glyph, false);
+  for (char32_t glyph : {U'─', U'│', U'┼', U'═', U'█', U'à', U'é', U'x'})
+    appendGlyph(out, glyph, false);
   EXPECT_EQ(out, "-|+=#aex");
 }
 

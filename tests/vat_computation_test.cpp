@@ -18,8 +18,9 @@ struct Figures {
 Figures summary(const TextConsole& console) {
   const auto trimmed = [&](int row) {
     const std::string text = textAt(console, row, 52, 14);
-    return text.substr(text.find_first_not_of(' ') == std::string::npos ? text.size()
-                                                                        : text.find_first_not_of(' '));
+    return text.substr(text.find_first_not_of(' ') == std::string::npos
+                           ? text.size()
+                           : text.find_first_not_of(' '));
   };
   return {trimmed(10), trimmed(12), trimmed(15)};
 }
@@ -53,8 +54,8 @@ TEST(ComputeAmounts, DerivesAndRoundsTheOtherTwoAmounts) {
   const Row rows[] = {
       {0.20, false, 'T', 1200, {"1.000", "200", "1.200"}},
       {0.20, false, 'T', 1001, {"834", "167", "1.001"}},
-      {0.20, false, 'T', 3, {"3", "0", "3"}},  // 2.5 goes to 2
-      {0.20, false, 'T', 9, {"7", "2", "9"}},  // 7.5 goes to 8
+      {0.20, false, 'T', 3, {"3", "0", "3"}},     // 2.5 goes to 2
+      {0.20, false, 'T', 9, {"7", "2", "9"}},     // 7.5 goes to 8
       {0.20, false, 'T', 15, {"13", "2", "15"}},  // 12.5 goes to 12
       {0.20, false, 'T', 99999999, {"83.333.333", "16.666.666", "99.999.999"}},
       {0.20, false, 'V', 200, {"1.000", "200", "1.200"}},
@@ -156,7 +157,7 @@ TEST(RoundToUnit, TiesGoToTheEvenUnit) {
     bool euro;
     double rounded;
   };
-  const Row rows[] = {{2.5, false, 2},   {3.5, false, 4},     {12.5, false, 12},
+  const Row rows[] = {{2.5, false, 2},     {3.5, false, 4},     {12.5, false, 12},
                       {0.125, true, 0.12}, {0.375, true, 0.38}, {-2.5, false, -2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.x);

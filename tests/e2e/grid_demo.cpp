@@ -19,7 +19,8 @@ using namespace velmorantis;
 
 void drawKnownGrid(TextConsole& console) {
   // Row r, column c: a glyph from the set the program uses, colour by column.
-  const char* glyphs[] = {"─", "│", "┌", "┐", "└", "┘", "┬", "┴", "┼", "═", "█", "à", "é", "A", "7", "%"};
+  const char* glyphs[] = {"─", "│", "┌", "┐", "└", "┘", "┬", "┴",
+                          "┼", "═", "█", "à", "é", "A", "7", "%"};
   for (int row = 1; row <= 42; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const bool blank = (row * 7 + column) % 5 == 0;

@@ -1,6 +1,7 @@
 """A terminal for end-to-end tests: a private tmux server running an
 interactive shell at 80 x 43, read back cell by cell with colours."""
 
+import itertools
 import os
 import re
 import subprocess
@@ -8,6 +9,7 @@ import tempfile
 import time
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
+_servers = itertools.count()
 
 
 class Cell:
@@ -61,7 +63,8 @@ def parse_capture(text):
 
 class Terminal:
     def __init__(self, columns=80, rows=43, env=None):
-        self.socket = "velmorantis-e2e-%d" % os.getpid()
+        # A server of its own each time: a closed one may still be going away.
+        self.socket = "velmorantis-e2e-%d-%d" % (os.getpid(), next(_servers))
         self.dir = tempfile.mkdtemp(prefix="velmorantis-e2e-")
         self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="screen-256color")
         self.env.pop("TMUX", None)
