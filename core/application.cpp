@@ -1,6 +1,7 @@
 #include "core/application.hpp"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "calc/amount_text.hpp"
@@ -62,10 +63,10 @@ constexpr std::array<Handler, kFocusCount> kHandlers = {
     enterCustomRate, enterTotal, enterVat,     enterTaxable,
 };
 
-void drawLabels(TextConsole& console, const Label* first, const Label* last) {
-  for (const Label* label = first; label != last; ++label) {
-    moveTo(console, label->row, kLabelColumn);
-    writeLine(console, label->text);
+void drawLabels(TextConsole& console, std::span<const Label> labels) {
+  for (const Label& label : labels) {
+    moveTo(console, label.row, kLabelColumn);
+    writeLine(console, label.text);
   }
 }
 
@@ -104,9 +105,9 @@ void startUp(CalculatorState& state, TextConsole& console) {
   drawFreewareBanner(state, console);
 
   setColour(console, kWhite);
-  drawLabels(console, kLabels.begin(), kLabels.end());
+  drawLabels(console, kLabels);
   setColour(console, kLabelColour);
-  drawLabels(console, kHeadings.begin(), kHeadings.end());
+  drawLabels(console, kHeadings);
   setColour(console, kWhite);
 
   for (int row : {24, 25, 26}) {

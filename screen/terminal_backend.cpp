@@ -409,8 +409,14 @@ int terminalYear() {
 }
 
 void terminalBell(TerminalBackend& terminal, TextConsole& console) {
-  terminalPresent(terminal, console);
-  writeFrame(terminal, ansi::kBell);
+  // The bell goes out with whatever the grid has new, in the same write.
+  if (!terminal.tooSmall && (console.changed || !terminal.render.shownValid)) {
+    renderFrame(console.grid, terminal.render, terminal.out);
+    console.changed = false;
+  }
+  terminal.out += ansi::kBell;
+  writeFrame(terminal, terminal.out);
+  terminal.out.clear();
 }
 
 }  // namespace velmorantis
