@@ -108,7 +108,7 @@ void installHandlers() {
   }
   for (int signal : kCrashSignals)
     setHandler(signal, onCrashSignal, static_cast<int>(SA_RESETHAND));
-  setHandler(SIGTSTP, onSuspend, SA_RESTART);
+  if (!ignored(SIGTSTP)) setHandler(SIGTSTP, onSuspend, SA_RESTART);
   setHandler(SIGCONT, onContinue, SA_RESTART);
   setHandler(SIGWINCH, onResize, SA_RESTART);
   std::signal(SIGPIPE, SIG_IGN);  // a closed terminal shows as EPIPE on writing
