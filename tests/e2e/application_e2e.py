@@ -11,6 +11,7 @@ import tempfile
 from tmux_harness import Results, Terminal
 
 PROGRAM = sys.argv[2]
+FAKE_YEAR = sys.argv[3]
 BUILD_DIR = os.path.dirname(PROGRAM)
 
 
@@ -58,23 +59,24 @@ def main():
     finally:
         term.close()
 
-    # Lire preselected by a date before 2002.
+    # Lire preselected by a date before 2002: faketime where it is installed
+    # (CI installs it), else a preloaded time() of our own. Either preloads
+    # itself, which a sanitizer build must be told is fine.
     if shutil.which("faketime"):
-        term = Terminal()
-        try:
-            # faketime preloads itself; a sanitizer build must be told that is fine.
-            fake = "ASAN_OPTIONS=verify_asan_link_order=0 faketime -f '@2001-06-01 12:00:00' "
-            results.check("lire: form", start(term, results, "lire", fake))
-            results.check("lire: preselected", "[X] Lire" in row(term, 13) and "[ ] Euro" in row(term, 12),
-                          row(term, 13))
-            results.check("lire: letters and zero text", "L. 00.000.000.000 ]" in row(term, 24)
-                          and "L. 000.000.000,00" in row(term, 10), row(term, 24) + "|" + row(term, 10))
-            term.keys("Escape")
-            results.check("lire: Esc ends", term.wait_file("after"))
-        finally:
-            term.close()
+        fake = "faketime -f '@2001-06-01 12:00:00' "
     else:
-        results.check("lire: faketime is installed", False)
+        fake = "LD_PRELOAD=%s " % FAKE_YEAR
+    term = Terminal()
+    try:
+        results.check("lire: form", start(term, results, "lire", "ASAN_OPTIONS=verify_asan_link_order=0 " + fake))
+        results.check("lire: preselected", "[X] Lire" in row(term, 13) and "[ ] Euro" in row(term, 12),
+                      row(term, 13))
+        results.check("lire: letters and zero text", "L. 00.000.000.000 ]" in row(term, 24)
+                      and "L. 000.000.000,00" in row(term, 10), row(term, 24) + "|" + row(term, 10))
+        term.keys("Escape")
+        results.check("lire: Esc ends", term.wait_file("after"))
+    finally:
+        term.close()
 
     # The command line, without a terminal.
     def run(*args):

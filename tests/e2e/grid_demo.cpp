@@ -1,8 +1,8 @@
 // Draws a known grid through the real terminal backend and answers keys,
 // for the end-to-end tests of the terminal layer:
 //   Esc ends with status 0, "c" crashes (SIGSEGV), "a" aborts through an
-//   uncaught exception, "x" changes one cell, and every key's bytes are
-//   shown on row 43.
+//   uncaught exception, "x" changes one cell, "s" changes many over a few
+//   hundred frames, and every key's bytes are shown on row 43.
 #include <unistd.h>
 
 #include <csignal>
@@ -34,6 +34,21 @@ void drawKnownGrid(TextConsole& console) {
   write(console, "pronto");
 }
 
+// Changes cells all over the grid; flushing between the changes, what the
+// terminal ends up showing was sent as many small frames, else as one.
+void scramble(TextConsole& console, bool flushing) {
+  const char* glyphs[] = {" ", "#", "─", "█", "é", "q", "┼", "═"};
+  unsigned state = 12345;
+  for (int change = 0; change < 3000; ++change) {
+    state = state * 1103515245u + 12345u;
+    const unsigned value = state >> 8;
+    moveTo(console, static_cast<int>(value % 42) + 1, static_cast<int>(value / 42 % 80) + 1);
+    setColour(console, static_cast<int>(value / 3360 % 16));
+    write(console, glyphs[value / 53760 % 8]);
+    if (flushing && change % 10 == 0) pollKey(console);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,12 +60,15 @@ int main(int argc, char** argv) {
   }
   if (argc > 1) std::ofstream(argv[1]) << getpid() << "\n";
   drawKnownGrid(console);
-  for (;;) {
-    const KeyCode key = pollKey(console);
+  // "scrambled": the grid as "s" leaves it, drawn in one frame.
+  KeyCode key = argc > 2 && std::string(argv[2]) == "scrambled" ? "s" : "";
+  if (!key.empty()) scramble(console, false);
+  for (;; key = pollKey(console)) {
     if (key.empty()) continue;
     if (key == "\x1b") break;
     if (key == "c") std::raise(SIGSEGV);
     if (key == "a") throw std::runtime_error("uncaught");
+    if (key == "s" && argc <= 2) scramble(console, true);
     if (key == "x") {
       moveTo(console, 1, 1);
       setColour(console, 14);

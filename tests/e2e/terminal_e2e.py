@@ -44,20 +44,21 @@ def record_end(term):
     return "echo $? > %s; stty -a > %s" % (term.path("status"), term.path("after"))
 
 
-def start(term, results, name, wrapper="", job=False):
+def start(term, results, name, wrapper="", job=False, arguments=""):
     """Starts the demo in the shell, stty recorded before; its pid once drawn.
     A job of its own records how it ended only when told to (see record_end)."""
     for f in ("pid", "status", "before", "after"):
         if os.path.exists(term.path(f)):
             os.remove(term.path(f))
-    command = "%s%s %s" % (wrapper, DEMO, term.path("pid"))
+    command = "%s%s %s %s" % (wrapper, DEMO, term.path("pid"), arguments)
     if job:
         term.run("stty -a > %s" % term.path("before"))
         term.wait_file("before")
         term.run(command)
     else:
         term.run("stty -a > %s; %s; %s" % (term.path("before"), command, record_end(term)))
-    drawn = term.wait_for(lambda: "pronto" in term.text(), 10) and term.wait_file("pid")
+    drawn = term.wait_for(lambda: "pronto" in term.text() or "key 115" in term.text(), 10) \
+        and term.wait_file("pid")
     results.check(name + ": draws", drawn)
     return int(term.read("pid")) if drawn else None
 
@@ -88,7 +89,7 @@ def main():
         if pid:
             problems = grid_problems(term.cells())
             results.check("grid: glyphs and colours", not problems, "; ".join(problems[:5]))
-            original = term.tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N")
+            original = term.screen()
 
             # A resize below 80 x 43 shows the notice; back, the same screen.
             term.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "24")
@@ -96,7 +97,13 @@ def main():
                                                         and "ora 80x24" in term.text(), 5), term.text()[:200])
             term.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "43")
             results.check("small: restored exactly", term.wait_for(
-                lambda: term.tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N") == original, 5))
+                lambda: term.screen() == original, 5))
+
+            # Many small frames: compared below with the same grid sent as one.
+            term.keys("-l", "s")
+            term.wait_for(lambda: "key 115" in term.text(), 5)
+            incremental = term.screen()
+            results.check("frames: the changes show", incremental != original)
 
             # Keys: an arrow split by tmux into bytes is one key.
             term.keys("Up")
@@ -106,6 +113,14 @@ def main():
             results.check("keys: digit", term.wait_for(lambda: "key 53" in term.text(), 3))
             term.keys("Escape")
             finished(term, results, "esc", 0)
+
+            # The grid the small frames left, sent as one full repaint.
+            if start(term, results, "one frame", arguments="scrambled"):
+                term.wait_for(lambda: "key 115" in term.text(), 5)
+                results.check("frames: small ones show what one full repaint shows",
+                              term.screen() == incremental)
+                term.keys("Escape")
+                finished(term, results, "one frame", 0)
 
         # Exit signals: the terminal back, status 128 + the signal.
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
@@ -133,7 +148,7 @@ def main():
         if pid:
             term.keys("x")
             term.wait_for(lambda: "key 120" in term.text(), 3)
-            before = term.tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N")
+            before = term.screen()
             term.keys("C-z")
             results.check("suspend: shell shows", term.wait_for(lambda: "Stopped" in term.text(), 5), term.text()[-300:])
             term.run("stty -a > %s" % term.path("stopped"))
@@ -142,7 +157,7 @@ def main():
                           term.read("stopped") == term.read("before"))
             term.run("fg")
             results.check("suspend: screen back after fg", term.wait_for(
-                lambda: term.tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N") == before, 5))
+                lambda: term.screen() == before, 5))
             term.keys("Escape")
             term.wait_for(lambda: "$ fg" in term.text(), 5)  # back on the shell's screen
             term.run(record_end(term))

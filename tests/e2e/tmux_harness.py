@@ -98,6 +98,12 @@ class Terminal:
     def cells(self):
         return parse_capture(self.tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N"))
 
+    def screen(self):
+        """What a person sees: each cell's glyph, its colour unless it is
+        blank, and its background. (The raw capture also differs with the
+        colours of blanks, which show the same.)"""
+        return [[(c.glyph, None if c.glyph == " " else c.fg, c.bg) for c in row] for row in self.cells()]
+
     def lines(self):
         return self.text().split("\n")
 

@@ -1,0 +1,100 @@
+#include "screen/renderer.hpp"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "random_grid.hpp"
+#include "screen/utf8.hpp"
+
+namespace velmorantis {
+namespace {
+
+using support::randomGrid;
+
+// A real terminal emulator the bytes are replayed through.
+struct Emulator {
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt{vterm_new(kRows, kColumns), vterm_free};
+  VTermScreen* screen = nullptr;
+
+  Emulator() {
+    vterm_set_utf8(vt.get(), 1);
+    screen = vterm_obtain_screen(vt.get());
+    vterm_screen_reset(screen, 1);
+  }
+  void feed(const std::string& bytes) { vterm_input_write(vt.get(), bytes.data(), bytes.size()); }
+  VTermScreenCell cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &c);
+    return c;
+  }
+};
+
+// The grid as the emulator shows it: glyph, and colour for what is not blank.
+void expectShows(const Emulator& emulator, const Grid& grid) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& want = grid[cellIndex(row, column)];
+      const VTermScreenCell got = emulator.cell(row, column);
+      const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
+      ASSERT_EQ(glyph, want.glyph) << row << "," << column;
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&got.bg))
+          << "background of " << row << "," << column;
+      ASSERT_EQ(got.bg.indexed.idx, 0);
+      if (want.glyph == U' ') continue;
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
+      const int ansi = ansiForeground(want.colour);
+      ASSERT_EQ(got.fg.indexed.idx, ansi >= 90 ? ansi - 90 + 8 : ansi - 30) << row << "," << column;
+      ASSERT_FALSE(got.attrs.bold);
+    }
+  }
+}
+
+
+TEST(Renderer, IncrementalFramesShowWhatAFullRepaintShows) {
+  std::mt19937 random(42);
+  Emulator incremental;
+  RenderState state;
+  Grid grid{};
+  for (int frame = 0; frame < 200; ++frame) {
+    grid = randomGrid(random, grid, frame % 10 == 0 ? 400 : static_cast<int>(random() % 30));
+    std::string out;
+    renderFrame(grid, state, out);
+    incremental.feed(out);
+  }
+  expectShows(incremental, grid);
+
+  Emulator full;
+  RenderState fresh;
+  std::string out;
+  renderFrame(grid, fresh, out);
+  full.feed(out);
+  expectShows(full, grid);
+}
+
+TEST(Renderer, ALargerTerminalIsBlackBeyondTheGrid) {
+  Emulator big;
+  big.vt.reset(vterm_new(50, 100));
+  vterm_set_utf8(big.vt.get(), 1);
+  big.screen = vterm_obtain_screen(big.vt.get());
+  vterm_screen_reset(big.screen, 1);
+  RenderState state;
+  state.terminalRows = 50;
+  state.terminalColumns = 100;
+  std::string out = "\x1b[?7l";
+  renderFrame(Grid{}, state, out);
+  big.feed(out);
+  for (int row : {1, 43, 44, 50}) {
+    for (int column : {1, 80, 81, 100}) {
+      const VTermScreenCell cell = big.cell(row, column);
+      EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+    }
+  }
+}
+
+
+}  // namespace
+}  // namespace velmorantis
