@@ -22,7 +22,6 @@ void pressDueKeys(ScriptedBackend& backend, KeyQueue& queue) {
 }
 
 float readScriptedClock(ScriptedBackend& backend) {
-  ++backend.clockReadings;
   // Whole hundredths, as the system clock gives them.
   const double hundredths = std::floor(backend.clock * 100 + 1e-6);
   backend.clock += backend.clockStep;

@@ -31,7 +31,6 @@ struct ScriptedBackend {
   int year = 2026;
   int bells = 0;            // bells sounded
   std::uint64_t polls = 0;  // pollKey calls so far
-  std::uint64_t clockReadings = 0;
   double slept = 0;  // seconds spent in sleepSeconds
 };
 

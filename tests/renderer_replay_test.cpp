@@ -53,7 +53,6 @@ void expectShows(const Emulator& emulator, const Grid& grid) {
   }
 }
 
-
 TEST(Renderer, IncrementalFramesShowWhatAFullRepaintShows) {
   std::mt19937 random(42);
   Emulator incremental;
@@ -94,7 +93,6 @@ TEST(Renderer, ALargerTerminalIsBlackBeyondTheGrid) {
     }
   }
 }
-
 
 }  // namespace
 }  // namespace velmorantis
