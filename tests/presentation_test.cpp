@@ -243,27 +243,23 @@ TEST(Introduction, ArtShadesFollowRowAndPositionParity) {
 TEST(Introduction, BlanksOfTheArtAreNeverDrawn) {
   Presentation p;
   p.state.loopsPerSecond = 1e9;
-  drawMainFrame(p.state, p.console);
-  // Marks inside the frame where the art has blanks survive the passes.
-  for (int row = 8; row <= 32; ++row) {
-    moveTo(p.console, row, 18);
-    setColour(p.console, 2);
-    write(p.console, std::string(47, '.'));
-  }
   try {
     showIntroduction(p.state, p.console);
   } catch (const ScriptExhausted&) {
   }
-  // showIntroduction draws the frame itself, which clears: only the art
-  // rows' blanks may stay blank.
+  // A blank of the art still has the white blank of the frame's interior;
+  // drawn on the last pass it would be light grey where row and position
+  // have the same parity, or white elsewhere.
+  int blanks = 0;
   for (int row = 8; row <= 32; ++row) {
     const std::u32string art = decodeUtf8(artLines()[static_cast<std::size_t>(row - 8)]);
     for (int j = 1; j <= 47; ++j) {
-      if (art[static_cast<std::size_t>(j - 1)] == U' ') {
-        EXPECT_EQ(cellAt(p.console, row, 17 + j).glyph, U' ');
-      }
+      if (art[static_cast<std::size_t>(j - 1)] != U' ' || row % 2 != j % 2) continue;
+      ++blanks;
+      EXPECT_EQ(support::colourAt(p.console, row, 17 + j), 15) << row << "," << 17 + j;
     }
   }
+  EXPECT_GT(blanks, 100);
 }
 
 }  // namespace

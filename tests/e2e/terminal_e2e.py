@@ -122,6 +122,14 @@ def main():
                 term.keys("Escape")
                 finished(term, results, "one frame", 0)
 
+        # Without a UTF-8 locale the glyphs go out as ASCII stand-ins.
+        if start(term, results, "ascii", wrapper="LC_ALL=C "):
+            top = term.lines()[0]
+            results.check("ascii: stand-ins", "-" in top and "|" in top and "+" in top and "#" in top
+                          and not any(g in top for g in GLYPHS[:11]), top)
+            term.keys("Escape")
+            finished(term, results, "ascii", 0)
+
         # Exit signals: the terminal back, status 128 + the signal.
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
             name = sig.name
