@@ -31,7 +31,7 @@ struct ScriptedBackend {
   int year = 2026;
   int bells = 0;            // bells sounded
   std::uint64_t polls = 0;  // pollKey calls so far
-  double slept = 0;  // seconds spent in sleepSeconds
+  double slept = 0;         // seconds spent in sleepSeconds
 };
 
 // Moves the keys whose moment has come from the script into the queue.
