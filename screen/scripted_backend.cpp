@@ -14,6 +14,11 @@ bool isDue(const ScriptedKey& key, const ScriptedBackend& backend) {
 
 }  // namespace
 
+void advanceScriptedClock(ScriptedBackend& backend) {
+  backend.clock += backend.clockStep;
+  if (backend.clock >= kDay) backend.clock -= kDay;
+}
+
 void pressDueKeys(ScriptedBackend& backend, KeyQueue& queue) {
   while (!backend.script.empty() && isDue(backend.script.front(), backend)) {
     queue.push_back(std::move(backend.script.front().key));
@@ -24,8 +29,7 @@ void pressDueKeys(ScriptedBackend& backend, KeyQueue& queue) {
 float readScriptedClock(ScriptedBackend& backend) {
   // Whole hundredths, as the system clock gives them.
   const double hundredths = std::floor(backend.clock * 100 + 1e-6);
-  backend.clock += backend.clockStep;
-  if (backend.clock >= kDay) backend.clock -= kDay;
+  advanceScriptedClock(backend);
   return static_cast<float>(hundredths / 100);
 }
 

@@ -36,6 +36,8 @@ struct ScriptedBackend {
 
 // Moves the keys whose moment has come from the script into the queue.
 void pressDueKeys(ScriptedBackend& backend, KeyQueue& queue);
+// The clock moves on by its step, restarting at midnight.
+void advanceScriptedClock(ScriptedBackend& backend);
 // The clock reading, then the clock moves on by its step.
 float readScriptedClock(ScriptedBackend& backend);
 // Waits on the scripted clock: until the next key of the script that is due

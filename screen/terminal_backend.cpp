@@ -248,15 +248,16 @@ void handleSignals(TerminalBackend& terminal) {
 bool signalsPending() { return (gResized | gSuspend | gContinued) != 0; }
 
 // One look at the terminal, waiting up to timeoutMs (-1: no limit). Bytes
-// read are decoded at the time they arrived.
-void readInput(TerminalBackend& terminal, KeyQueue& keys, int timeoutMs) {
+// read are decoded at the time they arrived; true when there were any.
+bool readInput(TerminalBackend& terminal, KeyQueue& keys, int timeoutMs) {
   pollfd input{terminal.inFd, POLLIN, 0};
   const int ready = poll(&input, 1, timeoutMs);
   const std::int64_t now = monotonicNs();
   if (ready < 0) {
     if (errno != EINTR) terminalGone();
-    return;
+    return false;
   }
+  bool read = false;
   if (ready > 0) {
     if ((input.revents & (POLLERR | POLLNVAL)) != 0) terminalGone();
     if ((input.revents & POLLIN) != 0) {
@@ -272,6 +273,7 @@ void readInput(TerminalBackend& terminal, KeyQueue& keys, int timeoutMs) {
     }
   }
   decodeQuiet(terminal.decoder, now, keys);
+  return read;
 }
 
 int millisecondsUntil(std::int64_t deadlineNs, std::int64_t nowNs) {
@@ -337,21 +339,40 @@ bool openTerminal(TerminalBackend& terminal, std::string& error) {
 
 void closeTerminal(TerminalBackend&) { restoreTerminal(); }
 
+namespace {
+
+// Appends to terminal.out what the grid has that the terminal does not show.
+void appendFrame(TerminalBackend& terminal, TextConsole& console) {
+  if (terminal.tooSmall || (!console.changed && terminal.render.shownValid)) return;
+  renderFrame(console.grid, terminal.render, terminal.out);
+  console.changed = false;
+}
+
+void writePending(TerminalBackend& terminal) {
+  if (!terminal.out.empty()) writeFrame(terminal, terminal.out);
+  terminal.out.clear();
+}
+
+// What every poll, clock read and sleep does first: act on the signals that
+// came, and make everything drawn visible. One test each when nothing did.
+inline void catchUp(TerminalBackend& terminal, TextConsole& console) {
+  if (signalsPending()) handleSignals(terminal);
+  if (console.changed || !terminal.render.shownValid) terminalPresent(terminal, console);
+}
+
+}  // namespace
+
 void terminalPresent(TerminalBackend& terminal, TextConsole& console) {
   if (terminal.tooSmall) {
     if (!terminal.noticeShown) showSizeNotice(terminal);
     return;
   }
-  if (!console.changed && terminal.render.shownValid) return;
-  renderFrame(console.grid, terminal.render, terminal.out);
-  console.changed = false;
-  if (!terminal.out.empty()) writeFrame(terminal, terminal.out);
-  terminal.out.clear();
+  appendFrame(terminal, console);
+  writePending(terminal);
 }
 
 void terminalPoll(TerminalBackend& terminal, TextConsole& console) {
-  if (signalsPending()) handleSignals(terminal);
-  if (console.changed || !terminal.render.shownValid) terminalPresent(terminal, console);
+  catchUp(terminal, console);
   if (!console.keys.empty()) return;
   const double now = monotonicSeconds();
   if (now < terminal.nextAsk) return;
@@ -360,13 +381,9 @@ void terminalPoll(TerminalBackend& terminal, TextConsole& console) {
 }
 
 void terminalSleep(TerminalBackend& terminal, TextConsole& console, int seconds) {
-  if (signalsPending()) handleSignals(terminal);
-  terminalPresent(terminal, console);
+  catchUp(terminal, console);
   // Keys typed before the call are taken first: they do not shorten it.
-  for (int i = 0; i < 64; ++i) {
-    pollfd input{terminal.inFd, POLLIN, 0};
-    if (poll(&input, 1, 0) <= 0) break;
-    readInput(terminal, console.keys, 0);
+  for (int i = 0; i < 64 && readInput(terminal, console.keys, 0); ++i) {
   }
   const std::size_t before = console.keys.size();
   const std::int64_t deadline = monotonicNs() + static_cast<std::int64_t>(seconds) * 1'000'000'000;
@@ -380,17 +397,13 @@ void terminalSleep(TerminalBackend& terminal, TextConsole& console, int seconds)
       if (timeout < 0 || due < timeout) timeout = due;
     }
     readInput(terminal, console.keys, timeout);
-    if (signalsPending()) {
-      handleSignals(terminal);
-      terminalPresent(terminal, console);
-    }
+    catchUp(terminal, console);
     if (console.keys.size() > before) return;
   }
 }
 
 float terminalClock(TerminalBackend& terminal, TextConsole& console) {
-  if (signalsPending()) handleSignals(terminal);
-  if (console.changed || !terminal.render.shownValid) terminalPresent(terminal, console);
+  catchUp(terminal, console);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // A clock set back is looked up again too.
@@ -410,13 +423,9 @@ int terminalYear() {
 
 void terminalBell(TerminalBackend& terminal, TextConsole& console) {
   // The bell goes out with whatever the grid has new, in the same write.
-  if (!terminal.tooSmall && (console.changed || !terminal.render.shownValid)) {
-    renderFrame(console.grid, terminal.render, terminal.out);
-    console.changed = false;
-  }
+  appendFrame(terminal, console);
   terminal.out += ansi::kBell;
-  writeFrame(terminal, terminal.out);
-  terminal.out.clear();
+  writePending(terminal);
 }
 
 }  // namespace velmorantis

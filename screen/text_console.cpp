@@ -148,7 +148,7 @@ KeyCode pollKey(TextConsole& console) {
     pressDueKeys(scripted, console.keys);
     ++scripted.polls;
     // Time passes while the program polls, so keys due by the clock come.
-    scripted.clock += scripted.clockStep;
+    advanceScriptedClock(scripted);
     if (console.keys.empty() && scripted.script.empty()) throw ScriptExhausted{};
   }
   if (console.keys.empty()) return {};

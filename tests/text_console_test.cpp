@@ -163,6 +163,11 @@ TEST(TextConsole, ClockCountsHundredthsAndRestartsAtMidnight) {
   const float afterMidnight = secondsSinceMidnight(console);
   EXPECT_LT(afterMidnight, beforeMidnight);
   EXPECT_LT(afterMidnight, 0.02f);
+  // Polling moves the scripted clock on too, across midnight the same way.
+  backend.clock = 86399.9995;
+  backend.script.push_back({"k"});
+  pollKey(console);
+  EXPECT_LT(backend.clock, 0.01);
 }
 
 TEST(TextConsole, KeysComeInOrderAndPollNeverWaits) {
