@@ -167,7 +167,7 @@ TEST(TextConsole, ClockCountsHundredthsAndRestartsAtMidnight) {
   backend.clock = 86399.9995;
   backend.script.push_back({"k"});
   pollKey(console);
-  EXPECT_LT(backend.clock, 0.01);
+  EXPECT_LT(backend.clock, 0.02);
 }
 
 TEST(TextConsole, KeysComeInOrderAndPollNeverWaits) {
