@@ -6,15 +6,9 @@
 // The console runs on the real backend over a pseudo-terminal whose other
 // side a thread drains, as a terminal emulator would.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,55 +16,14 @@
 #include "presentation/cpu_speed.hpp"
 #include "screen/renderer.hpp"
 #include "screen/text_console.hpp"
+#include "support/pty_console.hpp"
 
 namespace {
 
 using namespace velmorantis;
-using Clock = std::chrono::steady_clock;
+using Clock = support::PtyConsole::Clock;
 
-struct PtyConsole {
-  int master = -1;
-  int slave = -1;
-  TextConsole console;
-  std::thread drain;
-  std::atomic<bool> stop{false};
-  std::atomic<char> awaited{0};  // a byte the drain thread looks out for
-  std::atomic<Clock::rep> seenAt{0};
-
-  PtyConsole() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    winsize size{};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
-    ioctl(slave, TIOCSWINSZ, &size);
-    drain = std::thread([this] {
-      char buffer[4096];
-      while (!stop) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        const char want = awaited.load();
-        for (ssize_t i = 0; want != 0 && i < n; ++i) {
-          if (buffer[i] == want) {
-            seenAt = Clock::now().time_since_epoch().count();
-            awaited = 0;
-            break;
-          }
-        }
-      }
-    });
-    std::string error;
-    if (!openConsole(console, error, slave, slave)) std::abort();
-  }
-  ~PtyConsole() {
-    closeConsole(console);
-    stop = true;
-    close(slave);
-    close(master);
-    drain.join();
-  }
-};
+using support::PtyConsole;
 
 PtyConsole& pty() {
   static PtyConsole* shared = new PtyConsole;  // lives as long as the process
@@ -167,7 +120,7 @@ void BM_KeyToScreen(benchmark::State& bench) {
     const char key = keys[k++ % 10];
     p.awaited = key;
     const auto sent = Clock::now();
-    if (write(p.master, &key, 1) != 1) std::abort();
+    p.type(std::string_view(&key, 1));
     while (p.awaited.load() != 0) std::this_thread::yield();
     const auto seen = Clock::time_point(Clock::duration(p.seenAt.load()));
     const double latency = std::chrono::duration<double>(seen - sent).count();

@@ -1,10 +1,17 @@
-// The escape sequences the terminal backend sends, by name.
+// The escape sequences the terminal backend sends, each named once; the
+// strings that take and give back the terminal are joined from these
+// names at compile time, so the restore stays a constant that a signal
+// handler can write.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace velmorantis::ansi {
 
+inline constexpr std::string_view kCsi = "\x1b[";  // begins every sequence below
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
@@ -13,17 +20,53 @@ inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";  // the last cell c
 inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 inline constexpr std::string_view kBlackBackground = "\x1b[40m";
-inline constexpr std::string_view kClearScreen = "\x1b[2J";
+// True black, where the terminal takes 24-bit colour.
+inline constexpr std::string_view kTrueBlackBackground = "\x1b[48;2;0;0;0m";
+inline constexpr std::string_view kForeground24 = "\x1b[38;2;";  // then "r;g;bm"
+inline constexpr std::string_view kClearScreen = "\x1b[2J";  // erases in the background in force
 inline constexpr std::string_view kCursorHome = "\x1b[H";
 inline constexpr std::string_view kBell = "\a";
-inline constexpr std::string_view kCsi = "\x1b[";
+// One-byte moves: with output processing off they reach the terminal as
+// they are. Line feed keeps the column; the renderer never sends it on
+// the bottom row, where it would scroll.
+inline constexpr char kBackspace = '\b';
+inline constexpr char kLineFeed = '\n';
+inline constexpr char kCarriageReturn = '\r';
 
-// Everything the program changed, undone in reverse order.
+// The parts joined into one constant, at compile time.
+template <const std::string_view&... Parts>
+struct Joined {
+  static constexpr auto chars = [] {
+    std::array<char, (Parts.size() + ... + 0)> joined{};
+    std::size_t at = 0;
+    for (std::string_view part : {Parts...}) {
+      for (char c : part) joined[at++] = c;
+    }
+    return joined;
+  }();
+  static constexpr std::string_view text{chars.data(), chars.size()};
+};
+
+// Taking the terminal: its own screen, no cursor, no wrap, erased on black.
+inline constexpr std::string_view kTake =
+    Joined<kEnterAlternateScreen, kHideCursor, kAutowrapOff, kResetAttributes, kBlackBackground,
+           kClearScreen>::text;
+// Everything taking changed, undone in reverse order; the alternate
+// screen is erased before it is left, so nothing of it can show again.
 inline constexpr std::string_view kRestore =
-    "\x1b[0m"       // attributes reset
-    "\x1b[?7h"      // autowrap on
-    "\x1b[?25h"     // cursor shown
-    "\x1b[2J"       // the screen cleared
-    "\x1b[?1049l";  // the alternate screen left
+    Joined<kResetAttributes, kAutowrapOn, kShowCursor, kClearScreen, kLeaveAlternateScreen>::text;
+
+// The one way a cursor position is written: "ESC [ row ; column H".
+inline void appendCursorPosition(std::string& out, int row, int column) {
+  if (row == 1 && column == 1) {
+    out += kCursorHome;
+    return;
+  }
+  out += kCsi;
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
+}
 
 }  // namespace velmorantis::ansi

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "screen/utf8.hpp"
+
 namespace velmorantis {
 
 namespace {
@@ -120,24 +122,14 @@ Parse parseEscape(std::string_view bytes) {
 }
 
 Parse parseUtf8(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0) return drop(1);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return incomplete();
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    bool valid = (next & 0xC0u) == 0x80u;
-    // No overlong forms, surrogates or code points past U+10FFFF.
-    if (i == 1 && lead == 0xE0) valid = valid && next >= 0xA0;
-    if (i == 1 && lead == 0xED) valid = valid && next < 0xA0;
-    if (i == 1 && lead == 0xF0) valid = valid && next >= 0x90;
-    if (i == 1 && lead == 0xF4) valid = valid && next < 0x90;
-    if (!valid) return drop(i);
+  const Utf8Sequence sequence = frontUtf8(bytes);
+  switch (sequence.status) {
+    case Utf8Sequence::kValid:
+      return key(sequence.length, std::string(bytes.substr(0, sequence.length)));
+    case Utf8Sequence::kIncomplete: return incomplete();
+    case Utf8Sequence::kInvalid: break;
   }
-  return key(length, std::string(bytes.substr(0, length)));
+  return drop(sequence.length);
 }
 
 Parse parseFront(std::string_view bytes, bool afterCr) {

@@ -1,6 +1,6 @@
 #include "screen/renderer.hpp"
 
-#include <array>
+#include <string_view>
 
 #include "screen/escape_sequences.hpp"
 #include "screen/utf8.hpp"
@@ -12,6 +12,10 @@ namespace {
 // PC colour numbers run blue, green, cyan, red...; ANSI runs red, green,
 // yellow, blue...: the low three bits have red and blue swapped.
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A lone line feed is cheaper than "ESC [ n B" up to this many rows.
+constexpr int kMaxLineFeeds = 4;
+constexpr int kMaxBackspaces = 4;
 
 // A blank looks the same in any colour.
 bool sameLook(const Cell& a, const Cell& b) {
@@ -37,56 +41,78 @@ char asciiStandIn(char32_t glyph) {
   }
 }
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
-
-int digits(int n) { return n >= 10 ? 2 : 1; }
-
 void setColour(std::string& out, RenderState& state, int colour) {
   if (state.colour == colour) return;
-  out += ansi::kCsi;
-  appendNumber(out, ansiForeground(colour));
-  out += 'm';
+  appendForeground(out, colour, state.trueColour);
   state.colour = colour;
 }
 
-// Moves the cursor by the shortest of: none, rewriting the unchanged cells
-// between, a column move on the same row, a full move.
+// "ESC [ n final", the count left out where it is 1.
+std::string relative(int count, char final) {
+  std::string move(ansi::kCsi);
+  if (count != 1) move += std::to_string(count);
+  move += final;
+  return move;
+}
+
+std::string shorter(std::string a, std::string b) { return b.size() < a.size() ? b : a; }
+
+// The cheapest way down or up from row `from` to row `to`; a line feed
+// keeps the column, and never scrolls, the cursor being above row 43.
+std::string verticalMove(int from, int to) {
+  if (to == from) return {};
+  if (to < from) return relative(from - to, 'A');
+  std::string down = relative(to - from, 'B');
+  if (to - from <= kMaxLineFeeds)
+    down = shorter(down, std::string(static_cast<std::size_t>(to - from), ansi::kLineFeed));
+  return down;
+}
+
+// Rewriting the cells between costs their bytes, as long as each shows
+// the same in the colour in force; empty when one does not.
+std::string rewrite(const Grid& grid, const RenderState& state, int row, int from, int to,
+                    std::size_t limit) {
+  std::string cells;
+  for (int c = from; c < to; ++c) {
+    const Cell& cell = grid[cellIndex(row, c)];
+    if (cell.glyph != U' ' && cell.colour != state.colour) return {};
+    appendGlyph(cells, cell.glyph, state.utf8);
+    if (cells.size() > limit) return {};
+  }
+  return cells;
+}
+
+// The cheapest way along row `row` from column `from` (0: unknown) to `to`.
+std::string horizontalMove(const Grid& grid, const RenderState& state, int row, int from, int to) {
+  if (from == to) return {};
+  if (to == 1) return std::string(1, ansi::kCarriageReturn);
+  std::string best = relative(to, 'G');  // absolute column
+  if (from == 0) return best;
+  if (to > from) {
+    best = shorter(best, relative(to - from, 'C'));
+    const std::string cells = rewrite(grid, state, row, from, to, best.size());
+    if (!cells.empty()) best = shorter(best, cells);
+  } else {
+    best = shorter(best, relative(from - to, 'D'));
+    if (from - to <= kMaxBackspaces)
+      best = shorter(best, std::string(static_cast<std::size_t>(from - to), ansi::kBackspace));
+  }
+  return best;
+}
+
+// Moves the cursor the cheapest way: not at all, relative to where it is
+// (line feeds, backspaces, rewriting the unchanged cells between, short
+// sequences), or to the absolute place.
 void moveTo(std::string& out, RenderState& state, const Grid& grid, int row, int column) {
   if (state.row == row && state.column == column) return;
-  const int fullCost = row == 1 && column == 1 ? 3 : 4 + digits(row) + digits(column);
-  if (state.row == row && state.column > 0 && state.column < column) {
-    const int columnCost = 3 + digits(column);
-    int rewriteCost = 0;
-    for (int c = state.column; c < column && rewriteCost <= columnCost; ++c) {
-      const Cell& cell = grid[cellIndex(row, c)];
-      rewriteCost += cell.glyph == U' ' || cell.colour == state.colour
-                         ? (state.utf8 && cell.glyph >= 0x80 ? 3 : 1)
-                         : columnCost + 1;
-    }
-    if (rewriteCost <= columnCost && rewriteCost <= fullCost) {
-      for (int c = state.column; c < column; ++c) {
-        appendGlyph(out, grid[cellIndex(row, c)].glyph, state.utf8);
-      }
-      state.column = column;
-      return;
-    }
-    if (columnCost < fullCost) {
-      out += ansi::kCsi;
-      appendNumber(out, column);
-      out += 'G';
-      state.column = column;
-      return;
-    }
+  std::string absolute;
+  ansi::appendCursorPosition(absolute, row, column);
+  std::string move = absolute;
+  if (state.row != 0) {
+    move = shorter(move, verticalMove(state.row, row) +
+                             horizontalMove(grid, state, row, state.column, column));
   }
-  if (row == 1 && column == 1) {
-    out += ansi::kCursorHome;
-  } else {
-    out += ansi::kCsi;
-    appendNumber(out, row);
-    out += ';';
-    appendNumber(out, column);
-    out += 'H';
-  }
+  out += move;
   state.row = row;
   state.column = column;
 }
@@ -94,7 +120,8 @@ void moveTo(std::string& out, RenderState& state, const Grid& grid, int row, int
 void putCell(std::string& out, RenderState& state, const Cell& cell, int row, int column) {
   if (cell.glyph != U' ') setColour(out, state, cell.colour);
   appendGlyph(out, cell.glyph, state.utf8);
-  // With autowrap off the cursor stays on the last column.
+  // With autowrap off the cursor stays on the last column; where exactly
+  // depends on the terminal's width, so it counts as unknown.
   state.row = row;
   state.column = column < kColumns ? column + 1 : 0;
 }
@@ -104,18 +131,17 @@ void putCell(std::string& out, RenderState& state, const Cell& cell, int row, in
 // the cells beyond the grid are painted black.
 void paintBlanks(std::string& out, RenderState& state, int row, int fromColumn) {
   if (state.terminalColumns < fromColumn) return;
-  out += ansi::kCsi;
-  appendNumber(out, row);
-  out += ';';
-  appendNumber(out, fromColumn);
-  out += 'H';
+  ansi::appendCursorPosition(out, row, fromColumn);
   out.append(static_cast<std::size_t>(state.terminalColumns - fromColumn + 1), ' ');
   state.row = 0;
 }
 
+// A real erase on black first, so that nothing an earlier glyph left
+// beyond its cell survives, then every cell in order.
 void repaintAll(const Grid& grid, RenderState& state, std::string& out) {
   out += ansi::kResetAttributes;
-  out += ansi::kBlackBackground;
+  out += state.trueColour ? ansi::kTrueBlackBackground : ansi::kBlackBackground;
+  out += ansi::kClearScreen;
   state.colour = -1;
   state.row = 0;
   for (int row = 1; row <= kRows; ++row) {
@@ -137,6 +163,23 @@ int ansiForeground(int pcColour) {
   return pcColour >= 8 ? 90 + base : 30 + base;
 }
 
+void appendForeground(std::string& out, int pcColour, bool trueColour) {
+  if (!trueColour) {
+    out += ansi::kCsi;
+    out += std::to_string(ansiForeground(pcColour));
+    out += 'm';
+    return;
+  }
+  const std::uint32_t rgb = kPcPalette[static_cast<std::size_t>(pcColour & 15)];
+  out += ansi::kForeground24;
+  out += std::to_string(rgb >> 16);
+  out += ';';
+  out += std::to_string((rgb >> 8) & 0xFF);
+  out += ';';
+  out += std::to_string(rgb & 0xFF);
+  out += 'm';
+}
+
 void appendGlyph(std::string& out, char32_t glyph, bool utf8) {
   if (utf8) {
     appendUtf8(out, glyph);
@@ -151,9 +194,13 @@ void renderFrame(const Grid& grid, RenderState& state, std::string& out) {
     return;
   }
   for (int row = 1; row <= kRows; ++row) {
+    // A cell painted after one whose glyph may reach into it, old or new,
+    // is painted again, even when it did not change.
+    bool repaintNext = false;
     for (int column = 1; column <= kColumns; ++column) {
       const std::size_t i = cellIndex(row, column);
-      if (sameLook(grid[i], state.shown[i])) continue;
+      if (!repaintNext && sameLook(grid[i], state.shown[i])) continue;
+      repaintNext = state.utf8 && (mayOverhang(grid[i].glyph) || mayOverhang(state.shown[i].glyph));
       moveTo(out, state, grid, row, column);
       putCell(out, state, grid[i], row, column);
       state.shown[i] = grid[i];

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 
 #include "screen/escape_sequences.hpp"
@@ -30,42 +29,60 @@ struct RestoreRecord {
 };
 RestoreRecord gRestore;
 
-// Set by handlers, acted on by the program at its next poll, clock read or sleep.
+// Set by handlers, acted on by the program at its next poll, clock read or
+// sleep. Each handler also writes a byte into the wake pipe, so that a
+// sleep waiting on the terminal wakes at once, whenever the signal came.
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gSuspend = 0;
 volatile std::sig_atomic_t gContinued = 0;
+int gWakeRead = -1;
+int gWakeWrite = -1;
 
 constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kFlagSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kHangUpStatus = 128 + SIGHUP;
 
-constexpr std::string_view kTake =
-    "\x1b[?1049h"  // alternate screen
-    "\x1b[?25l"    // cursor hidden
-    "\x1b[?7l"     // autowrap off
-    "\x1b[0m\x1b[40m\x1b[2J";
+// Every signal whose handling we install, and what was there before, so
+// that closing puts it back.
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,  SIGBUS, SIGFPE,
+                            SIGILL, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+struct sigaction gPrevious[std::size(kHandled)];
 
-// The key wait compares readings in seconds, as the calibration loop does,
-// so that a pass of each does the same kind of work.
-double monotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+double monotonicSeconds() { return static_cast<double>(monotonicNs()) * 1e-9; }
 
-std::int64_t monotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void writeRaw(int fd, std::string_view data) {
+bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     data.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
+}
+
+// The exit signals, whose handlers restore the terminal and end the
+// program; with withFlags, also the signals that make the program write
+// to the terminal.
+sigset_t signalSet(bool withFlags) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kExitSignals) sigaddset(&set, signal);
+  if (withFlags) {
+    for (int signal : kFlagSignals) sigaddset(&set, signal);
+  }
+  return set;
+}
+sigset_t exitSignals() { return signalSet(false); }
+sigset_t frameSignals() { return signalSet(true); }
+
+void wake() {
+  const int saved = errno;
+  if (gWakeWrite >= 0) {
+    const char byte = 0;
+    (void)!::write(gWakeWrite, &byte, 1);  // a full pipe already wakes
+  }
+  errno = saved;
 }
 
 void onExitSignal(int signal) {
@@ -80,50 +97,75 @@ void onCrashSignal(int signal) {
   raise(signal);
 }
 
-void onSuspend(int) { gSuspend = 1; }
-void onContinue(int) { gContinued = 1; }
-void onResize(int) { gResized = 1; }
+void onSuspend(int) {
+  gSuspend = 1;
+  wake();
+}
+void onContinue(int) {
+  gContinued = 1;
+  wake();
+}
+void onResize(int) {
+  gResized = 1;
+  wake();
+}
 
 void setHandler(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
-  // The exit handlers must not interrupt one another.
+  // The exit handlers must not interrupt one another, nor a restore.
   for (int other : kExitSignals) sigaddset(&action.sa_mask, other);
   sigaction(signal, &action, nullptr);
 }
 
-bool ignored(int signal) {
-  struct sigaction current {};
-  sigaction(signal, nullptr, &current);
-  return current.sa_handler == SIG_IGN;
+bool ignoredBefore(int signal) {
+  for (std::size_t i = 0; i < std::size(kHandled); ++i) {
+    if (kHandled[i] == signal) return gPrevious[i].sa_handler == SIG_IGN;
+  }
+  return false;
 }
 
 void installHandlers() {
+  for (std::size_t i = 0; i < std::size(kHandled); ++i)
+    sigaction(kHandled[i], nullptr, &gPrevious[i]);
   // A signal ignored by whoever started the program (nohup, a background
   // job) stays ignored; a dead terminal is noticed on reading all the same.
   for (int signal : kExitSignals) {
-    if (!ignored(signal)) setHandler(signal, onExitSignal, 0);
+    if (!ignoredBefore(signal)) setHandler(signal, onExitSignal, 0);
   }
   for (int signal : kCrashSignals)
     setHandler(signal, onCrashSignal, static_cast<int>(SA_RESETHAND));
-  if (!ignored(SIGTSTP)) setHandler(SIGTSTP, onSuspend, SA_RESTART);
+  if (!ignoredBefore(SIGTSTP)) setHandler(SIGTSTP, onSuspend, SA_RESTART);
   setHandler(SIGCONT, onContinue, SA_RESTART);
   setHandler(SIGWINCH, onResize, SA_RESTART);
   std::signal(SIGPIPE, SIG_IGN);  // a closed terminal shows as EPIPE on writing
 }
 
-// The signals whose handlers write to the terminal, or make the program do
-// so, held back while a frame is written.
-sigset_t frameSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kExitSignals) sigaddset(&set, signal);
-  sigaddset(&set, SIGTSTP);
-  sigaddset(&set, SIGCONT);
-  sigaddset(&set, SIGWINCH);
-  return set;
+void removeHandlers() {
+  for (std::size_t i = 0; i < std::size(kHandled); ++i)
+    sigaction(kHandled[i], &gPrevious[i], nullptr);
+}
+
+bool openWakePipe() {
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  gWakeRead = fds[0];
+  gWakeWrite = fds[1];
+  return true;
+}
+
+void closeWakePipe() {
+  if (gWakeRead >= 0) close(gWakeRead);
+  if (gWakeWrite >= 0) close(gWakeWrite);
+  gWakeRead = gWakeWrite = -1;
+}
+
+void drainWakePipe() {
+  char buffer[64];
+  while (::read(gWakeRead, buffer, sizeof buffer) > 0) {
+  }
 }
 
 [[noreturn]] void terminalGone() {
@@ -131,19 +173,15 @@ sigset_t frameSignals() {
   _exit(kHangUpStatus);
 }
 
-// One frame, whole: retried on EINTR and short writes, never in a loop on
-// a failing terminal.
+// One frame, whole: retried on EINTR and short writes, with the signals
+// that would write too held back meanwhile; a failing terminal is gone.
 void writeFrame(TerminalBackend& terminal, std::string_view data) {
   const sigset_t held = frameSignals();
   sigset_t previous;
   sigprocmask(SIG_BLOCK, &held, &previous);
-  while (!data.empty()) {
-    const ssize_t n = ::write(terminal.outFd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) terminalGone();
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
+  const bool written = writeAll(terminal.outFd, data);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (!written) terminalGone();
 }
 
 bool rawMode(int fd, const termios& saved) {
@@ -160,13 +198,15 @@ bool rawMode(int fd, const termios& saved) {
   return tcsetattr(fd, TCSAFLUSH, &raw) == 0;
 }
 
+// Raw mode, then the take sequence; when either fails, the settings are
+// put back and nothing else was sent.
 bool takeTerminal(TerminalBackend& terminal) {
-  gRestore.taken = 1;
-  if (!rawMode(terminal.inFd, gRestore.saved)) {
-    restoreTerminal();
+  if (!rawMode(terminal.inFd, gRestore.saved)) return false;
+  if (!writeAll(terminal.outFd, ansi::kTake)) {
+    tcsetattr(terminal.inFd, TCSAFLUSH, &gRestore.saved);
     return false;
   }
-  writeFrame(terminal, kTake);
+  gRestore.taken = 1;
   terminal.render.shownValid = false;
   terminal.render.colour = -1;
   terminal.render.row = 0;
@@ -198,17 +238,27 @@ bool localeIsUtf8() {
   return false;
 }
 
+// While it shows, keys are thrown away: nothing may happen that the user
+// cannot see.
 void showSizeNotice(TerminalBackend& terminal) {
   const int columns = terminal.render.terminalColumns;
   const std::string lines[] = {
       "Terminale troppo piccolo.",
-      "Servono 80x43 caratteri, ora " + std::to_string(columns) + "x" +
-          std::to_string(terminal.render.terminalRows) + ".",
+      "Servono almeno " + std::to_string(kColumns) + " colonne e " + std::to_string(kRows) +
+          " righe;",
+      "ora sono " + std::to_string(columns) + " colonne e " +
+          std::to_string(terminal.render.terminalRows) + " righe.",
+      "Ingrandire la finestra per continuare,",
+      "oppure premere Ctrl-C per uscire.",
   };
-  std::string out = "\x1b[0m\x1b[40m\x1b[2J\x1b[97m";
+  std::string out(ansi::kResetAttributes);
+  out += terminal.render.trueColour ? ansi::kTrueBlackBackground : ansi::kBlackBackground;
+  out += ansi::kClearScreen;
+  appendForeground(out, kWhite, terminal.render.trueColour);
   int row = 1;
   for (const std::string& line : lines) {
-    out += "\x1b[" + std::to_string(row++) + ";1H";
+    if (row > terminal.render.terminalRows) break;
+    ansi::appendCursorPosition(out, row++, 1);
     out += line.substr(0, static_cast<std::size_t>(columns));
   }
   writeFrame(terminal, out);
@@ -223,7 +273,7 @@ void suspend(TerminalBackend& terminal) {
   raise(SIGTSTP);  // stops here until SIGCONT
   setHandler(SIGTSTP, onSuspend, SA_RESTART);
   gContinued = 0;
-  takeTerminal(terminal);
+  if (!takeTerminal(terminal)) terminalGone();
   querySize(terminal);
 }
 
@@ -236,7 +286,7 @@ void handleSignals(TerminalBackend& terminal) {
     // Stopped from outside: whoever ran meanwhile may have changed the
     // terminal's settings and screen.
     gContinued = 0;
-    takeTerminal(terminal);
+    if (!takeTerminal(terminal)) terminalGone();
     querySize(terminal);
   }
   if (gResized) {
@@ -247,32 +297,39 @@ void handleSignals(TerminalBackend& terminal) {
 
 bool signalsPending() { return (gResized | gSuspend | gContinued) != 0; }
 
-// One look at the terminal, waiting up to timeoutMs (-1: no limit). Bytes
-// read are decoded at the time they arrived; true when there were any.
+// One look at the terminal and the wake pipe, waiting up to timeoutMs (-1:
+// no limit). Bytes read are decoded at the time they arrived; true when
+// there were any.
 bool readInput(TerminalBackend& terminal, KeyQueue& keys, int timeoutMs) {
-  pollfd input{terminal.inFd, POLLIN, 0};
-  const int ready = poll(&input, 1, timeoutMs);
+  pollfd fds[2] = {{terminal.inFd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+  const int ready = poll(fds, 2, timeoutMs);
   const std::int64_t now = monotonicNs();
   if (ready < 0) {
     if (errno != EINTR) terminalGone();
     return false;
   }
+  if ((fds[1].revents & POLLIN) != 0) drainWakePipe();
+  KeyQueue decoded;
   bool read = false;
-  if (ready > 0) {
-    if ((input.revents & (POLLERR | POLLNVAL)) != 0) terminalGone();
-    if ((input.revents & POLLIN) != 0) {
-      char buffer[256];
-      const ssize_t n = ::read(terminal.inFd, buffer, sizeof buffer);
-      if (n == 0) terminalGone();
-      if (n < 0 && errno != EINTR && errno != EAGAIN) terminalGone();
-      if (n > 0)
-        decodeBytes(terminal.decoder, std::string_view(buffer, static_cast<std::size_t>(n)), now,
-                    keys);
-    } else if ((input.revents & POLLHUP) != 0) {
-      terminalGone();
+  const short input = fds[0].revents;
+  if ((input & (POLLERR | POLLNVAL)) != 0) terminalGone();
+  if ((input & POLLIN) != 0) {
+    char buffer[4096];
+    const ssize_t n = ::read(terminal.inFd, buffer, sizeof buffer);
+    if (n == 0) terminalGone();
+    if (n < 0 && errno != EINTR && errno != EAGAIN) terminalGone();
+    if (n > 0) {
+      read = true;
+      decodeBytes(terminal.decoder, std::string_view(buffer, static_cast<std::size_t>(n)), now,
+                  decoded);
     }
+  } else if ((input & POLLHUP) != 0) {
+    terminalGone();
   }
-  decodeQuiet(terminal.decoder, now, keys);
+  decodeQuiet(terminal.decoder, now, decoded);
+  if (!terminal.tooSmall) {
+    for (KeyCode& key : decoded) keys.push_back(std::move(key));
+  }
   return read;
 }
 
@@ -282,87 +339,26 @@ int millisecondsUntil(std::int64_t deadlineNs, std::int64_t nowNs) {
   return ms > 1'000'000 ? 1'000'000 : static_cast<int>(ms);
 }
 
-void refreshLocalMidnight(TerminalBackend& terminal, std::time_t now) {
-  tm local{};
-  localtime_r(&now, &local);
-  const std::int64_t secondsIntoDay = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
-  terminal.localMidnight = static_cast<std::int64_t>(now) - secondsIntoDay;
-  // Offsets change at quarter hours at the finest; the day ends at midnight.
-  const std::int64_t quarter = (static_cast<std::int64_t>(now) / 900 + 1) * 900;
-  const std::int64_t midnight = terminal.localMidnight + 86400;
-  terminal.nextOffsetCheck = quarter < midnight ? quarter : midnight;
-}
-
-}  // namespace
-
-float clockReading(std::int64_t hundredths) {
-  // A multiplication instead of a division keeps the calibration pass cheap;
-  // no quotient of a whole number of hundredths lies close enough to a
-  // rounding boundary of single precision for the double product to round
-  // otherwise than the exact quotient.
-  return static_cast<float>(static_cast<double>(hundredths) * 0.01);
-}
-
-void restoreTerminal() {
-  if (!gRestore.taken) return;
-  gRestore.taken = 0;
-  writeRaw(gRestore.outFd, ansi::kRestore);
-  tcsetattr(gRestore.inFd, TCSAFLUSH, &gRestore.saved);
-}
-
-bool openTerminal(TerminalBackend& terminal, std::string& error) {
-  if (!isatty(terminal.inFd) || !isatty(terminal.outFd)) {
-    error = "serve un terminale: l'ingresso e l'uscita standard non lo sono";
-    return false;
-  }
-  termios saved{};
-  if (tcgetattr(terminal.inFd, &saved) != 0) {
-    error =
-        std::string("impossibile leggere le impostazioni del terminale: ") + std::strerror(errno);
-    return false;
-  }
-  gRestore.inFd = terminal.inFd;
-  gRestore.outFd = terminal.outFd;
-  gRestore.saved = saved;
-  installHandlers();
-  static const bool registered = std::atexit(restoreTerminal) == 0;
-  (void)registered;
-  terminal.render.utf8 = localeIsUtf8();
-  if (!takeTerminal(terminal)) {
-    error = std::string("impossibile impostare il terminale: ") + std::strerror(errno);
-    return false;
-  }
-  querySize(terminal);
-  refreshLocalMidnight(terminal, std::time(nullptr));
-  return true;
-}
-
-void closeTerminal(TerminalBackend&) { restoreTerminal(); }
-
-namespace {
-
-// Appends to terminal.out what the grid has that the terminal does not show.
-void appendFrame(TerminalBackend& terminal, TextConsole& console) {
-  if (terminal.tooSmall || (!console.changed && terminal.render.shownValid)) return;
-  renderFrame(console.grid, terminal.render, terminal.out);
-  console.changed = false;
-}
+TerminalBackend& backendOf(TextConsole& console) { return deviceState<TerminalBackend>(console); }
 
 void writePending(TerminalBackend& terminal) {
   if (!terminal.out.empty()) writeFrame(terminal, terminal.out);
   terminal.out.clear();
 }
 
-// What every poll, clock read and sleep does first: act on the signals that
-// came, and make everything drawn visible. One test each when nothing did.
-inline void catchUp(TerminalBackend& terminal, TextConsole& console) {
-  if (signalsPending()) handleSignals(terminal);
-  if (console.changed || !terminal.render.shownValid) terminalPresent(terminal, console);
+// Appends to terminal.out what the grid has that the terminal does not
+// show. A cleared grid is erased for real: a glyph that reached beyond its
+// cell leaves nothing behind.
+void appendFrame(TerminalBackend& terminal, TextConsole& console) {
+  if (terminal.tooSmall) return;
+  if (console.cleared) terminal.render.shownValid = false;
+  console.cleared = false;
+  if (!console.changed && terminal.render.shownValid) return;
+  renderFrame(console.grid, terminal.render, terminal.out);
+  console.changed = false;
 }
 
-}  // namespace
-
-void terminalPresent(TerminalBackend& terminal, TextConsole& console) {
+void present(TerminalBackend& terminal, TextConsole& console) {
   if (terminal.tooSmall) {
     if (!terminal.noticeShown) showSizeNotice(terminal);
     return;
@@ -371,7 +367,15 @@ void terminalPresent(TerminalBackend& terminal, TextConsole& console) {
   writePending(terminal);
 }
 
-void terminalPoll(TerminalBackend& terminal, TextConsole& console) {
+// What every poll, clock read and sleep does first: act on the signals that
+// came, and make everything drawn visible. One test each when nothing did.
+inline void catchUp(TerminalBackend& terminal, TextConsole& console) {
+  if (signalsPending()) handleSignals(terminal);
+  if (console.changed || console.cleared || !terminal.render.shownValid) present(terminal, console);
+}
+
+void terminalPoll(TextConsole& console) {
+  TerminalBackend& terminal = backendOf(console);
   catchUp(terminal, console);
   if (!console.keys.empty()) return;
   const double now = monotonicSeconds();
@@ -380,10 +384,12 @@ void terminalPoll(TerminalBackend& terminal, TextConsole& console) {
   readInput(terminal, console.keys, 0);
 }
 
-void terminalSleep(TerminalBackend& terminal, TextConsole& console, int seconds) {
+void terminalSleep(TextConsole& console, int seconds) {
+  TerminalBackend& terminal = backendOf(console);
   catchUp(terminal, console);
-  // Keys typed before the call are taken first: they do not shorten it.
-  for (int i = 0; i < 64 && readInput(terminal, console.keys, 0); ++i) {
+  // Keys typed before the call are taken first, however many: they do not
+  // shorten it.
+  while (readInput(terminal, console.keys, 0)) {
   }
   const std::size_t before = console.keys.size();
   const std::int64_t deadline = monotonicNs() + static_cast<std::int64_t>(seconds) * 1'000'000'000;
@@ -402,30 +408,105 @@ void terminalSleep(TerminalBackend& terminal, TextConsole& console, int seconds)
   }
 }
 
-float terminalClock(TerminalBackend& terminal, TextConsole& console) {
+float terminalClock(TextConsole& console) {
+  TerminalBackend& terminal = backendOf(console);
   catchUp(terminal, console);
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  // A clock set back is looked up again too.
-  if (now.tv_sec >= terminal.nextOffsetCheck || now.tv_sec < terminal.localMidnight) {
-    refreshLocalMidnight(terminal, now.tv_sec);
-  }
-  const std::int64_t seconds = static_cast<std::int64_t>(now.tv_sec) - terminal.localMidnight;
-  return clockReading(seconds * 100 + now.tv_nsec / 10'000'000);
+  return systemClock(terminal.clock);
 }
 
-int terminalYear() {
-  const std::time_t now = std::time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
+int terminalYear(TextConsole&) { return systemYear(); }
 
-void terminalBell(TerminalBackend& terminal, TextConsole& console) {
+void terminalBell(TextConsole& console) {
+  TerminalBackend& terminal = backendOf(console);
   // The bell goes out with whatever the grid has new, in the same write.
   appendFrame(terminal, console);
   terminal.out += ansi::kBell;
   writePending(terminal);
+}
+
+// The mirror of openTerminal: handlers removed while the exit signals are
+// held, so that none can come between, then the terminal given back.
+void terminalClose(TextConsole&) {
+  const sigset_t held = exitSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  removeHandlers();
+  restoreTerminal();
+  closeWakePipe();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+constexpr ConsoleDevice kTerminalDevice = {terminalPoll, terminalSleep, terminalClock,
+                                           terminalYear, terminalBell,  terminalClose};
+
+}  // namespace
+
+bool announcesTrueColour() {
+  const char* value = std::getenv("COLORTERM");
+  if (value == nullptr) return false;
+  const std::string_view text(value);
+  return text == "truecolor" || text == "24bit";
+}
+
+void restoreTerminal() {
+  // Held so that an exit signal cannot find the flag cleared and end the
+  // program before the settings are back.
+  const sigset_t held = exitSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  if (gRestore.taken) {
+    gRestore.taken = 0;
+    writeAll(gRestore.outFd, ansi::kRestore);
+    tcsetattr(gRestore.inFd, TCSAFLUSH, &gRestore.saved);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd) {
+  if (!isatty(inFd) || !isatty(outFd)) {
+    error = "serve un terminale: l'ingresso e l'uscita standard non lo sono";
+    return false;
+  }
+  termios saved{};
+  if (tcgetattr(inFd, &saved) != 0) {
+    error =
+        std::string("impossibile leggere le impostazioni del terminale: ") + std::strerror(errno);
+    return false;
+  }
+  if (!openWakePipe()) {
+    error = std::string("impossibile preparare i segnali: ") + std::strerror(errno);
+    return false;
+  }
+  auto terminal = std::make_shared<TerminalBackend>();
+  terminal->inFd = inFd;
+  terminal->outFd = outFd;
+  terminal->render.utf8 = localeIsUtf8();
+  terminal->render.trueColour = announcesTrueColour();
+
+  // From raw mode to installed handlers no exit signal may strike: it
+  // would end the program with the terminal still raw.
+  const sigset_t held = exitSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  gRestore.inFd = inFd;
+  gRestore.outFd = outFd;
+  gRestore.saved = saved;
+  if (!takeTerminal(*terminal)) {
+    const int cause = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    closeWakePipe();
+    error = std::string("impossibile impostare il terminale: ") + std::strerror(cause);
+    return false;
+  }
+  installHandlers();
+  static const bool registered = std::atexit(restoreTerminal) == 0;
+  (void)registered;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+
+  querySize(*terminal);
+  console.device = &kTerminalDevice;
+  console.deviceState = std::move(terminal);
+  return true;
 }
 
 }  // namespace velmorantis

@@ -1,13 +1,13 @@
-// The console's backend on a real terminal: raw mode on termios, output as
+// The console's device on a real terminal: raw mode on termios, output as
 // ANSI escape sequences diffed against what the terminal shows, keys from
 // a pure decoder, and a terminal that is given back on every way out.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "screen/key_decoder.hpp"
 #include "screen/renderer.hpp"
+#include "screen/system_clock.hpp"
 
 namespace velmorantis {
 
@@ -22,11 +22,7 @@ struct TerminalBackend {
   double nextAsk = 0;     // monotonic second from which to ask the terminal again
   bool tooSmall = false;  // smaller than 80 x 43: a notice instead of the grid
   bool noticeShown = false;
-  // The clock is read in tight loops: local midnight is kept as a UTC
-  // second, so a reading is one subtraction; it is looked up again at the
-  // next midnight or quarter hour (when the offset from UTC can change).
-  std::int64_t localMidnight = 0;    // UTC second at which the local day began
-  std::int64_t nextOffsetCheck = 0;  // UTC second from which it may be stale
+  LocalClock clock;
 };
 
 // Asking the terminal for keys costs a system call; the key wait polls in
@@ -34,21 +30,16 @@ struct TerminalBackend {
 // A key still reaches the program within a millisecond.
 inline constexpr double kAskInterval = 0.001;
 
-bool openTerminal(TerminalBackend& terminal, std::string& error);
-void closeTerminal(TerminalBackend& terminal);
-void terminalPoll(TerminalBackend& terminal, TextConsole& console);
-void terminalSleep(TerminalBackend& terminal, TextConsole& console, int seconds);
-float terminalClock(TerminalBackend& terminal, TextConsole& console);
-int terminalYear();
-void terminalBell(TerminalBackend& terminal, TextConsole& console);
-// Sends whatever the grid has that the terminal does not show yet.
-void terminalPresent(TerminalBackend& terminal, TextConsole& console);
+// Takes the terminal on the two descriptors and makes it the console's
+// device. Either everything is set up or nothing is changed: no byte
+// written, no setting or signal handler left behind.
+bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd);
 
-// Seconds since midnight, rounded to single precision, of a time of day
-// counted in hundredths.
-float clockReading(std::int64_t hundredths);
-
-// Undoes everything openTerminal did; async-signal-safe, safe to call twice.
+// Undoes what taking the terminal did; async-signal-safe, safe to call
+// twice, and not to be cut short by an exit signal.
 void restoreTerminal();
+
+// Whether the environment says the terminal shows 24-bit colour.
+bool announcesTrueColour();
 
 }  // namespace velmorantis

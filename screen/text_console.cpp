@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "screen/system_clock.hpp"
+#include "screen/terminal_backend.hpp"
 #include "screen/utf8.hpp"
 
 namespace velmorantis {
@@ -54,24 +56,15 @@ bool fieldAt(const std::u32string& pattern, std::size_t pos, std::size_t& end) {
 
 }  // namespace
 
-TextConsole makeScriptedConsole() { return TextConsole{}; }
-
-ScriptedBackend& script(TextConsole& console) { return std::get<ScriptedBackend>(console.backend); }
-
 bool openConsole(TextConsole& console, std::string& error, int inFd, int outFd) {
   console = TextConsole{};
-  TerminalBackend& terminal = console.backend.emplace<TerminalBackend>();
-  terminal.inFd = inFd;
-  terminal.outFd = outFd;
-  if (!openTerminal(terminal, error)) {
-    console.backend.emplace<ScriptedBackend>();
-    return false;
-  }
-  return true;
+  return openTerminal(console, error, inFd, outFd);
 }
 
 void closeConsole(TextConsole& console) {
-  if (auto* terminal = std::get_if<TerminalBackend>(&console.backend)) closeTerminal(*terminal);
+  if (console.device != nullptr) console.device->close(console);
+  console.device = nullptr;
+  console.deviceState.reset();
 }
 
 void clearScreen(TextConsole& console) {
@@ -79,6 +72,7 @@ void clearScreen(TextConsole& console) {
   console.row = 1;
   console.column = 1;
   console.changed = true;
+  console.cleared = true;
 }
 
 void moveTo(TextConsole& console, int row, int column) {
@@ -133,24 +127,11 @@ void writeFormatted(TextConsole& console, std::string_view fieldTemplate,
 }
 
 void beep(TextConsole& console) {
-  if (auto* terminal = std::get_if<TerminalBackend>(&console.backend)) {
-    terminalBell(*terminal, console);
-  } else {
-    ++script(console).bells;
-  }
+  if (console.device != nullptr) console.device->bell(console);
 }
 
 KeyCode pollKey(TextConsole& console) {
-  if (auto* terminal = std::get_if<TerminalBackend>(&console.backend)) {
-    terminalPoll(*terminal, console);
-  } else {
-    ScriptedBackend& scripted = script(console);
-    pressDueKeys(scripted, console.keys);
-    ++scripted.polls;
-    // Time passes while the program polls, so keys due by the clock come.
-    advanceScriptedClock(scripted);
-    if (console.keys.empty() && scripted.script.empty()) throw ScriptExhausted{};
-  }
+  if (console.device != nullptr) console.device->poll(console);
   if (console.keys.empty()) return {};
   KeyCode key = std::move(console.keys.front());
   console.keys.pop_front();
@@ -159,23 +140,22 @@ KeyCode pollKey(TextConsole& console) {
 
 void sleepSeconds(TextConsole& console, int seconds) {
   if (seconds < 0) seconds = 0;
-  if (auto* terminal = std::get_if<TerminalBackend>(&console.backend)) {
-    terminalSleep(*terminal, console, seconds);
-  } else {
-    scriptedSleep(script(console), console.keys, seconds);
+  if (console.device != nullptr) {
+    console.device->sleep(console, seconds);
+  } else if (seconds > 0) {
+    // No key can come to end it; without a time limit it would never end.
+    systemSleep(seconds);
   }
 }
 
 float secondsSinceMidnight(TextConsole& console) {
-  if (auto* terminal = std::get_if<TerminalBackend>(&console.backend)) {
-    return terminalClock(*terminal, console);
-  }
-  return readScriptedClock(script(console));
+  if (console.device != nullptr) return console.device->clock(console);
+  LocalClock clock;
+  return systemClock(clock);
 }
 
 int currentYear(TextConsole& console) {
-  if (std::holds_alternative<TerminalBackend>(console.backend)) return terminalYear();
-  return script(console).year;
+  return console.device != nullptr ? console.device->year(console) : systemYear();
 }
 
 float randomUnit(TextConsole& console) {

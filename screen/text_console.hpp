@@ -1,21 +1,33 @@
 // The text console: an 80 x 43 grid of cells in 16 colours, a cursor, a key
 // queue, the clock, the date and a pseudo-random source. Every screen is
-// drawn and every key read through these operations; the backend behind
-// them is either the real terminal or a script for tests, and nothing
-// above this header knows which.
+// drawn and every key read through these operations; nothing above this
+// header knows what device is behind them.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "screen/console_types.hpp"
-#include "screen/scripted_backend.hpp"
-#include "screen/terminal_backend.hpp"
 
 namespace velmorantis {
+
+struct TextConsole;
+
+// What a console needs from the world beyond its grid, as one set of
+// operations: the real terminal provides them (openConsole), and a test
+// provides a script. A console with no device draws into its grid only,
+// never has a key, and reads the system's clock and date.
+struct ConsoleDevice {
+  void (*poll)(TextConsole&);                // make the grid visible; queue the keys that came
+  void (*sleep)(TextConsole&, int seconds);  // as sleepSeconds, keys queued meanwhile
+  float (*clock)(TextConsole&);              // secondsSinceMidnight
+  int (*year)(TextConsole&);
+  void (*bell)(TextConsole&);  // with whatever the grid has new
+  void (*close)(TextConsole&);
+};
 
 struct TextConsole {
   Grid grid{};                          // what the program has drawn
@@ -24,18 +36,23 @@ struct TextConsole {
   int column = 1;                       // cursor column, 1..81; 81 = past the end of the row
   KeyQueue keys;                        // keys pressed and not yet read
   std::uint32_t randomState = 0x50000;  // 24-bit state of randomUnit
-  bool changed = true;                  // grid differs from what the terminal was last sent
-  std::variant<ScriptedBackend, TerminalBackend> backend;
+  bool changed = true;                  // grid differs from what the device was last shown
+  bool cleared = false;  // the whole grid was blanked since then: the device erases for real
+  const ConsoleDevice* device = nullptr;  // none: a grid only
+  std::shared_ptr<void> deviceState;      // the device's own record
 };
 
-// A console on a script: for tests, and for anything that draws without a terminal.
-TextConsole makeScriptedConsole();
-ScriptedBackend& script(TextConsole& console);
+// The device's own record, of the type the device keeps there.
+template <typename DeviceState>
+DeviceState& deviceState(TextConsole& console) {
+  return *static_cast<DeviceState*>(console.deviceState.get());
+}
 
 // Takes the terminal (standard input and output unless told otherwise). On
-// failure the terminal is as it was and error says why.
+// failure the terminal is exactly as it was and error says why.
 bool openConsole(TextConsole& console, std::string& error, int inFd = 0, int outFd = 1);
-// Gives the terminal back; safe to call more than once.
+// Gives the terminal back and removes what openConsole installed; safe to
+// call more than once.
 void closeConsole(TextConsole& console);
 
 void clearScreen(TextConsole& console);

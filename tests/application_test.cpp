@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "console_support.hpp"
 #include "core/amount_entry.hpp"
 #include "core/command_line.hpp"
 #include "core/custom_rate.hpp"
-#include "golden_screen.hpp"
+#include "support/console_support.hpp"
+#include "support/golden_screen.hpp"
 
 namespace velmorantis {
 namespace {

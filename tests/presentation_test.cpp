@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "console_support.hpp"
-#include "golden_screen.hpp"
 #include "presentation/banners.hpp"
 #include "presentation/cpu_speed.hpp"
 #include "presentation/introduction.hpp"
 #include "presentation/logo.hpp"
 #include "screen/main_frame.hpp"
+#include "support/console_support.hpp"
+#include "support/golden_screen.hpp"
 
 namespace velmorantis {
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "random_grid.hpp"
 #include "screen/utf8.hpp"
+#include "support/random_grid.hpp"
 
 namespace velmorantis {
 namespace {

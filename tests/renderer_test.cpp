@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "random_grid.hpp"
+#include "support/random_grid.hpp"
 
 namespace velmorantis {
 namespace {

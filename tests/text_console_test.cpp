@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "console_support.hpp"
+#include "screen/system_clock.hpp"
+#include "support/console_support.hpp"
 
 namespace velmorantis {
 namespace {

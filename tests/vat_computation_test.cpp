@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console_support.hpp"
+#include "support/console_support.hpp"
 
 namespace velmorantis {
 namespace {

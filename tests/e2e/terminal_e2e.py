@@ -93,10 +93,15 @@ def main():
 
             # A resize below 80 x 43 shows the notice; back, the same screen.
             term.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "24")
-            results.check("small: notice", term.wait_for(lambda: "Servono 80x43" in term.text()
-                                                        and "ora 80x24" in term.text(), 5), term.text()[:200])
+            results.check("small: notice", term.wait_for(
+                lambda: "Servono almeno 80 colonne e 43 righe;" in term.text()
+                and "ora sono 80 colonne e 24 righe." in term.text()
+                and "premere Ctrl-C per uscire" in term.text(), 5), term.text()[:300])
+            # Keys typed meanwhile are thrown away: "x" would change a cell.
+            term.keys("-l", "x")
+            time.sleep(0.3)
             term.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "43")
-            results.check("small: restored exactly", term.wait_for(
+            results.check("small: restored exactly, the key unseen discarded", term.wait_for(
                 lambda: term.screen() == original, 5))
 
             # Many small frames: compared below with the same grid sent as one.

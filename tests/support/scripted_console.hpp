@@ -1,4 +1,4 @@
-// The console's backend for tests: keys, clock and date come from a script,
+// A console device for tests: keys, clock and date come from a script,
 // and the bell is counted. Nothing touches the terminal.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "screen/console_types.hpp"
+#include "screen/text_console.hpp"
 
 namespace velmorantis {
 
@@ -32,16 +32,16 @@ struct ScriptedBackend {
   int bells = 0;            // bells sounded
   std::uint64_t polls = 0;  // pollKey calls so far
   double slept = 0;         // seconds spent in sleepSeconds
+  bool closed = false;      // closeConsole was called
 };
+
+// A console whose device is a fresh script.
+TextConsole makeScriptedConsole();
+ScriptedBackend& script(TextConsole& console);
 
 // Moves the keys whose moment has come from the script into the queue.
 void pressDueKeys(ScriptedBackend& backend, KeyQueue& queue);
 // The clock moves on by its step, restarting at midnight.
 void advanceScriptedClock(ScriptedBackend& backend);
-// The clock reading, then the clock moves on by its step.
-float readScriptedClock(ScriptedBackend& backend);
-// Waits on the scripted clock: until the next key of the script that is due
-// within the time, or for the whole time.
-void scriptedSleep(ScriptedBackend& backend, KeyQueue& queue, int seconds);
 
 }  // namespace velmorantis

@@ -5,6 +5,7 @@
 
 #include "screen/text_console.hpp"
 #include "screen/utf8.hpp"
+#include "support/scripted_console.hpp"
 
 namespace velmorantis::support {
 

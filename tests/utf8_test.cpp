@@ -1,0 +1,7 @@
+#include "screen/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmorantis {
+namespace {}  // namespace
+}  // namespace velmorantis
