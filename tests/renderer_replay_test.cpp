@@ -33,45 +33,66 @@ struct Emulator {
   }
 };
 
-// The grid as the emulator shows it: glyph, and colour for what is not blank.
-void expectShows(const Emulator& emulator, const Grid& grid) {
+// The grid as the emulator shows it: glyph, and colour for what is not
+// blank, as ANSI numbers or as the PC shades in 24 bits.
+void expectShows(const Emulator& emulator, const Grid& grid, bool trueColour = false) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& want = grid[cellIndex(row, column)];
       const VTermScreenCell got = emulator.cell(row, column);
       const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
       ASSERT_EQ(glyph, want.glyph) << row << "," << column;
-      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&got.bg))
-          << "background of " << row << "," << column;
-      ASSERT_EQ(got.bg.indexed.idx, 0);
-      if (want.glyph == U' ') continue;
-      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
-      const int ansi = ansiForeground(want.colour);
-      ASSERT_EQ(got.fg.indexed.idx, ansi >= 90 ? ansi - 90 + 8 : ansi - 30) << row << "," << column;
+      ASSERT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&got.bg)) << "background of " << row << "," << column;
+      if (trueColour) {
+        ASSERT_TRUE(VTERM_COLOR_IS_RGB(&got.bg));
+        ASSERT_EQ(got.bg.rgb.red + got.bg.rgb.green + got.bg.rgb.blue, 0);
+      } else {
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg));
+        ASSERT_EQ(got.bg.indexed.idx, 0);
+      }
       ASSERT_FALSE(got.attrs.bold);
+      if (want.glyph == U' ') continue;
+      if (trueColour) {
+        ASSERT_TRUE(VTERM_COLOR_IS_RGB(&got.fg)) << row << "," << column;
+        const std::uint32_t rgb = static_cast<std::uint32_t>(got.fg.rgb.red) << 16 |
+                                  static_cast<std::uint32_t>(got.fg.rgb.green) << 8 |
+                                  got.fg.rgb.blue;
+        ASSERT_EQ(rgb, kPcPalette[want.colour]) << row << "," << column;
+      } else {
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
+        const int ansi = ansiForeground(want.colour);
+        ASSERT_EQ(got.fg.indexed.idx, ansi >= 90 ? ansi - 90 + 8 : ansi - 30)
+            << row << "," << column;
+      }
     }
   }
 }
 
 TEST(Renderer, IncrementalFramesShowWhatAFullRepaintShows) {
-  std::mt19937 random(42);
-  Emulator incremental;
-  RenderState state;
-  Grid grid{};
-  for (int frame = 0; frame < 200; ++frame) {
-    grid = randomGrid(random, grid, frame % 10 == 0 ? 400 : static_cast<int>(random() % 30));
-    std::string out;
-    renderFrame(grid, state, out);
-    incremental.feed(out);
-  }
-  expectShows(incremental, grid);
+  for (bool trueColour : {false, true}) {
+    SCOPED_TRACE(trueColour ? "24-bit colour" : "16 colours");
+    std::mt19937 random(42);
+    Emulator incremental;
+    RenderState state;
+    state.trueColour = trueColour;
+    Grid grid{};
+    for (int frame = 0; frame < 200; ++frame) {
+      grid = randomGrid(random, grid, frame % 10 == 0 ? 400 : static_cast<int>(random() % 30));
+      std::string out;
+      renderFrame(grid, state, out);
+      incremental.feed(out);
+      if (frame % 20 == 19) expectShows(incremental, grid, trueColour);
+    }
+    expectShows(incremental, grid, trueColour);
 
-  Emulator full;
-  RenderState fresh;
-  std::string out;
-  renderFrame(grid, fresh, out);
-  full.feed(out);
-  expectShows(full, grid);
+    Emulator full;
+    RenderState fresh;
+    fresh.trueColour = trueColour;
+    std::string out;
+    renderFrame(grid, fresh, out);
+    full.feed(out);
+    expectShows(full, grid, trueColour);
+  }
 }
 
 TEST(Renderer, ALargerTerminalIsBlackBeyondTheGrid) {
