@@ -32,6 +32,9 @@ inline constexpr std::string_view kBell = "\a";
 inline constexpr char kBackspace = '\b';
 inline constexpr char kLineFeed = '\n';
 inline constexpr char kCarriageReturn = '\r';
+// Ignored by terminals, but it ends the run of characters they draw in one
+// go (see mayOverhang).
+inline constexpr char kRunBreak = '\0';
 
 // The parts joined into one constant, at compile time.
 template <const std::string_view&... Parts>

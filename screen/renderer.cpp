@@ -41,6 +41,26 @@ char asciiStandIn(char32_t glyph) {
   }
 }
 
+// Emulators draw each run of characters between two controls over its
+// background in one go, so a glyph's antialiased edge, or a box-drawing
+// glyph a pixel too wide, reaches into its neighbours in the run, and only
+// the run's ends clip it. A NUL, which terminals ignore, ends a run: one
+// goes wherever a blank and a glyph meet, so a blank cell never shows
+// anything of the glyphs beside it.
+void appendRunGlyph(std::string& out, bool& joins, bool& lastBlank, char32_t glyph, bool utf8) {
+  const bool blank = glyph == U' ';
+  if (joins && blank != lastBlank) out += ansi::kRunBreak;
+  appendGlyph(out, glyph, utf8);
+  joins = true;
+  lastBlank = blank;
+}
+
+void emitGlyph(std::string& out, RenderState& state, char32_t glyph) {
+  bool joins = !out.empty() && out.size() == state.glyphEnd;
+  appendRunGlyph(out, joins, state.lastBlank, glyph, state.utf8);
+  state.glyphEnd = out.size();
+}
+
 void setColour(std::string& out, RenderState& state, int colour) {
   if (state.colour == colour) return;
   appendForeground(out, colour, state.trueColour);
@@ -69,28 +89,32 @@ std::string verticalMove(int from, int to) {
 }
 
 // Rewriting the cells between costs their bytes, as long as each shows
-// the same in the colour in force; empty when one does not.
-std::string rewrite(const Grid& grid, const RenderState& state, int row, int from, int to,
-                    std::size_t limit) {
+// the same in the colour in force; empty when one does not, or when it
+// would cost more than limit.
+std::string rewrite(const Grid& grid, const RenderState& state, bool joins, int row, int from,
+                    int to, std::size_t limit) {
   std::string cells;
+  bool lastBlank = state.lastBlank;
   for (int c = from; c < to; ++c) {
     const Cell& cell = grid[cellIndex(row, c)];
     if (cell.glyph != U' ' && cell.colour != state.colour) return {};
-    appendGlyph(cells, cell.glyph, state.utf8);
+    appendRunGlyph(cells, joins, lastBlank, cell.glyph, state.utf8);
     if (cells.size() > limit) return {};
   }
   return cells;
 }
 
-// The cheapest way along row `row` from column `from` (0: unknown) to `to`.
-std::string horizontalMove(const Grid& grid, const RenderState& state, int row, int from, int to) {
+// The cheapest way along row `row` from column `from` (0: unknown) to `to`;
+// joins: the frame so far ends with a glyph.
+std::string horizontalMove(const Grid& grid, const RenderState& state, bool joins, int row,
+                           int from, int to) {
   if (from == to) return {};
   if (to == 1) return std::string(1, ansi::kCarriageReturn);
   std::string best = relative(to, 'G');  // absolute column
   if (from == 0) return best;
   if (to > from) {
     best = shorter(best, relative(to - from, 'C'));
-    const std::string cells = rewrite(grid, state, row, from, to, best.size());
+    const std::string cells = rewrite(grid, state, joins, row, from, to, best.size());
     if (!cells.empty()) best = shorter(best, cells);
   } else {
     best = shorter(best, relative(from - to, 'D'));
@@ -108,18 +132,31 @@ void moveTo(std::string& out, RenderState& state, const Grid& grid, int row, int
   std::string absolute;
   ansi::appendCursorPosition(absolute, row, column);
   std::string move = absolute;
+  bool rewritten = false;
   if (state.row != 0) {
-    move = shorter(move, verticalMove(state.row, row) +
-                             horizontalMove(grid, state, row, state.column, column));
+    const bool joins = out.size() == state.glyphEnd;
+    const std::string horizontal =
+        horizontalMove(grid, state, joins && state.row == row, row, state.column, column);
+    const std::string relativeMove = verticalMove(state.row, row) + horizontal;
+    if (relativeMove.size() < move.size()) {
+      move = relativeMove;
+      // Moves are controls; anything else is cells rewritten.
+      rewritten = !horizontal.empty() && horizontal[0] != ansi::kCsi[0] &&
+                  horizontal[0] != ansi::kCarriageReturn && horizontal[0] != ansi::kBackspace;
+    }
   }
   out += move;
+  if (rewritten) {
+    state.glyphEnd = out.size();
+    state.lastBlank = grid[cellIndex(row, column - 1)].glyph == U' ';
+  }
   state.row = row;
   state.column = column;
 }
 
 void putCell(std::string& out, RenderState& state, const Cell& cell, int row, int column) {
   if (cell.glyph != U' ') setColour(out, state, cell.colour);
-  appendGlyph(out, cell.glyph, state.utf8);
+  emitGlyph(out, state, cell.glyph);
   // With autowrap off the cursor stays on the last column; where exactly
   // depends on the terminal's width, so it counts as unknown.
   state.row = row;
@@ -189,18 +226,19 @@ void appendGlyph(std::string& out, char32_t glyph, bool utf8) {
 }
 
 void renderFrame(const Grid& grid, RenderState& state, std::string& out) {
+  state.glyphEnd = std::string::npos;
   if (!state.shownValid) {
     repaintAll(grid, state, out);
     return;
   }
   for (int row = 1; row <= kRows; ++row) {
-    // A cell painted after one whose glyph may reach into it, old or new,
-    // is painted again, even when it did not change.
+    // Where a glyph that may have reached beyond its cell goes, the cell on
+    // its right is painted again, for terminals that do not clip.
     bool repaintNext = false;
     for (int column = 1; column <= kColumns; ++column) {
       const std::size_t i = cellIndex(row, column);
       if (!repaintNext && sameLook(grid[i], state.shown[i])) continue;
-      repaintNext = state.utf8 && (mayOverhang(grid[i].glyph) || mayOverhang(state.shown[i].glyph));
+      repaintNext = state.utf8 && mayOverhang(state.shown[i].glyph);
       moveTo(out, state, grid, row, column);
       putCell(out, state, grid[i], row, column);
       state.shown[i] = grid[i];

@@ -21,6 +21,10 @@ struct RenderState {
   bool trueColour = false;   // colours as the PC shades in 24 bits, or as ANSI numbers
   int terminalRows = kRows;  // for painting black beyond the grid
   int terminalColumns = kColumns;
+  // Where in the frame being built the last glyph ended, and whether it
+  // was a blank (see emitGlyph).
+  std::size_t glyphEnd = 0;
+  bool lastBlank = false;
 };
 
 // The 16 colours as a PC display shows them, 0xRRGGBB.
@@ -42,7 +46,8 @@ int ansiForeground(int pcColour);
 void appendForeground(std::string& out, int pcColour, bool trueColour);
 
 // Block and box-drawing glyphs fill their cell to the edge, and in many
-// fonts a pixel beyond: the cell to their right must be painted after them.
+// fonts a pixel beyond: where such a glyph goes away, the cell on its
+// right is painted again.
 constexpr bool mayOverhang(char32_t glyph) { return glyph >= 0x2500 && glyph <= 0x259F; }
 
 }  // namespace velmorantis

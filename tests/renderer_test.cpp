@@ -13,54 +13,60 @@ namespace {
 
 using support::randomGrid;
 
-// A terminal that knows, besides each cell's glyph, which cells a block or
-// box-drawing glyph painted on their left has reached into since they were
-// last painted themselves, as in fonts whose such glyphs are a pixel wide
-// too. It takes the sequences the renderer sends.
+// A terminal that knows, besides each cell's glyph, which cells another
+// cell's glyph has reached into since they were last painted. Like the
+// emulators, it draws each run of characters between two controls over
+// its background in one go, so every glyph's edge reaches into its
+// neighbours in the run. A clipping terminal cuts glyphs off at the run's
+// ends; in one that does not, a block or box-drawing glyph also reaches
+// into the cell after the run.
 struct SmudgingTerminal {
+  bool clipping = true;
   int row = 1;
   int column = 1;
   std::array<char32_t, kRows * kColumns> glyphs{};
   std::array<bool, kRows * kColumns> smudged{};
+  int runEnd = 0;  // column after the current run's last cell; 0 = no run
+  char32_t last = U' ';
 
   SmudgingTerminal() { glyphs.fill(U' '); }
 
   void feed(std::string_view bytes) {
     while (!bytes.empty()) {
-      if (bytes[0] == '\x1b') {
+      const auto c = static_cast<unsigned char>(bytes[0]);
+      if (c == 0x1B) {
+        endRun();
         std::size_t end = 2;
         while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
         control(bytes.substr(2, end - 2), bytes[end]);
         bytes.remove_prefix(end + 1);
-        continue;
-      }
-      if (bytes[0] == '\n') row = row + 1;
-      if (bytes[0] == '\r') column = 1;
-      if (bytes[0] == '\b') column = column > 1 ? column - 1 : 1;
-      if (bytes[0] == '\n' || bytes[0] == '\r' || bytes[0] == '\b' || bytes[0] == '\a') {
+      } else if (c < 0x20) {
+        endRun();
+        if (c == '\n') ++row;
+        if (c == '\r') column = 1;
+        if (c == '\b' && column > 1) --column;
         bytes.remove_prefix(1);
-        continue;
+      } else {
+        const Utf8Sequence glyph = frontUtf8(bytes);
+        put(glyph.codePoint);
+        bytes.remove_prefix(glyph.length);
       }
-      const Utf8Sequence glyph = frontUtf8(bytes);
-      put(glyph.codePoint);
-      bytes.remove_prefix(glyph.length);
     }
+    endRun();
   }
 
   void control(std::string_view parameters, char final) {
-    int first = 0;
-    int second = 0;
-    bool afterSemicolon = false;
+    int numbers[2] = {0, 0};
+    int which = 0;
     for (char c : parameters) {
-      if (c == ';') afterSemicolon = true;
-      if (c >= '0' && c <= '9')
-        (afterSemicolon ? second : first) = (afterSemicolon ? second : first) * 10 + (c - '0');
+      if (c == ';') which = 1;
+      if (c >= '0' && c <= '9') numbers[which] = numbers[which] * 10 + (c - '0');
     }
-    const int count = first == 0 ? 1 : first;
+    const int count = numbers[0] == 0 ? 1 : numbers[0];
     switch (final) {
       case 'H':
         row = count;
-        column = second == 0 ? 1 : second;
+        column = numbers[1] == 0 ? 1 : numbers[1];
         break;
       case 'G': column = count; break;
       case 'A': row -= count; break;
@@ -75,15 +81,26 @@ struct SmudgingTerminal {
     }
   }
 
+  std::size_t at(int c) const { return cellIndex(row, c); }
+
   void put(char32_t glyph) {
     ASSERT_TRUE(row >= 1 && row <= kRows && column >= 1 && column <= kColumns)
         << row << "," << column;
-    glyphs[cellIndex(row, column)] = glyph;
-    smudged[cellIndex(row, column)] = false;
-    if (column < kColumns) {
-      if (mayOverhang(glyph)) smudged[cellIndex(row, column + 1)] = true;
-      ++column;
+    const bool inRun = runEnd == column && column > 1;
+    glyphs[at(column)] = glyph;
+    smudged[at(column)] = inRun && last != U' ';
+    if (inRun && glyph != U' ') smudged[at(column - 1)] = true;
+    last = glyph;
+    runEnd = column + 1;
+    if (column < kColumns) ++column;  // autowrap is off
+  }
+
+  void endRun() {
+    if (!clipping && runEnd != 0 && mayOverhang(last) && runEnd <= kColumns) {
+      smudged[at(runEnd)] = true;
     }
+    runEnd = 0;
+    last = U' ';
   }
 };
 
@@ -100,21 +117,29 @@ TEST(Renderer, FlushingTwiceWritesNothingTheSecondTime) {
 }
 
 TEST(Renderer, NoCellKeepsAnythingOfAGlyphBesideIt) {
-  std::mt19937 random(3);
-  SmudgingTerminal terminal;
-  RenderState state;
-  Grid grid{};
-  for (int frame = 0; frame < 300; ++frame) {
-    grid = randomGrid(random, grid, static_cast<int>(random() % 40));
-    std::string out;
-    renderFrame(grid, state, out);
-    terminal.feed(out);
-    for (int row = 1; row <= kRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        ASSERT_EQ(terminal.glyphs[cellIndex(row, column)], grid[cellIndex(row, column)].glyph)
-            << "frame " << frame << ", " << row << "," << column;
-        ASSERT_FALSE(terminal.smudged[cellIndex(row, column)])
-            << "frame " << frame << ", " << row << "," << column;
+  for (bool clipping : {true, false}) {
+    SCOPED_TRACE(clipping ? "clipping" : "not clipping");
+    std::mt19937 random(3);
+    SmudgingTerminal terminal;
+    terminal.clipping = clipping;
+    RenderState state;
+    Grid grid{};
+    for (int frame = 0; frame < 300; ++frame) {
+      grid = randomGrid(random, grid, static_cast<int>(random() % 40));
+      std::string out;
+      renderFrame(grid, state, out);
+      terminal.feed(out);
+      for (int row = 1; row <= kRows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+          const std::size_t i = cellIndex(row, column);
+          ASSERT_EQ(terminal.glyphs[i], grid[i].glyph) << frame << ": " << row << "," << column;
+          // No blank shows anything of a glyph beside it, but where the
+          // terminal lets the glyph now on its left reach beyond its run.
+          const bool byItsNeighbour = column > 1 && mayOverhang(grid[i - 1].glyph);
+          if (grid[i].glyph != U' ') continue;
+          ASSERT_TRUE(!terminal.smudged[i] || (!clipping && byItsNeighbour))
+              << frame << ": " << row << "," << column;
+        }
       }
     }
   }

@@ -1,0 +1,172 @@
+"""The program in a real terminal emulator: xterm under Xvfb with DejaVu
+Sans Mono 11, in 24-bit colour. At each stop of the start sequence, and
+after a banner change, a screenshot is read cell by cell against the
+golden screen: a blank cell must hold only black pixels, a drawn cell
+only its colour (blended with black at the glyph's edges), and at least
+one pixel of exactly the PC shade."""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from tmux_harness import Results
+
+PROGRAM = sys.argv[1]
+GOLDEN = sys.argv[2]
+COLUMNS, ROWS = 80, 43
+PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+
+
+def golden(name):
+    with open(os.path.join(GOLDEN, name), encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    return lines[:ROWS], lines[ROWS + 1:2 * ROWS + 1]
+
+
+def with_banner(screen, banner):
+    """The screen with the bottom box (rows 35 to 41) of another."""
+    glyphs, colours = list(screen[0]), list(screen[1])
+    for row in range(34, 41):
+        glyphs[row], colours[row] = banner[0][row], banner[1][row]
+    return glyphs, colours
+
+
+def free_display():
+    for number in range(90, 200):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % number) and not os.path.exists("/tmp/.X%d-lock" % number):
+            return ":%d" % number
+    raise RuntimeError("no free X display")
+
+
+class Screenshot:
+    def __init__(self, display):
+        data = subprocess.run(["xwd", "-root", "-silent", "-display", display],
+                              capture_output=True, check=True).stdout
+        header = struct.unpack(">25I", data[:100])
+        self.bytes_per_line = header[12]
+        self.pixels = data[header[0] + header[19] * 12:]
+
+    def lit_pixels(self, x, y, width, height):
+        """The pixels of a rectangle that are not black, as 0xRRGGBB."""
+        black = bytes(width * 4)
+        lit = []
+        for line in range(y, y + height):
+            at = line * self.bytes_per_line + x * 4
+            row = self.pixels[at:at + width * 4]
+            if row == black:
+                continue
+            for i in range(0, width * 4, 4):
+                # 32 bits a pixel, blue first.
+                pixel = row[i + 2] << 16 | row[i + 1] << 8 | row[i]
+                if pixel:
+                    lit.append(pixel)
+        return lit
+
+
+def blend_of(pixel, shade):
+    """Whether a pixel is the shade scaled towards black by one factor, as
+    a glyph's edges are drawn."""
+    channels = [(pixel >> s) & 0xFF for s in (16, 8, 0)]
+    targets = [(shade >> s) & 0xFF for s in (16, 8, 0)]
+    alpha = max(channels) / max(targets)
+    return all(abs(c - alpha * t) <= 3 for c, t in zip(channels, targets))
+
+
+def problems(shot, cell_width, cell_height, expected):
+    """What differs from the expected screen: a blank cell with any pixel
+    lit, a drawn cell with none or with a pixel not of its colour, and a
+    colour of the screen that no pixel shows in exactly its PC shade."""
+    glyphs, colours = expected
+    found = []
+    exact = set()
+    used = set()
+    for row in range(ROWS):
+        for column in range(COLUMNS):
+            blank = glyphs[row][column] == " "
+            lit = shot.lit_pixels(column * cell_width, row * cell_height, cell_width, cell_height)
+            if blank:
+                if lit:
+                    found.append("row %d column %d: blank, but %d pixels lit (#%06x)" % (
+                        row + 1, column + 1, len(lit), lit[0]))
+                continue
+            shade = PALETTE[int(colours[row][column], 16)]
+            used.add(shade)
+            wrong = [pixel for pixel in lit if not blend_of(pixel, shade)]
+            if not lit or wrong:
+                found.append("row %d column %d %r: %d pixels lit, %s not of #%06x" % (
+                    row + 1, column + 1, glyphs[row][column], len(lit), len(wrong), shade))
+            if shade in lit:
+                exact.add(shade)
+    for shade in sorted(used - exact):
+        found.append("no pixel shows exactly #%06x" % shade)
+    return found
+
+
+def main():
+    results = Results()
+    display = free_display()
+    env = dict(os.environ, DISPLAY=display, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("COLORTERM", None)
+    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x900x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    terminal = None
+    status_file = tempfile.mktemp(prefix="velmorantis-xterm-")
+    try:
+        deadline = time.time() + 10
+        while not os.path.exists("/tmp/.X11-unix/X" + display[1:]) and time.time() < deadline:
+            time.sleep(0.05)
+        terminal = subprocess.Popen(
+            ["xterm", "-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry", "80x43+0+0", "-b", "0", "-w", "0",
+             "-bg", "black", "-fg", "white", "-xrm", "XTerm*directColor: true",
+             "-e", "sh", "-c", "COLORTERM=truecolor %s; echo $? > %s" % (PROGRAM, status_file)],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        geometry = subprocess.run(["xdotool", "search", "--sync", "--class", "xterm", "getwindowgeometry"],
+                                  env=env, capture_output=True, text=True, timeout=20).stdout
+        size = [line for line in geometry.split("\n") if "Geometry:" in line][0].split()[-1]
+        width, height = (int(n) for n in size.split("x"))
+        cell_width, cell_height = width // COLUMNS, height // ROWS
+        results.check("xterm: a whole number of cells", width % COLUMNS == 0 and height % ROWS == 0, size)
+        subprocess.run(["xdotool", "mousemove", str(width // 2), str(height // 2)], env=env)
+
+        def reaches(name, expected, timeout):
+            last = ["no screenshot"]
+            end = time.time() + timeout
+            while time.time() < end:
+                last = problems(Screenshot(display), cell_width, cell_height, expected)
+                if not last:
+                    break
+                time.sleep(0.3)
+            results.check("xterm: " + name, not last, "; ".join(last[:6]) + (" (%d cells)" % len(last)))
+
+        def key(name):
+            subprocess.run(["xdotool", "key", name], env=env)
+
+        form = golden("form_euro.txt")
+        reaches("introduction art, cell by cell", golden("introduction_art.txt"), 20)
+        key("space")
+        reaches("help text over the art, nothing of it left", golden("introduction_help.txt"), 10)
+        key("Escape")
+        reaches("the form, nothing of the introduction left", form, 10)
+        reaches("a banner change over the form", with_banner(form, golden("banner2.txt")), 20)
+        key("Escape")
+        end = time.time() + 10
+        while time.time() < end and not (os.path.exists(status_file) and open(status_file).read().strip()):
+            time.sleep(0.1)
+        status = open(status_file).read().strip() if os.path.exists(status_file) else "none"
+        results.check("xterm: Esc ends with status 0", status == "0", status)
+    finally:
+        if terminal:
+            terminal.kill()
+        server.kill()
+        server.wait()
+        if os.path.exists(status_file):
+            os.remove(status_file)
+    return results.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
