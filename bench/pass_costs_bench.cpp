@@ -14,6 +14,7 @@
 
 #include "presentation/banners.hpp"
 #include "presentation/cpu_speed.hpp"
+#include "screen/form_display.hpp"
 #include "screen/renderer.hpp"
 #include "screen/text_console.hpp"
 #include "support/pty_console.hpp"
@@ -84,21 +85,56 @@ void BM_FlushOneChangedCell(benchmark::State& bench) {
   Grid grid{};
   std::string out;
   renderFrame(grid, render, out);
-  std::size_t bytes = 0;
+  std::size_t most = 0;
   int row = 1;
   for (auto _ : bench) {
     row = row % kRows + 1;
     grid[cellIndex(row, 40)] = Cell{U'█', static_cast<std::uint8_t>(row % 16)};
     out.clear();
     renderFrame(grid, render, out);
-    bytes = out.size();
+    most = out.size() > most ? out.size() : most;
     grid[cellIndex(row, 40)] = Cell{};
     out.clear();
     renderFrame(grid, render, out);
   }
-  bench.counters["bytes_per_cell"] = static_cast<double>(bytes);
+  bench.counters["bytes_per_cell_most"] = static_cast<double>(most);
 }
 BENCHMARK(BM_FlushOneChangedCell);
+
+// The focus moving up and down over the form, as the main loop draws it:
+// the bytes of the frame after each arrow key.
+void BM_FocusMove(benchmark::State& bench) {
+  const bool trueColour = bench.range(0) != 0;
+  TextConsole console;
+  CalculatorState state;
+  state.marks = {1, 0, 1, 0, 0, 0, 0, 0, 0};
+  state.currencyLetter = "E";
+  state.totalText = state.vatText = state.taxableText = "000.000.000,00";
+  RenderState render;
+  render.trueColour = trueColour;
+  std::string out;
+  drawMarks(state, console);
+  renderFrame(console.grid, render, out);
+  std::size_t boxes = 0;
+  std::size_t lines = 0;
+  for (auto _ : bench) {
+    for (std::int16_t focus = 1; focus < kFocusCount; ++focus) {
+      state.focus = focus;
+      drawMarks(state, console);
+      out.clear();
+      renderFrame(console.grid, render, out);
+      std::size_t& most = focus <= kFocusCustomRate ? boxes : lines;
+      most = out.size() > most ? out.size() : most;
+    }
+    state.focus = 0;
+    drawMarks(state, console);
+    out.clear();
+    renderFrame(console.grid, render, out);
+  }
+  bench.counters["box_to_box_bytes_most"] = static_cast<double>(boxes);
+  bench.counters["to_or_between_lines_bytes_most"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_FocusMove)->Arg(0)->Arg(1)->ArgName("true_colour");
 
 // A key typed on the terminal until the program has drawn it there.
 void BM_KeyToScreen(benchmark::State& bench) {
