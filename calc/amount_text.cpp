@@ -17,8 +17,10 @@ constexpr std::array<int, 14> kLireLayout = {11, 10, -'.', 9, 8, 7, -'.', 6, 5, 
 }  // namespace
 
 std::string formatAmount(const CalculatorState& state, std::string_view digits) {
-  const bool euro = state.marks[0] == 1;
+  return formatAmount(digits, state.marks[0] == 1);
+}
 
+std::string formatAmount(std::string_view digits, bool euro) {
   // Leading zeros go until three digits remain in Euro and one in Lire.
   const std::size_t keep = euro ? 3 : 1;
   while (digits.size() > keep && digits.front() == '0') digits.remove_prefix(1);

@@ -17,5 +17,7 @@ inline constexpr std::string_view kLireZeroText = "00.000.000.000";
 // characters, at most the last 11 digits shown. The currency is the one
 // marked in state.marks. Takes 0 to 40 decimal digits.
 std::string formatAmount(const CalculatorState& state, std::string_view digits);
+// The same for Euro or for Lire.
+std::string formatAmount(std::string_view digits, bool euro);
 
 }  // namespace velmorantis

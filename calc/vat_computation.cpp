@@ -5,13 +5,13 @@
 #include <string>
 
 #include "calc/amount_text.hpp"
+#include "screen/form_layout.hpp"
 
 namespace velmorantis {
 
 namespace {
 
 constexpr std::string_view kSummaryField = "\\            \\";
-constexpr int kSummaryColumn = 52;
 
 double unitsPerAmount(bool euro) { return euro ? 100.0 : 1.0; }
 
@@ -44,64 +44,84 @@ std::int64_t unitCount(double x, bool euro) {
   return static_cast<std::int64_t>(units);
 }
 
-void computeAmounts(CalculatorState& state, TextConsole& console) {
-  if (state.total + state.vat + state.taxable == 0) return;
+Derivation deriveAmounts(const Amounts& given, double rate, bool euro) {
+  Derivation d;
+  Amounts& a = d.amounts;
+  a = given;
+  if (a.total + a.vat + a.taxable == 0) return d;
 
-  if (state.total > 0) {
-    state.knownAmount = "T";
-    state.knownValue = state.total;
-    state.taxable = state.total / (1 + state.rate);
-    state.vat = state.taxable * state.rate;
-  } else if (state.vat > 0 && state.rate > 0) {
-    state.knownAmount = "V";
-    state.knownValue = state.vat;
-    state.taxable = state.vat / state.rate;
-    state.total = state.vat + state.taxable;
-  } else if (state.taxable > 0) {
-    state.knownAmount = "I";
-    state.knownValue = state.taxable;
-    state.vat = state.taxable * state.rate;
-    state.total = state.vat + state.taxable;
+  if (a.total > 0) {
+    d.knownAmount = "T";
+    d.knownValue = a.total;
+    a.taxable = a.total / (1 + rate);
+    a.vat = a.taxable * rate;
+  } else if (a.vat > 0 && rate > 0) {
+    d.knownAmount = "V";
+    d.knownValue = a.vat;
+    a.taxable = a.vat / rate;
+    a.total = a.vat + a.taxable;
+  } else if (a.taxable > 0) {
+    d.knownAmount = "I";
+    d.knownValue = a.taxable;
+    a.vat = a.taxable * rate;
+    a.total = a.vat + a.taxable;
   }
 
-  if (state.total * state.vat * state.taxable == 0) {
-    beep(console);
-    return;
+  if (a.total * a.vat * a.taxable == 0) {
+    d.outcome = Derivation::kZero;
+    return d;
   }
 
-  // Parts past 2147483647 units cannot be held in whole units: refuse them
-  // like a zero amount, with the state as the derivation left it.
-  const bool euro = state.marks[0] == 1;
-  const std::optional<double> taxable = roundToUnit(state.taxable, euro);
-  const std::optional<double> vat =
-      taxable ? roundToUnit(*taxable * state.rate, euro) : std::nullopt;
+  // Parts past 2147483647 units cannot be held in whole units: refused like
+  // a zero amount, with the amounts as the derivation left them.
+  const std::optional<double> taxable = roundToUnit(a.taxable, euro);
+  const std::optional<double> vat = taxable ? roundToUnit(*taxable * rate, euro) : std::nullopt;
   if (!vat) {
+    d.outcome = Derivation::kOutOfRange;
+    return d;
+  }
+  a.taxable = *taxable;
+  a.vat = *vat;
+
+  if (d.knownAmount == "T") a.total = d.knownValue;
+  if (d.knownAmount == "V") a.vat = d.knownValue;
+  if (d.knownAmount == "I") a.taxable = d.knownValue;
+
+  if (d.knownAmount == "T") {
+    a.taxable = a.total - a.vat;
+  } else {
+    a.total = a.taxable + a.vat;
+  }
+  d.outcome = Derivation::kDone;
+  return d;
+}
+
+void drawSummaryLines(TextConsole& console, const Amounts& amounts, bool euro) {
+  setColour(console, kWhite);
+  const double figures[] = {amounts.taxable, amounts.vat, amounts.total};
+  for (std::size_t i = 0; i < kSummaryRows.size(); ++i) {
+    const std::string digits = std::to_string(unitCount(figures[i], euro));
+    moveTo(console, kSummaryRows[i], kSummaryColumn);
+    writeFormatted(console, kSummaryField, {formatAmount(digits, euro)});
+  }
+}
+
+void computeAmounts(CalculatorState& state, TextConsole& console) {
+  const bool euro = state.marks[0] == 1;
+  const Derivation d = deriveAmounts({state.total, state.vat, state.taxable}, state.rate, euro);
+  if (d.outcome == Derivation::kNothing) return;
+  state.total = d.amounts.total;
+  state.vat = d.amounts.vat;
+  state.taxable = d.amounts.taxable;
+  if (!d.knownAmount.empty()) {
+    state.knownAmount = d.knownAmount;
+    state.knownValue = d.knownValue;
+  }
+  if (d.outcome != Derivation::kDone) {
     beep(console);
     return;
   }
-  state.taxable = *taxable;
-  state.vat = *vat;
-
-  if (state.knownAmount == "T") state.total = state.knownValue;
-  if (state.knownAmount == "V") state.vat = state.knownValue;
-  if (state.knownAmount == "I") state.taxable = state.knownValue;
-
-  if (state.knownAmount == "T") {
-    state.taxable = state.total - state.vat;
-  } else {
-    state.total = state.taxable + state.vat;
-  }
-
-  setColour(console, kWhite);
-  const struct {
-    double amount;
-    int row;
-  } lines[] = {{state.taxable, 10}, {state.vat, 12}, {state.total, 15}};
-  for (const auto& line : lines) {
-    const std::string digits = std::to_string(unitCount(line.amount, euro));
-    moveTo(console, line.row, kSummaryColumn);
-    writeFormatted(console, kSummaryField, {formatAmount(state, digits)});
-  }
+  drawSummaryLines(console, d.amounts, euro);
 }
 
 }  // namespace velmorantis

@@ -14,63 +14,92 @@
 #include "presentation/introduction.hpp"
 #include "presentation/logo.hpp"
 #include "screen/form_display.hpp"
+#include "screen/form_layout.hpp"
 #include "screen/main_frame.hpp"
 
 namespace velmorantis {
 
 namespace {
 
-constexpr int kLabelColumn = 20;
 constexpr int kLabelColour = 12;
 constexpr int kEuroFromYear = 2002;
+constexpr int kNoRate = -1;
 
 struct Label {
   int row;
   std::string_view text;
+  int rate = kNoRate;  // a fixed rate's index: its label follows the text
 };
 
 // White labels, then three headings over them in light red.
 constexpr std::array<Label, 17> kLabels = {{
-    {10, "Valuta:          Imponibile  E. 000.000.000,00"},
+    {kTaxableRow, "Valuta:          Imponibile  E. 000.000.000,00"},
     {11, " "},
-    {12, "  [ ] Euro       I.V.A.      E. 000.000.000,00"},
+    {kVatRow, "  [ ] Euro       I.V.A.      E. 000.000.000,00"},
     {13, "  [ ] Lire                   ─────────────────"},
     {14, " "},
-    {15, "Aliquota:        Totale      E. 000.000.000,00"},
+    {kTotalRow, "Aliquota:        Totale      E. 000.000.000,00"},
     {16, "                             ═════════════════"},
-    {17, "  [ ] 20.00%"},
-    {18, "  [ ] 10.00%"},
-    {19, "  [ ]  4.00%"},
-    {20, "  [ ] Altra%"},
+    {kRowOfFocus[kFixedRates[0].position], "  [ ] ", 0},
+    {kRowOfFocus[kFixedRates[1].position], "  [ ] ", 1},
+    {kRowOfFocus[kFixedRates[2].position], "  [ ] ", 2},
+    {kCustomRateRow, "  [ ] Altra%"},
     {21, " "},
     {22, "Inserimento dati noti:"},
     {23, " "},
-    {24, "    Importo Totale [ *. 000.000.000,00 ]"},
-    {25, "    Importo I.V.A. [ *. 000.000.000,00 ]"},
-    {26, "Importo Imponibile [ *. 000.000.000,00 ]"},
+    {kTotalEntryRow, "    Importo Totale [ *. 000.000.000,00 ]"},
+    {kVatEntryRow, "    Importo I.V.A. [ *. 000.000.000,00 ]"},
+    {kTaxableEntryRow, "Importo Imponibile [ *. 000.000.000,00 ]"},
 }};
 constexpr std::array<Label, 3> kHeadings = {{
-    {10, "Valuta:"},
+    {kTaxableRow, "Valuta:"},
     {22, "Inserimento dati noti:"},
-    {15, "Aliquota:"},
+    {kTotalRow, "Aliquota:"},
 }};
 
 using Handler = void (*)(CalculatorState&, TextConsole&);
 
 // The one dispatch of the program: focus position to its handler.
 constexpr std::array<Handler, kFocusCount> kHandlers = {
-    selectEuro,      selectLire, selectRate20, selectRate10, selectRate4,
-    enterCustomRate, enterTotal, enterVat,     enterTaxable,
+    selectEuro,      selectLire, selectFirstRate, selectSecondRate, selectThirdRate,
+    enterCustomRate, enterTotal, enterVat,        enterTaxable,
 };
 
-void drawLabels(TextConsole& console, std::span<const Label> labels) {
+void drawLabels(const CalculatorState& state, TextConsole& console, std::span<const Label> labels) {
   for (const Label& label : labels) {
     moveTo(console, label.row, kLabelColumn);
-    writeLine(console, label.text);
+    if (label.rate == kNoRate) {
+      writeLine(console, label.text);
+    } else {
+      const int hundredths = state.fixedRates[static_cast<std::size_t>(label.rate)];
+      writeLine(console, std::string(label.text) + rateLabel(hundredths));
+    }
   }
 }
 
 }  // namespace
+
+bool euroPreselected(int year) { return year >= kEuroFromYear; }
+
+void drawFormLabels(const CalculatorState& state, TextConsole& console) {
+  setColour(console, kWhite);
+  drawLabels(state, console, kLabels);
+  setColour(console, kLabelColour);
+  drawLabels(state, console, kHeadings);
+  setColour(console, kWhite);
+
+  for (int row : kEntryRows) {
+    moveTo(console, row, kEntryLineColumn);
+    write(console, "[ ");
+    write(console, state.currencyLetter);
+    writeLine(console, ". 000.000.000,00 ]");
+  }
+  setColour(console, kWhite);
+  for (int row : kSummaryRows) {
+    moveTo(console, row, kSummaryLetterColumn);
+    writeLine(console, state.currencyLetter);
+  }
+}
 
 void startUp(CalculatorState& state, TextConsole& console) {
   clearScreen(console);
@@ -86,13 +115,13 @@ void startUp(CalculatorState& state, TextConsole& console) {
   showIntroduction(state, console);
 
   state.marks.fill(0);
-  const bool euro = currentYear(console) >= kEuroFromYear;
+  const bool euro = euroPreselected(currentYear(console));
   state.marks[0] = euro ? 1 : 0;
   state.marks[1] = euro ? 0 : 1;
   state.activeCurrencyMark = state.marks[1] == 1 ? 1 : 0;
   state.currencyLetter = state.activeCurrencyMark == 0 ? "E" : "L";
-  state.marks[2] = 1;
-  state.rate = 0.20;
+  state.marks[kFixedRates[0].position] = 1;
+  state.rate = rateOfHundredths(state.fixedRates[0]);
   const std::string_view zeroText = state.marks[1] == 1 ? kLireZeroText : kEuroZeroText;
   for (auto [digits, text] : {std::pair{&state.taxableDigits, &state.taxableText},
                               std::pair{&state.vatDigits, &state.vatText},
@@ -104,23 +133,7 @@ void startUp(CalculatorState& state, TextConsole& console) {
   drawMainFrame(state, console);
   drawFreewareBanner(state, console);
 
-  setColour(console, kWhite);
-  drawLabels(console, kLabels);
-  setColour(console, kLabelColour);
-  drawLabels(console, kHeadings);
-  setColour(console, kWhite);
-
-  for (int row : {24, 25, 26}) {
-    moveTo(console, row, kEntryLineColumn);
-    write(console, "[ ");
-    write(console, state.currencyLetter);
-    writeLine(console, ". 000.000.000,00 ]");
-  }
-  setColour(console, kWhite);
-  for (int row : {10, 12, 15}) {
-    moveTo(console, row, 49);
-    writeLine(console, state.currencyLetter);
-  }
+  drawFormLabels(state, console);
   state.focus = kFocusEuro;
 }
 

@@ -7,6 +7,11 @@
 
 namespace velmorantis {
 
+// Whether the form preselects the Euro in a year: from 2002 on.
+bool euroPreselected(int year);
+
+// The form's labels with their currency letters, and the empty entry lines.
+void drawFormLabels(const CalculatorState& state, TextConsole& console);
 // Everything from the cleared screen to the form with the focus on Euro.
 void startUp(CalculatorState& state, TextConsole& console);
 // The main loop; returns when Esc is pressed.

@@ -23,6 +23,22 @@ enum FocusField : std::int16_t {
 };
 inline constexpr int kFocusCount = 9;
 
+// The fixed rates: the position of each box, and its rate in hundredths
+// of a percent unless the command line gives others for the run.
+struct FixedRate {
+  FocusField position;
+  int defaultHundredths;
+};
+inline constexpr int kFixedRateCount = 3;
+inline constexpr std::array<FixedRate, kFixedRateCount> kFixedRates = {{
+    {kFocusRate20, 2000},
+    {kFocusRate10, 1000},
+    {kFocusRate4, 400},
+}};
+inline constexpr std::array<int, kFixedRateCount> kDefaultFixedRates = {
+    kFixedRates[0].defaultHundredths, kFixedRates[1].defaultHundredths,
+    kFixedRates[2].defaultHundredths};
+
 struct CalculatorState {
   // Focus and keyboard.
   std::int16_t focus = 0;  // focused position, 0..8 (FocusField)
@@ -37,8 +53,11 @@ struct CalculatorState {
   std::array<std::int16_t, kFocusCount> marks{};  // 1 = box shows "X"; 0 Euro, 1 Lire, 2..5 rates
   double rate = 0;                                // VAT rate in force, as a fraction
   std::string customRateText;                     // empty, or "dd.dd" as typed
-  std::int16_t activeCurrencyMark = 0;            // index into marks of the currency in force
-  std::string currencyLetter;                     // "E" or "L", shown before every amount
+  // The fixed rates of positions 2 to 4 in hundredths of a percent, in
+  // the order of kFixedRates.
+  std::array<int, kFixedRateCount> fixedRates = kDefaultFixedRates;
+  std::int16_t activeCurrencyMark = 0;  // index into marks of the currency in force
+  std::string currencyLetter;           // "E" or "L", shown before every amount
 
   // Amounts.
   std::int16_t amountDigits = 0;  // digits an amount entry keeps

@@ -5,14 +5,13 @@
 #include "core/selection.hpp"
 #include "presentation/banners.hpp"
 #include "screen/form_display.hpp"
+#include "screen/form_layout.hpp"
 
 namespace velmorantis {
 
 namespace {
 
 constexpr std::string_view kRateField = "\\   \\%";
-constexpr int kRateRow = 20;
-constexpr int kRateColumn = 26;
 
 std::string digitsOf(std::string_view text) {
   if (text.size() != 5) return "0000";
@@ -21,7 +20,7 @@ std::string digitsOf(std::string_view text) {
 
 // Takes the colour last set on the console, as the field always has.
 void writeRateField(const CalculatorState& state, TextConsole& console) {
-  moveTo(console, kRateRow, kRateColumn);
+  moveTo(console, kCustomRateRow, kCustomRateColumn);
   writeFormatted(console, kRateField, {state.customRateText});
 }
 
@@ -36,7 +35,7 @@ double rateOf(std::string_view text) {
   const std::string digits = digitsOf(text);
   int hundredths = 0;
   for (char c : digits) hundredths = hundredths * 10 + (c - '0');
-  return hundredths / 10000.0;
+  return rateOfHundredths(hundredths);
 }
 
 void enterCustomRate(CalculatorState& state, TextConsole& console) {

@@ -4,18 +4,28 @@
 
 #include "core/application.hpp"
 #include "core/command_line.hpp"
+#include "core/quick_calculation.hpp"
 #include "screen/text_console.hpp"
 
 int main(int argc, char** argv) {
   using namespace velmorantis;
-  const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (commandLine.action != CommandLine::kRun) {
-    std::fputs(commandLine.text.c_str(),
-               commandLine.action == CommandLine::kError ? stderr : stdout);
-    return commandLine.status;
+  const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // Without a currency option the command line takes the form's choice.
+  const auto euro = [&] {
+    TextConsole clockOnly;
+    return line.euro.value_or(euroPreselected(currentYear(clockOnly)));
+  };
+  switch (line.action) {
+    case CommandLine::kHelp:
+    case CommandLine::kVersion: return printText(line.text, stdout, stderr);
+    case CommandLine::kError: std::fputs(line.text.c_str(), stderr); return line.status;
+    case CommandLine::kCompute: return computeOne(line, euro(), stdout, stderr);
+    case CommandLine::kList: return computeList(line, euro(), stdin, stdout, stderr);
+    case CommandLine::kRun: break;
   }
 
   CalculatorState state;
+  state.fixedRates = line.fixedRates;
   TextConsole console;
   std::string error;
   if (!openConsole(console, error)) {

@@ -3,6 +3,7 @@
 #include "calc/amount_text.hpp"
 #include "calc/vat_computation.hpp"
 #include "screen/form_display.hpp"
+#include "screen/form_layout.hpp"
 
 namespace velmorantis {
 
@@ -14,9 +15,10 @@ void selectCurrency(CalculatorState& state, TextConsole& console, bool lire) {
   switchCurrency(state, console);
 }
 
-void selectRate(CalculatorState& state, TextConsole& console, int position, double rate) {
-  markRate(state, position);
-  state.rate = rate;
+// The fixed rate of kFixedRates[index], as the run has it.
+void selectFixedRate(CalculatorState& state, TextConsole& console, std::size_t index) {
+  markRate(state, kFixedRates[index].position);
+  state.rate = rateOfHundredths(state.fixedRates[index]);
   computeAmounts(state, console);
 }
 
@@ -34,14 +36,14 @@ void selectEuro(CalculatorState& state, TextConsole& console) {
 void selectLire(CalculatorState& state, TextConsole& console) {
   selectCurrency(state, console, true);
 }
-void selectRate20(CalculatorState& state, TextConsole& console) {
-  selectRate(state, console, kFocusRate20, 0.20);
+void selectFirstRate(CalculatorState& state, TextConsole& console) {
+  selectFixedRate(state, console, 0);
 }
-void selectRate10(CalculatorState& state, TextConsole& console) {
-  selectRate(state, console, kFocusRate10, 0.10);
+void selectSecondRate(CalculatorState& state, TextConsole& console) {
+  selectFixedRate(state, console, 1);
 }
-void selectRate4(CalculatorState& state, TextConsole& console) {
-  selectRate(state, console, kFocusRate4, 0.04);
+void selectThirdRate(CalculatorState& state, TextConsole& console) {
+  selectFixedRate(state, console, 2);
 }
 
 void switchCurrency(CalculatorState& state, TextConsole& console) {
@@ -50,12 +52,13 @@ void switchCurrency(CalculatorState& state, TextConsole& console) {
     state.currencyLetter = lire ? "L" : "E";
 
     // Summary lines, then entry lines.
-    constexpr struct {
-      int row, column;
-    } kLetters[] = {{10, 49}, {12, 49}, {15, 49}, {24, 41}, {25, 41}, {26, 41}};
     setColour(console, kWhite);
-    for (const auto& place : kLetters) {
-      moveTo(console, place.row, place.column);
+    for (int row : kSummaryRows) {
+      moveTo(console, row, kSummaryLetterColumn);
+      writeLine(console, state.currencyLetter);
+    }
+    for (int row : kEntryRows) {
+      moveTo(console, row, kEntryLetterColumn);
       writeLine(console, state.currencyLetter);
     }
 

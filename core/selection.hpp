@@ -8,9 +8,10 @@ namespace velmorantis {
 
 void selectEuro(CalculatorState& state, TextConsole& console);
 void selectLire(CalculatorState& state, TextConsole& console);
-void selectRate20(CalculatorState& state, TextConsole& console);
-void selectRate10(CalculatorState& state, TextConsole& console);
-void selectRate4(CalculatorState& state, TextConsole& console);
+// The three fixed rates, 20, 10 and 4 % unless the command line gives others.
+void selectFirstRate(CalculatorState& state, TextConsole& console);
+void selectSecondRate(CalculatorState& state, TextConsole& console);
+void selectThirdRate(CalculatorState& state, TextConsole& console);
 
 // Makes the marked currency the active one: new letters, the three amounts
 // discarded (never converted). Does nothing when the currency is unchanged.

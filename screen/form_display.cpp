@@ -9,15 +9,19 @@ namespace velmorantis {
 
 namespace {
 
-constexpr std::array<int, kFocusCount> kRowOfFocus = {12, 13, 17, 18, 19, 20, 24, 25, 26};
-
 int colourFor(const CalculatorState& state, int position) {
   return state.focus == position ? kFocusColour : kWhite;
 }
 
+int rowOf(int focus) { return kRowOfFocus[static_cast<std::size_t>(focus)]; }
+
 }  // namespace
 
-int rowOf(int focus) { return kRowOfFocus[static_cast<std::size_t>(focus)]; }
+std::string rateLabel(int hundredths) {
+  std::string label = std::to_string(hundredths / 100) + "." +
+                      std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + "%";
+  return std::string(6 - label.size(), ' ') + label;
+}
 
 void drawMarks(const CalculatorState& state, TextConsole& console) {
   for (int box = kFocusEuro; box <= kFocusCustomRate; ++box) {

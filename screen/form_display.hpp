@@ -5,17 +5,13 @@
 #include <string_view>
 
 #include "core/calculator_state.hpp"
+#include "screen/form_layout.hpp"
 #include "screen/text_console.hpp"
 
 namespace velmorantis {
 
 inline constexpr int kFocusColour = 14;
 inline constexpr std::string_view kEntryLineField = "[ \\\\ \\            \\ ]";
-inline constexpr int kEntryLineColumn = 39;
-inline constexpr int kBoxColumn = 22;
-
-// Row of a focus position's box or entry line.
-int rowOf(int focus);
 
 // The six boxes, then the entry lines; leaves the colour of the taxable
 // amount's line (14 when it has the focus, else 15) and the cursor at row 27.

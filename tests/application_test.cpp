@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "core/amount_entry.hpp"
-#include "core/command_line.hpp"
 #include "core/custom_rate.hpp"
 #include "support/console_support.hpp"
 #include "support/golden_screen.hpp"
+#include "support/program.hpp"
 
 namespace velmorantis {
 namespace {
 
 using support::colourAt;
+using support::down;
 using support::kDown;
 using support::kEnter;
 using support::kEsc;
@@ -21,40 +22,9 @@ using support::kLeft;
 using support::kRight;
 using support::kSpace;
 using support::kUp;
+using support::Program;
 using support::textAt;
-
-// The whole program on a scripted console: two keys for the introduction,
-// then the keys given. It stops at Esc, or where the script runs out, with
-// the screen as the user would see it then.
-struct Program {
-  CalculatorState state;
-  TextConsole console = makeScriptedConsole();
-  bool endedByEsc = false;
-  int status = -1;
-
-  explicit Program(const std::vector<KeyCode>& keys, int year = 2026) {
-    script(console).year = year;
-    support::pressKeys(console, {"a", "b"});
-    for (const KeyCode& key : keys) script(console).script.push_back({key});
-    try {
-      status = runCalculator(state, console);
-      endedByEsc = true;
-    } catch (const ScriptExhausted&) {
-    }
-  }
-  std::string summary(int row) const { return textAt(console, row, 52, 14); }
-  std::string entry(int row) const { return textAt(console, row, 39, 21); }
-  int bells() { return script(console).bells; }
-};
-
-std::vector<KeyCode> down(int times) {
-  return std::vector<KeyCode>(static_cast<std::size_t>(times), kDown);
-}
-
-std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using support::operator+;
 
 std::string padded(const std::string& shown) { return std::string(14 - shown.size(), ' ') + shown; }
 
@@ -270,22 +240,6 @@ TEST(CurrencySwitch, TheActiveCurrencyChangesNothing) {
   EXPECT_EQ(run.state.totalDigits, "00000005");
   EXPECT_EQ(run.entry(24), "[ E.           0,05 ]");
   EXPECT_DOUBLE_EQ(run.state.total, 0.05);
-}
-
-TEST(CommandLine, OnlyHelpAndVersionAreAccepted) {
-  EXPECT_EQ(parseCommandLine({}).action, CommandLine::kRun);
-  const CommandLine help = parseCommandLine({"--help"});
-  EXPECT_EQ(help.action, CommandLine::kHelp);
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.text.find("Uso: velmorantis"), std::string::npos);
-  EXPECT_EQ(parseCommandLine({"--version"}).status, 0);
-  for (const std::vector<std::string>& bad :
-       std::vector<std::vector<std::string>>{{"-x"}, {"totale"}, {"--help", "x"}, {""}}) {
-    const CommandLine error = parseCommandLine(bad);
-    EXPECT_EQ(error.action, CommandLine::kError);
-    EXPECT_EQ(error.status, 2);
-    EXPECT_EQ(std::count(error.text.begin(), error.text.end(), '\n'), 1);
-  }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ def main():
     results.check("--help", help_run.returncode == 0 and "Uso: velmorantis" in help_run.stdout, help_run.stderr)
     version = run("--version")
     results.check("--version", version.returncode == 0 and version.stdout.startswith("velmorantis "))
-    bad = run("--totale")
+    bad = run("totale")
     results.check("bad argument: status 2, one line", bad.returncode == 2 and bad.stderr.count("\n") == 1
                   and "argomento non valido" in bad.stderr and bad.stdout == "", bad.stderr)
     plain = run()

@@ -68,6 +68,7 @@ class Terminal:
         self.dir = tempfile.mkdtemp(prefix="velmorantis-e2e-")
         self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="screen-256color")
         self.env.pop("TMUX", None)
+        self.env.pop("COLORTERM", None)  # the captures are read as 16 colours
         if env:
             self.env.update(env)
         self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "e2e", "-x", str(columns), "-y", str(rows),

@@ -1,0 +1,32 @@
+// Amounts and rates as people write them on the command line and in a
+// list: "1.220,50", "1220.5", "22", "4,5".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmorantis {
+
+// A text read as a number, or why it cannot be one.
+struct ParsedNumber {
+  bool ok = false;
+  std::int64_t units = 0;  // cents in Euro, lire in Lire, hundredths of a percent for a rate
+  std::string error;       // Italian, quoting the text
+};
+
+// Digits with an optional decimal part after a comma; points are
+// thousands separators when every group after them has three digits
+// ("1.220,50"); without a comma, one point followed by one or two digits
+// at the end is a decimal point ("1220.5"). Blanks around are ignored.
+// Euro takes at most two decimals, Lire none.
+ParsedNumber parseAmount(std::string_view text, bool euro);
+
+// A rate in percent, 0.01 to 99.99, with at most two decimals after a
+// point or a comma: "22", "4,5", "10.00".
+ParsedNumber parseRate(std::string_view text);
+
+// Blanks (spaces and tabs) at both ends removed.
+std::string_view trimmed(std::string_view text);
+
+}  // namespace velmorantis

@@ -1,0 +1,90 @@
+"""End-to-end tests of the command line: the program as a filter in real
+pipes, its messages and exit statuses, and its help against the man page."""
+
+import os
+import re
+import subprocess
+import sys
+
+from tmux_harness import Results
+
+PROGRAM = sys.argv[2]
+MAN_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "velmorantis.1")
+
+
+def run(*args, data=None, stdout=subprocess.PIPE):
+    return subprocess.run([PROGRAM] + list(args), input=data, stdout=stdout, stderr=subprocess.PIPE,
+                          stdin=None if data is not None else subprocess.DEVNULL)
+
+
+def main():
+    results = Results()
+
+    # A list through a real pipe: a byte-order mark, CRLF, blank lines and
+    # bad lines in the middle; every good line still written, in order.
+    producer = subprocess.Popen(["printf", r"\357\273\2771.220,00\r\n\r\n  244 \n-5\n1.2345\n12,2\n"],
+                                stdout=subprocess.PIPE)
+    consumer = subprocess.run([PROGRAM, "--totale", "-", "--aliquota", "22", "--euro"], stdin=producer.stdout,
+                              capture_output=True)
+    producer.wait()
+    results.check("list: rows", consumer.stdout.decode() ==
+                  "importo;imponibile;iva;totale\n"
+                  "1.220,00;1000,00;220,00;1220,00\n"
+                  "244;200,00;44,00;244,00\n"
+                  "12,2;10,00;2,20;12,20\n", repr(consumer.stdout))
+    errors = consumer.stderr.decode().splitlines()
+    results.check("list: one line for each bad line, by number",
+                  len(errors) == 2 and errors[0].startswith("riga 4: importo non valido \"-5\"")
+                  and errors[1].startswith("riga 5: importo non valido \"1.2345\""), repr(errors))
+    results.check("list: status 1 with a bad line", consumer.returncode == 1, str(consumer.returncode))
+    clean = run("--imponibile", "-", "--lire", data=b"1000\n200\n")
+    results.check("list: status 0 when all lines are good", clean.returncode == 0 and clean.stdout ==
+                  b"importo;imponibile;iva;totale\n1000;1000;200;1200\n200;200;40;240\n", repr(clean.stdout))
+
+    # Many lines stream through: what comes out matches line for line.
+    many = run("--totale", "-", "--euro", data=b"120\n" * 200000)
+    results.check("list: 200000 lines", many.returncode == 0 and many.stdout.count(b"\n") == 200001
+                  and many.stdout.endswith(b"120;100,00;20,00;120,00\n"))
+
+    one = run("--totale", "1.220,00", "--aliquota", "22", "--euro")
+    results.check("one amount: the summary lines", one.returncode == 0 and one.stdout.decode() ==
+                  "Imponibile  E.       1.000,00\nI.V.A.      E.         220,00\nTotale      E.       1.220,00\n",
+                  repr(one.stdout))
+    refused = run("--iva", "858993,46", "--aliquota", "4", "--euro")
+    results.check("one amount: refused out of range", refused.returncode == 1 and refused.stdout == b""
+                  and refused.stderr.decode().count("\n") == 1, repr(refused.stderr))
+
+    # Help and version.
+    help_run = run("--help")
+    results.check("--help", help_run.returncode == 0 and help_run.stdout.startswith(b"Uso: velmorantis"))
+    both = run("--help", "--version")
+    results.check("--help --version: the first wins", both.returncode == 0 and both.stdout == help_run.stdout
+                  and both.stderr == b"")
+    version = run("--version", "--help")
+    results.check("--version --help: the first wins", version.returncode == 0
+                  and version.stdout.startswith(b"velmorantis "))
+    bad = run("--bogus", "--help")
+    results.check("a wrong option by its own name, status 2, one line", bad.returncode == 2
+                  and bad.stderr.decode() == "velmorantis: opzione non valida: '--bogus' (vedere velmorantis --help)\n"
+                  and bad.stdout == b"", repr(bad.stderr))
+    with open("/dev/full", "wb") as full:
+        failed = run("--help", stdout=full)
+    results.check("--help > /dev/full: status 1 and an Italian line", failed.returncode == 1 and
+                  failed.stderr.decode() == "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n",
+                  repr(failed.stderr))
+    with open("/dev/full", "wb") as full:
+        failed = run("--totale", "-", data=b"1\n", stdout=full)
+    results.check("list > /dev/full: status 1", failed.returncode == 1 and b"non riuscita" in failed.stderr)
+
+    # Every option of the help is in the man page, and the other way round.
+    with open(MAN_PAGE, encoding="utf-8") as f:
+        page = f.read().replace("\\-", "-")
+    in_help = set(re.findall(r"--[a-z]+", help_run.stdout.decode()))
+    in_page = set(re.findall(r"--[a-z]+", page))
+    results.check("man page and --help name the same options", in_help == in_page,
+                  "help only: %s; page only: %s" % (sorted(in_help - in_page), sorted(in_page - in_help)))
+    return results.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

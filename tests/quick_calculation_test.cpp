@@ -1,0 +1,356 @@
+// The calculation from the command line: amount and rate syntax, options,
+// and the same figures as the form for the same input.
+#include "core/quick_calculation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/amount_syntax.hpp"
+#include "core/command_line.hpp"
+#include "screen/form_layout.hpp"
+#include "support/program.hpp"
+
+namespace velmorantis {
+namespace {
+
+using support::down;
+using support::kDown;
+using support::kEnter;
+using support::operator+;
+using support::Program;
+using support::textAt;
+
+// What a FILE* received.
+std::string contents(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+struct Printed {
+  int status;
+  std::string out, err;
+};
+
+Printed run(const std::vector<std::string>& arguments, bool euro, const std::string& input = "") {
+  const CommandLine line = parseCommandLine(arguments);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  int status = line.status;
+  if (line.action == CommandLine::kCompute) status = computeOne(line, euro, out, err);
+  if (line.action == CommandLine::kList) {
+    std::FILE* in = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    status = computeList(line, euro, in, out, err);
+    std::fclose(in);
+  }
+  if (line.action == CommandLine::kError) std::fputs(line.text.c_str(), err);
+  return {status, contents(out), contents(err)};
+}
+
+TEST(AmountSyntax, ReadsItalianAndCalculatorWritingAndSaysWhatIsWrong) {
+  struct Row {
+    const char* text;
+    bool euro;
+    std::int64_t units;  // -1: refused
+    const char* error;
+  };
+  const Row rows[] = {
+      {"1.220,50", true, 122050, ""},
+      {"1220,5", true, 122050, ""},
+      {"1220.5", true, 122050, ""},
+      {"1.220", true, 122000, ""},
+      {"1.22", true, 122, ""},
+      {"  7  ", true, 700, ""},
+      {"\t0,05", true, 5, ""},
+      {"0", true, 0, ""},
+      {"0012", false, 12, ""},
+      {"1.234.567", false, 1234567, ""},
+      {"21.474.836,47", true, 2147483647, ""},
+      {"9999999999999", false, 9999999999999, ""},
+      {"", true, -1, "importo non valido \"\": manca l'importo"},
+      {"   ", true, -1, "importo non valido \"\": manca l'importo"},
+      {"-5", true, -1,
+       "importo non valido \"-5\": carattere non ammesso '-' (solo cifre, punti delle migliaia e "
+       "una virgola)"},
+      {"+5", true, -1,
+       "importo non valido \"+5\": carattere non ammesso '+' (solo cifre, punti delle migliaia e "
+       "una virgola)"},
+      {"12 EUR", true, -1,
+       "importo non valido \"12 EUR\": carattere non ammesso ' ' (solo cifre, punti delle "
+       "migliaia e una virgola)"},
+      {"1,2,3", true, -1, "importo non valido \"1,2,3\": piu' di una virgola"},
+      {"1.2345", true, -1,
+       "importo non valido \"1.2345\": punti delle migliaia fuori posto (gruppi di tre cifre)"},
+      {"1234.567,00", true, -1,
+       "importo non valido \"1234.567,00\": punti delle migliaia fuori posto (gruppi di tre "
+       "cifre)"},
+      {"1..000", true, -1,
+       "importo non valido \"1..000\": punti delle migliaia fuori posto (gruppi di tre cifre)"},
+      {"1.", true, -1,
+       "importo non valido \"1.\": punti delle migliaia fuori posto (gruppi di tre cifre)"},
+      {"1,234", true, -1, "importo non valido \"1,234\": al massimo due decimali"},
+      {"12,", true, -1, "importo non valido \"12,\": mancano i decimali dopo la virgola"},
+      {",50", true, -1, "importo non valido \",50\": mancano le cifre prima dei decimali"},
+      {"1,000.5", true, -1, "importo non valido \"1,000.5\": un punto dopo la virgola"},
+      {"1.000,00", false, -1, "importo non valido \"1.000,00\": le Lire non hanno decimali"},
+      {"1220.5", false, -1, "importo non valido \"1220.5\": le Lire non hanno decimali"},
+      {"99999999999999", false, -1, "importo non valido \"99999999999999\": troppe cifre"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.text) + (row.euro ? " Euro" : " Lire"));
+    const ParsedNumber parsed = parseAmount(row.text, row.euro);
+    EXPECT_EQ(parsed.ok, row.units >= 0);
+    if (parsed.ok) {
+      EXPECT_EQ(parsed.units, row.units);
+    }
+    EXPECT_EQ(parsed.error, row.error);
+  }
+}
+
+TEST(RateSyntax, TakesHundredthsOfAPercentFromOneHundredthTo99Point99) {
+  struct Row {
+    const char* text;
+    std::int64_t hundredths;  // -1: refused
+  };
+  const Row rows[] = {{"22", 2200},    {"4,5", 450},  {"10.00", 1000}, {"0.01", 1},
+                      {"99,99", 9999}, {" 5 ", 500},  {"22%", 2200},   {"0", -1},
+                      {"100", -1},     {"1,234", -1}, {"", -1},        {"4,", -1},
+                      {",5", -1},      {"-4", -1},    {"4.5.1", -1},   {"ventidue", -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const ParsedNumber parsed = parseRate(row.text);
+    EXPECT_EQ(parsed.ok, row.hundredths >= 0) << parsed.error;
+    if (parsed.ok) {
+      EXPECT_EQ(parsed.units, row.hundredths);
+    }
+  }
+  EXPECT_EQ(parseRate("0").error, "aliquota non valida \"0\": deve stare tra 0,01 e 99,99");
+}
+
+TEST(CommandLine, OptionsGoodAndBad) {
+  EXPECT_EQ(parseCommandLine({}).action, CommandLine::kRun);
+
+  const CommandLine rates = parseCommandLine({"--aliquote", "22/10/4"});
+  EXPECT_EQ(rates.action, CommandLine::kRun);
+  EXPECT_EQ(rates.fixedRates, (std::array<int, 3>{2200, 1000, 400}));
+  EXPECT_EQ(parseCommandLine({"--aliquote=5,5/4.5/0,01"}).fixedRates,
+            (std::array<int, 3>{550, 450, 1}));
+
+  const CommandLine one = parseCommandLine({"--iva=44", "--aliquota", "22", "--lire"});
+  EXPECT_EQ(one.action, CommandLine::kCompute);
+  EXPECT_EQ(one.known, 'V');
+  EXPECT_EQ(one.amount, "44");
+  EXPECT_EQ(one.rateHundredths, 2200);
+  EXPECT_EQ(one.euro, false);
+  // Without --aliquota, the first fixed rate; without a currency, the year decides.
+  const CommandLine plain = parseCommandLine({"--aliquote", "22/10/4", "--imponibile", "100"});
+  EXPECT_EQ(plain.rateHundredths, 2200);
+  EXPECT_FALSE(plain.euro.has_value());
+  EXPECT_EQ(parseCommandLine({"--totale", "-"}).action, CommandLine::kList);
+
+  // The first of help and version wins, whatever follows.
+  EXPECT_EQ(parseCommandLine({"--help", "--version"}).action, CommandLine::kHelp);
+  EXPECT_EQ(parseCommandLine({"--version", "--help"}).action, CommandLine::kVersion);
+  EXPECT_EQ(parseCommandLine({"-h", "--bogus"}).action, CommandLine::kHelp);
+  EXPECT_EQ(parseCommandLine({"--version"}).text, "velmorantis 1.0.0\n");
+
+  const std::string see = " (vedere velmorantis --help)\n";
+  struct Bad {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Bad bad[] = {
+      {{"--bogus", "--help"}, "opzione non valida: '--bogus'"},
+      {{"-x"}, "opzione non valida: '-x'"},
+      {{"totale"}, "argomento non valido: 'totale'"},
+      {{""}, "argomento non valido: ''"},
+      {{"--totale"}, "--totale: manca l'importo"},
+      {{"--totale", "5", "--iva", "1"}, "--totale e --iva: si calcola da un importo solo"},
+      {{"--aliquota", "22"},
+       "--aliquota vale per un calcolo: serve anche --totale, --iva o --imponibile"},
+      {{"--euro"}, "--euro vale per un calcolo: serve anche --totale, --iva o --imponibile"},
+      {{"--totale", "5", "--euro", "--lire"}, "--euro e --lire: una valuta sola"},
+      {{"--totale", "5", "--aliquota", "0"},
+       "aliquota non valida \"0\": deve stare tra 0,01 e 99,99"},
+      {{"--aliquote", "22,10,4"},
+       "--aliquote vuole tre aliquote separate da '/', come 22/10/4: \"22,10,4\""},
+      {{"--aliquote", "22/10/4/5"},
+       "--aliquote vuole tre aliquote separate da '/', come 22/10/4: \"22/10/4/5\""},
+      {{"--aliquote", "22//4"}, "--aliquote: aliquota non valida \"\": manca l'aliquota"},
+      {{"--aliquote", "22/10/100"},
+       "--aliquote: aliquota non valida \"100\": deve stare tra 0,01 e 99,99"},
+  };
+  for (const Bad& row : bad) {
+    SCOPED_TRACE(row.message);
+    const CommandLine error = parseCommandLine(row.arguments);
+    EXPECT_EQ(error.action, CommandLine::kError);
+    EXPECT_EQ(error.status, 2);
+    EXPECT_EQ(error.text, "velmorantis: " + row.message + see);
+  }
+}
+
+// The keys that give the form the rate and the amount, from the focus on
+// Euro: the currency, the custom rate typed in full, then the amount.
+std::vector<KeyCode> formKeys(int hundredths, bool euro, char known, std::int64_t units) {
+  std::vector<KeyCode> keys;
+  if (!euro) keys = down(1) + std::vector<KeyCode>{kEnter};
+  keys = keys + down(euro ? 5 : 4);
+  const std::string rate = std::to_string(10000 + hundredths).substr(1);
+  for (char digit : rate) keys.push_back(std::string(1, digit));
+  keys.push_back(kEnter);
+  keys = keys + down(known == 'T' ? 1 : known == 'V' ? 2 : 3);
+  for (char digit : std::to_string(units)) keys.push_back(std::string(1, digit));
+  keys.push_back(kEnter);
+  return keys;
+}
+
+TEST(QuickCalculation, GivesTheFiguresAndTextsOfTheForm) {
+  struct Row {
+    int hundredths;
+    bool euro;
+    char known;
+    std::int64_t units;
+    const char* taxable;  // as the summary shows them; empty: refused
+    const char* vat;
+    const char* total;
+  };
+  const Row rows[] = {
+      {2000, false, 'T', 1200, "1.000", "200", "1.200"},
+      {2000, false, 'T', 3, "3", "0", "3"},     // 2.5 goes to 2
+      {2000, false, 'T', 9, "7", "2", "9"},     // 7.5 goes to 8
+      {2000, false, 'T', 15, "13", "2", "15"},  // 12.5 goes to 12
+      {2000, false, 'T', 99999999, "83.333.333", "16.666.666", "99.999.999"},
+      {2000, false, 'V', 99999999, "499.999.995", "99.999.999", "599.999.994"},
+      {1000, false, 'V', 1000, "10.000", "1.000", "11.000"},
+      {400, false, 'I', 1000, "1.000", "40", "1.040"},
+      {400, false, 'V', 85899345, "2.147.483.625", "85.899.345", "2.233.382.970"},
+      {2000, true, 'T', 482, "4,02", "0,80", "4,82"},
+      {2000, true, 'T', 1, "0,01", "0,00", "0,01"},
+      {2000, true, 'T', 99999999, "833.333,33", "166.666,66", "999.999,99"},
+      {1000, true, 'I', 100000, "1.000,00", "100,00", "1.100,00"},
+      {400, true, 'V', 100, "25,00", "1,00", "26,00"},
+      {2200, true, 'T', 122000, "1.000,00", "220,00", "1.220,00"},
+      {2200, true, 'V', 4400, "200,00", "44,00", "244,00"},
+      {1, true, 'I', 1, "0,01", "0,00", "0,01"},
+      {9999, true, 'T', 99999999, "500.024,99", "499.975,00", "999.999,99"},
+      // Past 2147483647 units: the form sounds the bell, the command line refuses.
+      {400, false, 'V', 85899346, "", "", ""},
+      {400, true, 'V', 85899346, "", "", ""},
+  };
+  const char* const options[] = {"--totale", "--iva", "--imponibile"};
+  for (const Row& row : rows) {
+    const std::string rate = std::to_string(row.hundredths / 100) + "," +
+                             std::to_string(10000 + row.hundredths).substr(3);
+    std::string amount;
+    appendPlainUnits(amount, row.units, row.euro);
+    SCOPED_TRACE(std::string(1, row.known) + " " + amount + " at " + rate + "%" +
+                 (row.euro ? " Euro" : " Lire"));
+
+    Program form(formKeys(row.hundredths, row.euro, row.known, row.units));
+    const Printed printed = run({options[row.known == 'T'   ? 0
+                                         : row.known == 'V' ? 1
+                                                            : 2],
+                                 amount, "--aliquota", rate, row.euro ? "--euro" : "--lire"},
+                                row.euro);
+    if (*row.taxable == '\0') {
+      EXPECT_EQ(form.bells(), 1);
+      EXPECT_EQ(printed.status, 1);
+      EXPECT_EQ(printed.out, "");
+      EXPECT_EQ(printed.err,
+                std::string("velmorantis: importo troppo grande: imponibile e I.V.A. arrivano al "
+                            "piu' a ") +
+                    (row.euro ? "21.474.836,47 Euro" : "2.147.483.647 Lire") + "\n");
+      continue;
+    }
+    EXPECT_EQ(form.bells(), 0);
+    std::string lines;
+    for (int summaryRow : kSummaryRows) {
+      lines += textAt(form.console, summaryRow, kSummaryLabelColumn,
+                      kSummaryEndColumn - kSummaryLabelColumn + 1) +
+               "\n";
+    }
+    const auto figure = [](const char* shown) {
+      return std::string(14 - std::string(shown).size(), ' ') + shown;
+    };
+    const std::string letter = row.euro ? "E." : "L.";
+    EXPECT_EQ(lines, "Imponibile  " + letter + " " + figure(row.taxable) + "\n" + "I.V.A.      " +
+                         letter + " " + figure(row.vat) + "\n" + "Totale      " + letter + " " +
+                         figure(row.total) + "\n");
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out, lines);
+    EXPECT_EQ(printed.err, "");
+  }
+}
+
+TEST(QuickCalculation, ZeroIsNothingToCompute) {
+  const Printed zero = run({"--totale", "0,00"}, true);
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_EQ(zero.err, "velmorantis: l'importo e' zero: non c'e' niente da calcolare\n");
+  const Printed bad = run({"--totale", "1,2,3"}, true);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "velmorantis: importo non valido \"1,2,3\": piu' di una virgola\n");
+}
+
+TEST(QuickCalculation, ListsStreamOneRowForEachGoodLine) {
+  // Long enough to cross the reading chunks, with a line split between two.
+  std::string input =
+      "\xEF\xBB\xBF"
+      "1.220,00\r\n\n   \n12,2\nabc\n";
+  std::string expected =
+      "importo;imponibile;iva;totale\n1.220,00;1000,00;220,00;1220,00\n"
+      "12,2;10,00;2,20;12,20\n";
+  for (int i = 0; i < 20000; ++i) {
+    input += "122\n";
+    expected += "122;100,00;22,00;122,00\n";
+  }
+  input += std::string(5000, '7') + "\n0\n244";  // too long, zero, no line end
+  expected += "244;200,00;44,00;244,00\n";
+  const Printed list = run({"--totale", "-", "--aliquota", "22"}, true, input);
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.out, expected);
+  EXPECT_EQ(list.err,
+            "riga 5: importo non valido \"abc\": carattere non ammesso 'a' (solo cifre, punti "
+            "delle migliaia e una virgola)\n"
+            "riga 20006: riga troppo lunga per un importo\n"
+            "riga 20007: importo \"0\": l'importo e' zero: non c'e' niente da calcolare\n");
+
+  const Printed lire = run({"--iva", "-", "--lire"}, false, "200\n");
+  EXPECT_EQ(lire.status, 0);
+  EXPECT_EQ(lire.out, "importo;imponibile;iva;totale\n200;1000;200;1200\n");
+  EXPECT_EQ(run({"--totale", "-"}, true, "").out, "importo;imponibile;iva;totale\n");
+}
+
+TEST(QuickCalculation, AFailedWriteIsReportedAndFails) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(printText(helpText(), full, err), 1);
+  std::fclose(full);
+  EXPECT_EQ(contents(err), "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n");
+}
+
+TEST(FixedRates, TheCommandLineGivesTheFormTodaysRates) {
+  const std::array<int, 3> today = {2200, 1000, 500};
+  Program run({}, 2026, today);
+  EXPECT_EQ(textAt(run.console, 17, 20, 12), "  [X] 22.00%");
+  EXPECT_EQ(textAt(run.console, 18, 20, 12), "  [ ] 10.00%");
+  EXPECT_EQ(textAt(run.console, 19, 20, 12), "  [ ]  5.00%");
+  EXPECT_EQ(run.state.rate, 0.22);
+  Program third(down(4) + std::vector<KeyCode>{kEnter}, 2026, today);
+  EXPECT_EQ(third.state.rate, 0.05);
+  EXPECT_EQ(third.state.marks[kFocusRate4], 1);
+  EXPECT_EQ(rateLabel(400), " 4.00%");
+  EXPECT_EQ(rateLabel(9999), "99.99%");
+  EXPECT_EQ(rateLabel(1), " 0.01%");
+}
+
+}  // namespace
+}  // namespace velmorantis
