@@ -96,7 +96,7 @@ def main():
     install = subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], capture_output=True, text=True)
     results.check("install", install.returncode == 0, install.stderr)
     results.check("install: program", os.access(os.path.join(prefix, "bin", "velmorantis"), os.X_OK))
-    page = os.path.join(prefix, "share", "man", "man1", "velmorantis.1")
+    page = os.path.join(prefix, "share", "man", "man1", "velmorantis.1.gz")
     results.check("install: man page", os.path.exists(page))
     if os.path.exists(page) and shutil.which("man"):
         man = subprocess.run(["man", "-l", page], capture_output=True, text=True,

@@ -1,0 +1,43 @@
+# Installation and packages: the program, its man page compressed as
+# Debian expects, and the package's copyright and changelog. `cpack` from
+# a release build makes a Debian package and a .tar.gz of the same files.
+
+# gzip -n: no name or time stamp inside, so the same page packs the same.
+find_program(VELMORANTIS_GZIP gzip REQUIRED)
+set(man_page ${CMAKE_CURRENT_BINARY_DIR}/velmorantis.1.gz)
+set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${man_page}
+  COMMAND ${VELMORANTIS_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/docs/velmorantis.1 > ${man_page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/velmorantis.1
+  COMMENT "Compressing the man page")
+add_custom_command(OUTPUT ${changelog}
+  COMMAND ${VELMORANTIS_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/docs/changelog > ${changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(velmorantis_documents ALL DEPENDS ${man_page} ${changelog})
+
+install(TARGETS velmorantis RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${changelog}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_PACKAGE_NAME velmorantis)
+set(CPACK_PACKAGE_VENDOR "velmorantis")
+set(CPACK_PACKAGE_CONTACT "velmorantis <${VELMORANTIS_EMAIL_ADDRESS}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen VAT calculator for Italian invoices")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${VELMORANTIS_WEB_ADDRESS}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The first line of the description is the summary above.
+set(CPACK_PACKAGE_DESCRIPTION
+  "Given the VAT rate and one figure of an Italian invoice (the total, the
+VAT or the taxable amount), velmorantis derives the other two, rounded to
+whole cents of a Euro or whole Lire so that taxable amount plus VAT equals
+the total exactly. It runs full-screen in an 80 x 43 terminal, in Italian,
+and does the same calculation from the command line for one amount or for
+a list read from standard input, written as CSV.")
+include(CPack)
