@@ -151,8 +151,9 @@ def main():
         reaches("help text over the art, nothing of it left", golden("introduction_help.txt"), 10)
         key("Escape")
         reaches("the form, nothing of the introduction left", form, 10)
-        # Nine seconds by the key wait's own count, longer in a sanitizer build.
-        reaches("a banner change over the form", with_banner(form, golden("banner2.txt")), 60)
+        # Nine seconds by the key wait's own count: in a sanitizer build,
+        # whose key wait costs some five calibration passes, about 45.
+        reaches("a banner change over the form", with_banner(form, golden("banner2.txt")), 150)
         key("Escape")
         end = time.time() + 10
         while time.time() < end and not (os.path.exists(status_file) and open(status_file).read().strip()):
