@@ -3,18 +3,39 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "screen/escape_sequences.hpp"
 #include "screen/text_console.hpp"
 #include "support/pty_console.hpp"
+
+namespace {
+
+// Every write(2) the program makes to one descriptor, one entry a call:
+// this definition stands in for the C library's in this test program.
+std::atomic<int> gWatchedFd{-1};
+std::mutex gWritesLock;
+std::vector<std::string> gWrites;
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
+  if (fd == gWatchedFd.load()) {
+    const std::lock_guard<std::mutex> guard(gWritesLock);
+    gWrites.emplace_back(static_cast<const char*>(data), size);
+  }
+  return syscall(SYS_write, fd, data, size);
+}
 
 namespace velmorantis {
 namespace {
@@ -87,19 +108,19 @@ TEST(TerminalBackend, AResizeDuringASleepRedrawsAtOnce) {
   EXPECT_LT(redrawnAfter, 0.5);
 }
 
-TEST(TerminalBackend, TheBellFollowsTheFrameItBelongsTo) {
+TEST(TerminalBackend, TheBellLeavesInTheSameWriteAsTheFrame) {
   PtyConsole pty;
   pollKey(pty.console);
-  ASSERT_TRUE(pty.waitForOutput(ansi::kClearScreen, 1000ms));
-  std::this_thread::sleep_for(20ms);
-  pty.clearOutput();
+  gWatchedFd = pty.slave;
   moveTo(pty.console, 10, 52);
   write(pty.console, "1.000,00");
   beep(pty.console);
-  ASSERT_TRUE(pty.waitForOutput("\a", 1000ms));
-  const std::string out = pty.output();
-  EXPECT_NE(out.find("1.000,00"), std::string::npos);
-  EXPECT_EQ(out.back(), '\a');
+  gWatchedFd = -1;
+  const std::lock_guard<std::mutex> guard(gWritesLock);
+  ASSERT_EQ(gWrites.size(), 1u);
+  EXPECT_NE(gWrites[0].find("1.000,00"), std::string::npos);
+  EXPECT_EQ(gWrites[0].back(), '\a');
+  gWrites.clear();
 }
 
 TEST(TerminalBackend, OpenAndCloseMirrorEachOther) {
