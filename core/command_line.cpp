@@ -45,21 +45,24 @@ bool names(const std::string& argument, std::string_view name) {
 // "22/10/4": three rates for the form's boxes.
 bool parseFixedRates(const std::string& text, std::array<int, kFixedRateCount>& rates,
                      std::string& message) {
-  std::size_t start = 0;
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = text.find('/', start);
+    parts.push_back(std::string_view(text).substr(start, slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (parts.size() != rates.size()) {
+    message = "--aliquote vuole tre aliquote separate da '/', come 22/10/4: \"" + text + "\"";
+    return false;
+  }
   for (std::size_t i = 0; i < rates.size(); ++i) {
-    const std::size_t end = i + 1 < rates.size() ? text.find('/', start) : text.size();
-    if (end == std::string::npos ||
-        (i + 1 == rates.size() && text.find('/', start) != std::string::npos)) {
-      message = "--aliquote vuole tre aliquote separate da '/', come 22/10/4: \"" + text + "\"";
-      return false;
-    }
-    const ParsedNumber rate = parseRate(std::string_view(text).substr(start, end - start));
+    const ParsedNumber rate = parseRate(parts[i]);
     if (!rate.ok) {
       message = "--aliquote: " + rate.error;
       return false;
     }
     rates[i] = static_cast<int>(rate.units);
-    start = end + 1;
   }
   return true;
 }

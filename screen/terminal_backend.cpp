@@ -309,7 +309,7 @@ bool readInput(TerminalBackend& terminal, KeyQueue& keys, int timeoutMs) {
     return false;
   }
   if ((fds[1].revents & POLLIN) != 0) drainWakePipe();
-  KeyQueue decoded;
+  const std::size_t queued = keys.size();
   bool read = false;
   const short input = fds[0].revents;
   if ((input & (POLLERR | POLLNVAL)) != 0) terminalGone();
@@ -321,15 +321,13 @@ bool readInput(TerminalBackend& terminal, KeyQueue& keys, int timeoutMs) {
     if (n > 0) {
       read = true;
       decodeBytes(terminal.decoder, std::string_view(buffer, static_cast<std::size_t>(n)), now,
-                  decoded);
+                  keys);
     }
   } else if ((input & POLLHUP) != 0) {
     terminalGone();
   }
-  decodeQuiet(terminal.decoder, now, decoded);
-  if (!terminal.tooSmall) {
-    for (KeyCode& key : decoded) keys.push_back(std::move(key));
-  }
+  decodeQuiet(terminal.decoder, now, keys);
+  if (terminal.tooSmall) keys.resize(queued);  // typed where nobody could see
   return read;
 }
 
