@@ -129,9 +129,8 @@ std::string horizontalMove(const Grid& grid, const RenderState& state, bool join
 // sequences), or to the absolute place.
 void moveTo(std::string& out, RenderState& state, const Grid& grid, int row, int column) {
   if (state.row == row && state.column == column) return;
-  std::string absolute;
-  ansi::appendCursorPosition(absolute, row, column);
-  std::string move = absolute;
+  std::string move;
+  ansi::appendCursorPosition(move, row, column);
   bool rewritten = false;
   if (state.row != 0) {
     const bool joins = out.size() == state.glyphEnd;

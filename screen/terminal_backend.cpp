@@ -369,7 +369,7 @@ void present(TerminalBackend& terminal, TextConsole& console) {
 // came, and make everything drawn visible. One test each when nothing did.
 inline void catchUp(TerminalBackend& terminal, TextConsole& console) {
   if (signalsPending()) handleSignals(terminal);
-  if (console.changed || console.cleared || !terminal.render.shownValid) present(terminal, console);
+  if (console.changed || !terminal.render.shownValid) present(terminal, console);
 }
 
 void terminalPoll(TextConsole& console) {

@@ -37,7 +37,9 @@ struct TextConsole {
   KeyQueue keys;                        // keys pressed and not yet read
   std::uint32_t randomState = 0x50000;  // 24-bit state of randomUnit
   bool changed = true;                  // grid differs from what the device was last shown
-  bool cleared = false;  // the whole grid was blanked since then: the device erases for real
+  // The whole grid was blanked since then (changed is set too): the device
+  // erases for real.
+  bool cleared = false;
   const ConsoleDevice* device = nullptr;  // none: a grid only
   std::shared_ptr<void> deviceState;      // the device's own record
 };
