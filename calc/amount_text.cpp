@@ -1,26 +1,36 @@
 #include "calc/amount_text.hpp"
 
 #include <array>
-#include <string_view>
+#include <charconv>
 
 namespace velmorantis {
 
 namespace {
 
-constexpr std::size_t kSlotCount = 41;  // slots 1..40; slot 0 unused
+// The digit slots a text is composed from: 1..40, counted from the
+// right; slot 0 is never used, and no caller passes more than 40 digits.
+constexpr std::size_t kSlotCount = 41;
 
 // The full text of each currency, left to right: a digit is the slot
 // number counted from the right, any other character a separator.
-constexpr std::array<int, 14> kEuroLayout = {11, 10, 9, -'.', 8, 7, 6, -'.', 5, 4, 3, -',', 2, 1};
-constexpr std::array<int, 14> kLireLayout = {11, 10, -'.', 9, 8, 7, -'.', 6, 5, 4, -'.', 3, 2, 1};
+constexpr std::array<int, kAmountTextWidth> kEuroLayout = {11,   10, 9, -'.', 8,    7, 6,
+                                                           -'.', 5,  4, 3,    -',', 2, 1};
+constexpr std::array<int, kAmountTextWidth> kLireLayout = {11, 10, -'.', 9,    8, 7, -'.',
+                                                           6,  5,  4,    -'.', 3, 2, 1};
+
+// The digits of a count of units, without sign.
+std::string_view magnitudeDigits(std::int64_t units, std::array<char, 24>& buffer) {
+  // Taken unsigned, so that the most negative count has a magnitude too.
+  const std::uint64_t magnitude =
+      units < 0 ? ~static_cast<std::uint64_t>(units) + 1 : static_cast<std::uint64_t>(units);
+  const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude).ptr;
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
 
 }  // namespace
 
-std::string formatAmount(const CalculatorState& state, std::string_view digits) {
-  return formatAmount(digits, state.marks[0] == 1);
-}
-
-std::string formatAmount(std::string_view digits, bool euro) {
+std::string formatAmount(std::string_view digits, Currency currency) {
+  const bool euro = currency == Currency::kEuro;
   // Leading zeros go until three digits remain in Euro and one in Lire.
   const std::size_t keep = euro ? 3 : 1;
   while (digits.size() > keep && digits.front() == '0') digits.remove_prefix(1);
@@ -50,6 +60,36 @@ std::string formatAmount(std::string_view digits, bool euro) {
 
   text.insert(0, kAmountTextWidth, ' ');
   return text.substr(text.size() - kAmountTextWidth);
+}
+
+std::string amountText(std::int64_t units, Currency currency) {
+  std::array<char, 24> buffer{};
+  std::string text = formatAmount(magnitudeDigits(units, buffer), currency);
+  if (units < 0) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first != std::string::npos && first > 0) text[first - 1] = '-';
+  }
+  return text;
+}
+
+void appendPlainUnits(std::string& out, std::int64_t units, Currency currency) {
+  std::array<char, 24> buffer{};
+  const std::string_view digits = magnitudeDigits(units, buffer);
+  if (units < 0) out += '-';
+  if (currency == Currency::kLire) {
+    out += digits;
+    return;
+  }
+  // Euro: at least "0,0d", the comma before the last two digits.
+  if (digits.size() < 3) {
+    out += "0,";
+    if (digits.size() < 2) out += '0';
+    out += digits;
+    return;
+  }
+  out.append(digits.substr(0, digits.size() - 2));
+  out += ',';
+  out.append(digits.substr(digits.size() - 2));
 }
 
 }  // namespace velmorantis

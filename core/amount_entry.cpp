@@ -1,6 +1,8 @@
 #include "core/amount_entry.hpp"
 
+#include "calc/amount_syntax.hpp"
 #include "calc/amount_text.hpp"
+#include "calc/vat_computation.hpp"
 #include "core/keys.hpp"
 #include "presentation/banners.hpp"
 #include "screen/form_display.hpp"
@@ -22,14 +24,14 @@ AmountFields taxable(CalculatorState& s) { return {s.taxableDigits, s.taxableTex
 
 void clearAmount(const CalculatorState& state, AmountFields amount) {
   amount.digits.clear();
-  amount.text = state.marks[1] == 1 ? kLireZeroText : kEuroZeroText;
+  amount.text = zeroText(markedCurrency(state));
   amount.value = 0;
 }
 
+// The digits read as a whole number, divided by 100 in Euro; eight digits
+// are exact in a double.
 double valueOf(const CalculatorState& state, const std::string& digits) {
-  double units = 0;
-  for (char c : digits) units = units * 10 + (c - '0');
-  return state.marks[0] == 1 ? units / 100 : units;
+  return static_cast<double>(digitsValue(digits)) / unitsPerAmount(markedCurrency(state));
 }
 
 void enterAmount(CalculatorState& state, TextConsole& console, AmountFields own,
@@ -52,6 +54,8 @@ void enterAmount(CalculatorState& state, TextConsole& console, AmountFields own,
 }  // namespace
 
 std::string shiftAmountDigit(std::string_view digits, char digit, int amountDigits) {
+  // Zeros in front, so that the first digit typed into an empty entry
+  // still leaves amountDigits (at most 11, as many as a text shows) to keep.
   std::string shifted = std::string(11, '0') + std::string(digits) + digit;
   return shifted.substr(shifted.size() - static_cast<std::size_t>(amountDigits));
 }

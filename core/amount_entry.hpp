@@ -2,6 +2,7 @@
 // taxable amount, which discards the other two.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@
 #include "screen/text_console.hpp"
 
 namespace velmorantis {
+
+// The digits an amount entry keeps: eight, so 999.999,99 Euro or
+// 99.999.999 Lire at most.
+inline constexpr std::int16_t kAmountEntryDigits = 8;
 
 // The digits after one more is typed: appended, the oldest falling out
 // once amountDigits are held.

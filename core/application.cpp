@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "calc/amount_text.hpp"
+#include "calc/vat_computation.hpp"
 #include "core/amount_entry.hpp"
 #include "core/custom_rate.hpp"
+#include "core/exit_status.hpp"
 #include "core/keys.hpp"
 #include "core/selection.hpp"
 #include "presentation/banners.hpp"
@@ -32,28 +34,29 @@ struct Label {
 };
 
 // White labels, then three headings over them in light red.
+// Rows 11, 14, 21 and 23 hold a single blank: they only end the line.
 constexpr std::array<Label, 17> kLabels = {{
     {kTaxableRow, "Valuta:          Imponibile  E. 000.000.000,00"},
-    {11, " "},
+    {kTaxableRow + 1, " "},
     {kVatRow, "  [ ] Euro       I.V.A.      E. 000.000.000,00"},
-    {13, "  [ ] Lire                   ─────────────────"},
-    {14, " "},
+    {kVatRuleRow, "  [ ] Lire                   ─────────────────"},
+    {kVatRuleRow + 1, " "},
     {kTotalRow, "Aliquota:        Totale      E. 000.000.000,00"},
-    {16, "                             ═════════════════"},
+    {kTotalRuleRow, "                             ═════════════════"},
     {kRowOfFocus[kFixedRates[0].position], "  [ ] ", 0},
     {kRowOfFocus[kFixedRates[1].position], "  [ ] ", 1},
     {kRowOfFocus[kFixedRates[2].position], "  [ ] ", 2},
     {kCustomRateRow, "  [ ] Altra%"},
-    {21, " "},
-    {22, "Inserimento dati noti:"},
-    {23, " "},
+    {kEntryHeadingRow - 1, " "},
+    {kEntryHeadingRow, "Inserimento dati noti:"},
+    {kEntryHeadingRow + 1, " "},
     {kTotalEntryRow, "    Importo Totale [ *. 000.000.000,00 ]"},
     {kVatEntryRow, "    Importo I.V.A. [ *. 000.000.000,00 ]"},
     {kTaxableEntryRow, "Importo Imponibile [ *. 000.000.000,00 ]"},
 }};
 constexpr std::array<Label, 3> kHeadings = {{
     {kTaxableRow, "Valuta:"},
-    {22, "Inserimento dati noti:"},
+    {kEntryHeadingRow, "Inserimento dati noti:"},
     {kTotalRow, "Aliquota:"},
 }};
 
@@ -79,7 +82,9 @@ void drawLabels(const CalculatorState& state, TextConsole& console, std::span<co
 
 }  // namespace
 
-bool euroPreselected(int year) { return year >= kEuroFromYear; }
+Currency preselectedCurrency(int year) {
+  return year >= kEuroFromYear ? Currency::kEuro : Currency::kLire;
+}
 
 void drawFormLabels(const CalculatorState& state, TextConsole& console) {
   setColour(console, kWhite);
@@ -94,40 +99,34 @@ void drawFormLabels(const CalculatorState& state, TextConsole& console) {
     write(console, state.currencyLetter);
     writeLine(console, ". 000.000.000,00 ]");
   }
-  setColour(console, kWhite);
-  for (int row : kSummaryRows) {
-    moveTo(console, row, kSummaryLetterColumn);
-    writeLine(console, state.currencyLetter);
-  }
+  drawSummaryLetters(state, console);
 }
 
 void startUp(CalculatorState& state, TextConsole& console) {
   clearScreen(console);
-  state.amountDigits = 8;
+  state.amountDigits = kAmountEntryDigits;
   state.nulChar = std::string(1, '\0');
-  state.keyUp = state.nulChar + "H";
-  state.keyDown = state.nulChar + "P";
-  state.keyLeft = state.nulChar + "K";
-  state.keyRight = state.nulChar + "M";
+  state.keyUp = state.nulChar + scan::kUp;
+  state.keyDown = state.nulChar + scan::kDown;
+  state.keyLeft = state.nulChar + scan::kLeft;
+  state.keyRight = state.nulChar + scan::kRight;
 
   showLogo(console);
   showCpuSpeed(state, console);
   showIntroduction(state, console);
 
   state.marks.fill(0);
-  const bool euro = euroPreselected(currentYear(console));
-  state.marks[0] = euro ? 1 : 0;
-  state.marks[1] = euro ? 0 : 1;
-  state.activeCurrencyMark = state.marks[1] == 1 ? 1 : 0;
-  state.currencyLetter = state.activeCurrencyMark == 0 ? "E" : "L";
+  const Currency currency = preselectedCurrency(currentYear(console));
+  markCurrency(state, currency);
+  state.activeCurrencyMark = currencyMark(currency);
+  state.currencyLetter = currencyLetter(currency);
   state.marks[kFixedRates[0].position] = 1;
   state.rate = rateOfHundredths(state.fixedRates[0]);
-  const std::string_view zeroText = state.marks[1] == 1 ? kLireZeroText : kEuroZeroText;
   for (auto [digits, text] : {std::pair{&state.taxableDigits, &state.taxableText},
                               std::pair{&state.vatDigits, &state.vatText},
                               std::pair{&state.totalDigits, &state.totalText}}) {
     digits->clear();
-    *text = zeroText;
+    *text = zeroText(currency);
   }
 
   drawMainFrame(state, console);
@@ -164,7 +163,7 @@ void mainLoop(CalculatorState& state, TextConsole& console) {
 int runCalculator(CalculatorState& state, TextConsole& console) {
   startUp(state, console);
   mainLoop(state, console);
-  return 0;
+  return kStatusDone;
 }
 
 }  // namespace velmorantis

@@ -7,8 +7,8 @@
 
 namespace velmorantis {
 
-// Whether the form preselects the Euro in a year: from 2002 on.
-bool euroPreselected(int year);
+// The currency the form preselects in a year: the Euro from 2002 on.
+Currency preselectedCurrency(int year);
 
 // The form's labels with their currency letters, and the empty entry lines.
 void drawFormLabels(const CalculatorState& state, TextConsole& console);

@@ -7,15 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/currency.hpp"
+#include "calc/derivation.hpp"
+
 namespace velmorantis {
 
 // Positions of the form the focus moves over.
 enum FocusField : std::int16_t {
   kFocusEuro = 0,
   kFocusLire = 1,
-  kFocusRate20 = 2,
-  kFocusRate10 = 3,
-  kFocusRate4 = 4,
+  kFocusFirstRate = 2,   // the boxes of the three fixed rates, 20, 10 and 4
+  kFocusSecondRate = 3,  // percent unless the run is given others
+  kFocusThirdRate = 4,
   kFocusCustomRate = 5,
   kFocusTotal = 6,
   kFocusVat = 7,
@@ -31,9 +34,9 @@ struct FixedRate {
 };
 inline constexpr int kFixedRateCount = 3;
 inline constexpr std::array<FixedRate, kFixedRateCount> kFixedRates = {{
-    {kFocusRate20, 2000},
-    {kFocusRate10, 1000},
-    {kFocusRate4, 400},
+    {kFocusFirstRate, 2000},
+    {kFocusSecondRate, 1000},
+    {kFocusThirdRate, 400},
 }};
 inline constexpr std::array<int, kFixedRateCount> kDefaultFixedRates = {
     kFixedRates[0].defaultHundredths, kFixedRates[1].defaultHundredths,
@@ -70,8 +73,8 @@ struct CalculatorState {
   double total = 0;  // amounts in currency units (euros with cents as decimals, or lire)
   double vat = 0;
   double taxable = 0;
-  std::string knownAmount;  // "T", "V" or "I": what the last computation started from
-  double knownValue = 0;    // that amount, kept while the others are rounded
+  KnownAmount knownAmount = KnownAmount::kNone;  // what the last computation started from
+  double knownValue = 0;                         // that amount, kept while the others are rounded
 
   // Screen and presentation.
   std::string frameIndent;    // five blanks before every frame and banner line
@@ -85,5 +88,19 @@ struct CalculatorState {
   // calibration loop yields figures far beyond 32767.
   std::int64_t cpuMHz = 0;
 };
+
+// The currency in force, as the marks of the first two positions show it.
+inline Currency markedCurrency(const CalculatorState& state) {
+  return state.marks[kFocusEuro] == 1 ? Currency::kEuro : Currency::kLire;
+}
+// Marks one currency's box and clears the other's.
+inline void markCurrency(CalculatorState& state, Currency currency) {
+  state.marks[kFocusEuro] = currency == Currency::kEuro ? 1 : 0;
+  state.marks[kFocusLire] = currency == Currency::kLire ? 1 : 0;
+}
+// The index into marks of a currency's box.
+inline std::int16_t currencyMark(Currency currency) {
+  return currency == Currency::kEuro ? kFocusEuro : kFocusLire;
+}
 
 }  // namespace velmorantis

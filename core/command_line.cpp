@@ -3,43 +3,116 @@
 #include <string_view>
 
 #include "build_settings.hpp"
-#include "core/amount_syntax.hpp"
+#include "calc/amount_syntax.hpp"
+#include "core/exit_status.hpp"
 
 namespace velmorantis {
 
 namespace {
 
-constexpr int kUsageStatus = 2;
+enum class OptionId { kFixedRates, kTotal, kVat, kTaxable, kRate, kEuro, kLire, kHelp, kVersion };
+
+// Options of one group exclude one another, and an option excludes itself:
+// each is given once at most.
+enum class OptionGroup { kOwn, kAmount, kCurrency };
+
+struct Option {
+  OptionId id;
+  std::string_view name;
+  std::string_view alias;  // a short form, or empty
+  std::string_view value;  // the name of its value in the help; empty: it takes none
+  OptionGroup group;
+  bool forCalculation;    // means something only with an amount
+  std::string_view help;  // its lines in --help
+};
+
+// Every option, in the order --help lists them.
+constexpr Option kOptions[] = {
+    {OptionId::kFixedRates, "--aliquote", "", "R1/R2/R3", OptionGroup::kOwn, false,
+     "le tre aliquote fisse del modulo (20/10/4 se non date);\n"
+     "la prima e' preselezionata"},
+    {OptionId::kTotal, "--totale", "", "IMPORTO", OptionGroup::kAmount, false,
+     "calcola da un totale e stampa imponibile, I.V.A. e totale\n"
+     "come il modulo; con IMPORTO \"-\" un importo per riga dallo\n"
+     "standard input, in CSV: importo;imponibile;iva;totale"},
+    {OptionId::kVat, "--iva", "", "IMPORTO", OptionGroup::kAmount, false,
+     "allo stesso modo da un importo di I.V.A."},
+    {OptionId::kTaxable, "--imponibile", "", "IMPORTO", OptionGroup::kAmount, false,
+     "allo stesso modo da un imponibile"},
+    {OptionId::kRate, "--aliquota", "", "R", OptionGroup::kOwn, true,
+     "l'aliquota del calcolo (se non data, la prima fissa)"},
+    {OptionId::kEuro, "--euro", "", "", OptionGroup::kCurrency, true,
+     "il calcolo in Euro (senza valuta, come il modulo: Euro\n"
+     "dal 2002)"},
+    {OptionId::kLire, "--lire", "", "", OptionGroup::kCurrency, true, "il calcolo in Lire"},
+    {OptionId::kHelp, "--help", "-h", "", OptionGroup::kOwn, false, "mostra questo aiuto ed esce"},
+    {OptionId::kVersion, "--version", "", "", OptionGroup::kOwn, false,
+     "mostra la versione ed esce"},
+};
+
+// The help's option list: names in this many columns after two blanks.
+constexpr std::size_t kHelpNameWidth = 21;
 
 CommandLine error(const std::string& message) {
   CommandLine line;
   line.action = CommandLine::kError;
-  line.text = "velmorantis: " + message + " (vedere velmorantis --help)\n";
-  line.status = kUsageStatus;
+  line.text = programMessage(message + " (vedere " + std::string(kProgramName) + " --help)");
+  line.status = kStatusUsage;
   return line;
 }
 
-// The amount options and the letter of the amount each gives.
-constexpr struct {
-  std::string_view name;
-  char known;
-} kAmountOptions[] = {{"--totale", 'T'}, {"--iva", 'V'}, {"--imponibile", 'I'}};
+// The option an argument names ("--name", "--name=value" or the alias).
+const Option* optionOf(const std::string& argument) {
+  for (const Option& option : kOptions) {
+    if (argument == option.name || (!option.alias.empty() && argument == option.alias))
+      return &option;
+    if (!option.value.empty() && argument.size() > option.name.size() &&
+        argument.compare(0, option.name.size(), option.name) == 0 &&
+        argument[option.name.size()] == '=')
+      return &option;
+  }
+  return nullptr;
+}
 
 // "--name=value" or "--name value": the value, or empty when it is missing.
 std::optional<std::string> valueOf(const std::vector<std::string>& arguments, std::size_t& i,
-                                   std::string_view name) {
+                                   const Option& option) {
   const std::string& argument = arguments[i];
-  if (argument.size() > name.size() && argument[name.size()] == '=') {
-    return argument.substr(name.size() + 1);
+  if (argument.size() > option.name.size() && argument[option.name.size()] == '=') {
+    return argument.substr(option.name.size() + 1);
   }
   if (i + 1 >= arguments.size()) return std::nullopt;
   return arguments[++i];
 }
 
-bool names(const std::string& argument, std::string_view name) {
-  return argument == name ||
-         (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
-          argument[name.size()] == '=');
+std::string missingValue(const Option& option) {
+  switch (option.id) {
+    case OptionId::kFixedRates: return "mancano le aliquote, come 22/10/4";
+    case OptionId::kRate: return "manca l'aliquota";
+    default: return "manca l'importo";
+  }
+}
+
+// The names of the amount options: "--totale, --iva o --imponibile".
+std::string amountOptionNames() {
+  std::vector<std::string_view> names;
+  for (const Option& option : kOptions) {
+    if (option.group == OptionGroup::kAmount) names.push_back(option.name);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " o " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// Why two options cannot both be given.
+std::string conflict(const Option& first, const Option& second) {
+  if (&first == &second) return std::string(first.name) + ": si da' una volta sola";
+  const std::string both = std::string(first.name) + " e " + std::string(second.name) + ": ";
+  return both + (first.group == OptionGroup::kAmount ? "si calcola da un importo solo"
+                                                     : "una valuta sola");
 }
 
 // "22/10/4": three rates for the form's boxes.
@@ -67,119 +140,181 @@ bool parseFixedRates(const std::string& text, std::array<int, kFixedRateCount>& 
   return true;
 }
 
+// What an option with its value sets; false with message when the value
+// is not one.
+bool apply(const Option& option, const std::string& value, CommandLine& line,
+           std::string& message) {
+  switch (option.id) {
+    case OptionId::kFixedRates: return parseFixedRates(value, line.fixedRates, message);
+    case OptionId::kTotal:
+    case OptionId::kVat:
+    case OptionId::kTaxable:
+      line.known = option.id == OptionId::kTotal ? KnownAmount::kTotal
+                   : option.id == OptionId::kVat ? KnownAmount::kVat
+                                                 : KnownAmount::kTaxable;
+      line.amount = value;
+      return true;
+    case OptionId::kRate: {
+      const ParsedNumber rate = parseRate(value);
+      if (!rate.ok) {
+        message = rate.error;
+        return false;
+      }
+      line.rateHundredths = static_cast<int>(rate.units);
+      return true;
+    }
+    case OptionId::kEuro: line.currency = Currency::kEuro; return true;
+    case OptionId::kLire: line.currency = Currency::kLire; return true;
+    case OptionId::kHelp:
+      line.action = CommandLine::kHelp;
+      line.text = helpText();
+      return true;
+    case OptionId::kVersion:
+      line.action = CommandLine::kVersion;
+      line.text = std::string(kProgramName) + " " + std::string(settings::kVersion) + "\n";
+      return true;
+  }
+  return true;
+}
+
+// "  --name VALUE        first line", the later lines under the first.
+std::string optionList() {
+  std::string text;
+  for (const Option& option : kOptions) {
+    std::string shown;
+    if (!option.alias.empty()) shown = std::string(option.alias) + ", ";
+    shown += option.name;
+    if (!option.value.empty()) shown += " " + std::string(option.value);
+    shown.resize(std::max(shown.size() + 1, kHelpNameWidth), ' ');
+    std::string_view help = option.help;
+    for (bool first = true; !help.empty() || first; first = false) {
+      const std::size_t end = help.find('\n');
+      text += "  " + (first ? shown : std::string(kHelpNameWidth, ' '));
+      text += help.substr(0, end);
+      text += '\n';
+      help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+    }
+  }
+  return text;
+}
+
+// "[--aliquota R] [--euro | --lire]": the options of a synopsis line,
+// those of one group in one bracket.
+std::string synopsis(bool calculation) {
+  std::string text;
+  for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+    const Option& option = kOptions[i];
+    if (option.forCalculation != calculation || option.group == OptionGroup::kAmount ||
+        option.id == OptionId::kHelp || option.id == OptionId::kVersion)
+      continue;
+    const bool groupGoesOn =
+        i > 0 && option.group != OptionGroup::kOwn && kOptions[i - 1].group == option.group;
+    text += groupGoesOn ? " | " : (text.empty() ? "[" : "] [");
+    text += option.name;
+    if (!option.value.empty()) text += " " + std::string(option.value);
+  }
+  return text.empty() ? text : text + "]";
+}
+
 }  // namespace
 
 const std::string& helpText() {
-  static const std::string text =
-      "Uso: velmorantis [--aliquote R1/R2/R3]\n"
-      "     velmorantis --totale IMPORTO | --iva IMPORTO | --imponibile IMPORTO\n"
-      "                 [--aliquota R] [--euro | --lire] [--aliquote R1/R2/R3]\n"
-      "Scorporo dell'I.V.A.: noti l'aliquota e uno degli importi di una fattura\n"
-      "(totale, I.V.A. o imponibile), ricava gli altri due, arrotondati al\n"
-      "centesimo di Euro o alla Lira, con imponibile piu' I.V.A. uguale al totale.\n"
-      "\n"
-      "Senza opzioni: la calcolatrice a tutto schermo, in un terminale di almeno\n"
-      "80 colonne per 43 righe. Frecce su e giu' per spostarsi, cifre per gli\n"
-      "importi e l'aliquota, Invio o Spazio per scegliere, Esc per uscire.\n"
-      "\n"
-      "  --aliquote R1/R2/R3  le tre aliquote fisse del modulo (20/10/4 se non date);\n"
-      "                       la prima e' preselezionata\n"
-      "  --totale IMPORTO     calcola da un totale, e cosi' --iva e --imponibile;\n"
-      "                       stampa imponibile, I.V.A. e totale come il modulo\n"
-      "  --totale -           un importo per riga dallo standard input, in CSV:\n"
-      "                       importo;imponibile;iva;totale\n"
-      "  --aliquota R         l'aliquota del calcolo (se non data, la prima fissa)\n"
-      "  --euro, --lire       la valuta (se non data, come il modulo: Euro dal 2002)\n"
-      "  -h, --help           mostra questo aiuto ed esce\n"
-      "  --version            mostra la versione ed esce\n"
-      "\n"
-      "Importi: cifre, con i decimali dopo la virgola; i punti separano le migliaia\n"
-      "(1.220,50); senza virgola, un punto seguito da una o due cifre alla fine e'\n"
-      "la virgola decimale (1220.5). In Euro al piu' due decimali, in Lire nessuno.\n"
-      "Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00).\n"
-      "\n"
-      "Esempi:\n"
-      "  velmorantis --totale 1.220,00 --aliquota 22\n"
-      "  velmorantis --iva 44 --aliquota 22\n"
-      "  velmorantis --totale - --aliquota 22 < totali.txt > scorporo.csv\n"
-      "  alias velmorantis='velmorantis --aliquote 22/10/4'   # le aliquote di oggi\n"
-      "\n"
-      "Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'\n"
-      "calcolare o una riga della lista e' sbagliata; 2 se la riga di comando e'\n"
-      "sbagliata.\n";
+  static const std::string text = [] {
+    const std::string name(kProgramName);
+    std::string amounts;
+    for (const Option& option : kOptions) {
+      if (option.group != OptionGroup::kAmount) continue;
+      if (!amounts.empty()) amounts += " | ";
+      amounts += std::string(option.name) + " " + std::string(option.value);
+    }
+    return "Uso: " + name + " " + synopsis(false) + "\n" +  //
+           "     " + name + " " + amounts + "\n" +          //
+           "                 " + synopsis(true) + " " + synopsis(false) + "\n" +
+           "Scorporo dell'I.V.A.: noti l'aliquota e uno degli importi di una fattura\n"
+           "(totale, I.V.A. o imponibile), ricava gli altri due, arrotondati al\n"
+           "centesimo di Euro o alla Lira, con imponibile piu' I.V.A. uguale al totale.\n"
+           "\n"
+           "Senza opzioni: la calcolatrice a tutto schermo, in un terminale di almeno\n"
+           "80 colonne per 43 righe. Frecce su e giu' per spostarsi, cifre per gli\n"
+           "importi e l'aliquota, Invio o Spazio per scegliere, Esc per uscire.\n"
+           "\n" +
+           optionList() +
+           "\n"
+           "Ogni opzione si da' una volta sola: un importo solo, una valuta sola.\n"
+           "\n"
+           "Importi: cifre, con i decimali dopo la virgola; i punti separano le migliaia\n"
+           "(1.220,50); senza virgola, un punto seguito da una o due cifre alla fine e'\n"
+           "la virgola decimale (1220.5). In Euro al piu' due decimali, in Lire nessuno.\n"
+           "Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00).\n"
+           "\n"
+           "Esempi:\n"
+           "  " +
+           name +
+           " --totale 1.220,00 --aliquota 22\n"
+           "  " +
+           name +
+           " --iva 44 --aliquota 22\n"
+           "  " +
+           name +
+           " --totale - --aliquota 22 < totali.txt > scorporo.csv\n"
+           "  alias " +
+           name + "='" + name +
+           " --aliquote 22/10/4'   # le aliquote di oggi\n"
+           "\n"
+           "Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'\n"
+           "calcolare o una riga della lista e' sbagliata; 2 se la riga di comando e'\n"
+           "sbagliata.\n";
+  }();
   return text;
+}
+
+int calculationRate(const CommandLine& line) {
+  return line.rateHundredths.value_or(line.fixedRates[0]);
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  bool rateGiven = false;
-  std::optional<std::string> currencyOption;
-  std::optional<std::string> amountOption;
-  std::optional<std::string> rateText;
+  std::vector<const Option*> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    // The first of help and version wins over everything after it.
-    if (argument == "--help" || argument == "-h") {
-      line.action = CommandLine::kHelp;
-      line.text = helpText();
-      return line;
-    }
-    if (argument == "--version") {
-      line.action = CommandLine::kVersion;
-      line.text = "velmorantis " + std::string(settings::kVersion) + "\n";
-      return line;
-    }
-    bool matched = false;
-    for (const auto& option : kAmountOptions) {
-      if (!names(argument, option.name)) continue;
-      matched = true;
-      const std::optional<std::string> value = valueOf(arguments, i, option.name);
-      if (!value) return error(std::string(option.name) + ": manca l'importo");
-      if (amountOption) {
-        return error(*amountOption + " e " + std::string(option.name) +
-                     ": si calcola da un importo solo");
-      }
-      amountOption = std::string(option.name);
-      line.known = option.known;
-      line.amount = *value;
-    }
-    if (matched) continue;
-    if (names(argument, "--aliquota")) {
-      rateText = valueOf(arguments, i, "--aliquota");
-      if (!rateText) return error("--aliquota: manca l'aliquota");
-      rateGiven = true;
-    } else if (names(argument, "--aliquote")) {
-      const std::optional<std::string> rates = valueOf(arguments, i, "--aliquote");
-      if (!rates) return error("--aliquote: mancano le aliquote, come 22/10/4");
-      std::string message;
-      if (!parseFixedRates(*rates, line.fixedRates, message)) return error(message);
-    } else if (argument == "--euro" || argument == "--lire") {
-      if (currencyOption && *currencyOption != argument) {
-        return error("--euro e --lire: una valuta sola");
-      }
-      currencyOption = argument;
-      line.euro = argument == "--euro";
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return error("opzione non valida: '" + argument + "'");
-    } else {
+    const Option* option = optionOf(argument);
+    if (option == nullptr) {
+      if (argument.size() > 1 && argument[0] == '-')
+        return error("opzione non valida: '" + argument + "'");
       return error("argomento non valido: '" + argument + "'");
     }
+    // The first of help and version wins over everything after it.
+    if (option->id == OptionId::kHelp || option->id == OptionId::kVersion) {
+      std::string unused;
+      apply(*option, {}, line, unused);
+      return line;
+    }
+    for (const Option* earlier : given) {
+      if (earlier == option ||
+          (option->group != OptionGroup::kOwn && earlier->group == option->group))
+        return error(conflict(*earlier, *option));
+    }
+    given.push_back(option);
+    std::string value;
+    if (!option->value.empty()) {
+      const std::optional<std::string> text = valueOf(arguments, i, *option);
+      if (!text) return error(std::string(option->name) + ": " + missingValue(*option));
+      value = *text;
+    }
+    std::string message;
+    if (!apply(*option, value, line, message)) return error(message);
   }
 
-  if (!amountOption) {
-    if (rateGiven)
-      return error("--aliquota vale per un calcolo: serve anche --totale, --iva o --imponibile");
-    if (currencyOption) {
-      return error(*currencyOption +
-                   " vale per un calcolo: serve anche --totale, --iva o --imponibile");
+  bool calculation = false;
+  for (const Option* option : given)
+    calculation = calculation || option->group == OptionGroup::kAmount;
+  if (!calculation) {
+    for (const Option* option : given) {
+      if (option->forCalculation)
+        return error(std::string(option->name) + " vale per un calcolo: serve anche " +
+                     amountOptionNames());
     }
     return line;  // the full-screen calculator
-  }
-  line.rateHundredths = line.fixedRates[0];
-  if (rateText) {
-    const ParsedNumber rate = parseRate(*rateText);
-    if (!rate.ok) return error(rate.error);
-    line.rateHundredths = static_cast<int>(rate.units);
   }
   line.action = line.amount == "-" ? CommandLine::kList : CommandLine::kCompute;
   return line;

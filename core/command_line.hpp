@@ -25,13 +25,16 @@ struct CommandLine {
   int status = 0;    // exit status for help, version and error
 
   std::array<int, kFixedRateCount> fixedRates = kDefaultFixedRates;  // --aliquote
-  char known = 'T';          // which amount is given: T, V or I
-  std::string amount;        // its text as given; "-" for a list
-  int rateHundredths = 0;    // --aliquota, else the first fixed rate
-  std::optional<bool> euro;  // --euro or --lire; empty: by the year, as the form
+  KnownAmount known = KnownAmount::kTotal;                           // which amount is given
+  std::string amount;                 // its text as given; "-" for a list
+  std::optional<int> rateHundredths;  // --aliquota
+  std::optional<Currency> currency;   // --euro or --lire; empty: by the year, as the form
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The rate of a calculation: --aliquota, else the first fixed rate.
+int calculationRate(const CommandLine& line);
 
 // The help text, shown by --help.
 const std::string& helpText();

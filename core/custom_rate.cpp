@@ -1,5 +1,6 @@
 #include "core/custom_rate.hpp"
 
+#include "calc/amount_syntax.hpp"
 #include "calc/vat_computation.hpp"
 #include "core/keys.hpp"
 #include "core/selection.hpp"
@@ -32,10 +33,7 @@ std::string shiftRateDigit(std::string_view text, char digit) {
 }
 
 double rateOf(std::string_view text) {
-  const std::string digits = digitsOf(text);
-  int hundredths = 0;
-  for (char c : digits) hundredths = hundredths * 10 + (c - '0');
-  return rateOfHundredths(hundredths);
+  return rateOfHundredths(static_cast<int>(digitsValue(digitsOf(text))));
 }
 
 void enterCustomRate(CalculatorState& state, TextConsole& console) {

@@ -1,13 +1,11 @@
-// The keys the handlers name.
+// What the handlers ask of a key.
 #pragma once
 
 #include <string_view>
 
-namespace velmorantis {
+#include "screen/key_codes.hpp"
 
-inline constexpr std::string_view kEnterKey = "\r";
-inline constexpr std::string_view kEscKey = "\x1b";
-inline constexpr std::string_view kSpaceKey = " ";
+namespace velmorantis {
 
 inline bool isDigitKey(std::string_view key) {
   return key.size() == 1 && key[0] >= '0' && key[0] <= '9';

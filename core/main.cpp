@@ -4,6 +4,7 @@
 
 #include "core/application.hpp"
 #include "core/command_line.hpp"
+#include "core/exit_status.hpp"
 #include "core/quick_calculation.hpp"
 #include "screen/text_console.hpp"
 
@@ -11,16 +12,16 @@ int main(int argc, char** argv) {
   using namespace velmorantis;
   const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   // Without a currency option the command line takes the form's choice.
-  const auto euro = [&] {
+  const auto currency = [&] {
     TextConsole clockOnly;
-    return line.euro.value_or(euroPreselected(currentYear(clockOnly)));
+    return line.currency.value_or(preselectedCurrency(currentYear(clockOnly)));
   };
   switch (line.action) {
     case CommandLine::kHelp:
     case CommandLine::kVersion: return printText(line.text, stdout, stderr);
     case CommandLine::kError: std::fputs(line.text.c_str(), stderr); return line.status;
-    case CommandLine::kCompute: return computeOne(line, euro(), stdout, stderr);
-    case CommandLine::kList: return computeList(line, euro(), stdin, stdout, stderr);
+    case CommandLine::kCompute: return computeOne(line, currency(), stdout, stderr);
+    case CommandLine::kList: return computeList(line, currency(), stdin, stdout, stderr);
     case CommandLine::kRun: break;
   }
 
@@ -29,8 +30,8 @@ int main(int argc, char** argv) {
   TextConsole console;
   std::string error;
   if (!openConsole(console, error)) {
-    std::fprintf(stderr, "velmorantis: %s\n", error.c_str());
-    return 1;
+    std::fputs(programMessage(error).c_str(), stderr);
+    return kStatusFailed;
   }
   const int status = runCalculator(state, console);
   closeConsole(console);

@@ -13,20 +13,17 @@ namespace velmorantis {
 
 // The three summary lines for the amount of the command line, or one
 // Italian line on err; the exit status (0, 1 refused, 2 a bad amount).
-int computeOne(const CommandLine& line, bool euro, std::FILE* out, std::FILE* err);
+int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::FILE* err);
 
 // One CSV row for each amount line of in, after the header
 // "importo;imponibile;iva;totale"; a bad line writes "riga N: ..." on err
 // and no row. Streams: memory does not grow with the input. The exit
 // status: 0, or 1 when any line was bad or a write failed.
-int computeList(const CommandLine& line, bool euro, std::FILE* in, std::FILE* out, std::FILE* err);
+int computeList(const CommandLine& line, Currency currency, std::FILE* in, std::FILE* out,
+                std::FILE* err);
 
 // Prints a text such as the help; a failed write gives one Italian line
 // on err and the status 1.
 int printText(const std::string& text, std::FILE* out, std::FILE* err);
-
-// The text of a whole number of units for a spreadsheet: "1220,00" in
-// Euro, "1220" in Lire; no thousands separators.
-void appendPlainUnits(std::string& out, std::int64_t units, bool euro);
 
 }  // namespace velmorantis

@@ -1,17 +1,14 @@
 #include "core/selection.hpp"
 
-#include "calc/amount_text.hpp"
 #include "calc/vat_computation.hpp"
 #include "screen/form_display.hpp"
-#include "screen/form_layout.hpp"
 
 namespace velmorantis {
 
 namespace {
 
-void selectCurrency(CalculatorState& state, TextConsole& console, bool lire) {
-  state.marks[0] = lire ? 0 : 1;
-  state.marks[1] = lire ? 1 : 0;
+void selectCurrency(CalculatorState& state, TextConsole& console, Currency currency) {
+  markCurrency(state, currency);
   switchCurrency(state, console);
 }
 
@@ -25,16 +22,16 @@ void selectFixedRate(CalculatorState& state, TextConsole& console, std::size_t i
 }  // namespace
 
 void markRate(CalculatorState& state, int position) {
-  for (int box = kFocusRate20; box <= kFocusCustomRate; ++box) {
+  for (int box = kFocusFirstRate; box <= kFocusCustomRate; ++box) {
     state.marks[static_cast<std::size_t>(box)] = box == position ? 1 : 0;
   }
 }
 
 void selectEuro(CalculatorState& state, TextConsole& console) {
-  selectCurrency(state, console, false);
+  selectCurrency(state, console, Currency::kEuro);
 }
 void selectLire(CalculatorState& state, TextConsole& console) {
-  selectCurrency(state, console, true);
+  selectCurrency(state, console, Currency::kLire);
 }
 void selectFirstRate(CalculatorState& state, TextConsole& console) {
   selectFixedRate(state, console, 0);
@@ -47,20 +44,13 @@ void selectThirdRate(CalculatorState& state, TextConsole& console) {
 }
 
 void switchCurrency(CalculatorState& state, TextConsole& console) {
-  const bool lire = state.marks[1] == 1;
+  const Currency currency = markedCurrency(state);
   if (state.marks[static_cast<std::size_t>(state.activeCurrencyMark)] != 1) {
-    state.currencyLetter = lire ? "L" : "E";
+    state.currencyLetter = currencyLetter(currency);
 
     // Summary lines, then entry lines.
-    setColour(console, kWhite);
-    for (int row : kSummaryRows) {
-      moveTo(console, row, kSummaryLetterColumn);
-      writeLine(console, state.currencyLetter);
-    }
-    for (int row : kEntryRows) {
-      moveTo(console, row, kEntryLetterColumn);
-      writeLine(console, state.currencyLetter);
-    }
+    drawSummaryLetters(state, console);
+    drawEntryLetters(state, console);
 
     state.taxableDigits.clear();
     state.totalDigits.clear();
@@ -73,7 +63,7 @@ void switchCurrency(CalculatorState& state, TextConsole& console) {
     state.totalText = formatAmount(state, state.totalDigits);
     drawEntryLines(state, console);
   }
-  state.activeCurrencyMark = lire ? 1 : 0;
+  state.activeCurrencyMark = currencyMark(currency);
 }
 
 }  // namespace velmorantis

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "build_settings.hpp"
+#include "presentation/presentation_layout.hpp"
 #include "screen/frame_lines.hpp"
 #include "screen/main_frame.hpp"
 
@@ -10,7 +11,6 @@ namespace velmorantis {
 
 namespace {
 
-constexpr int kBannerTop = 35;
 constexpr int kFreewareColour = kWhite;
 constexpr int kFreewareTextColour = 14;
 constexpr int kAdSpaceColour = 10;
@@ -63,7 +63,7 @@ void drawFreewareBanner(const CalculatorState& state, TextConsole& console) {
   drawBannerLines(state, console, kFreewareColour,
                   {kBoxTop.text(), kBoxUpperEnd.text(), side, side, side, kBoxLowerEnd.text(),
                    kBoxBottom.text()});
-  moveTo(console, 38, 14);
+  moveTo(console, kFreewareRow, kFreewareColumn);
   setColour(console, kFreewareTextColour);
   write(console, kFreewareText);
   writeLine(console, settings::kDownloadShort);

@@ -3,11 +3,18 @@
 #include <cmath>
 
 #include "presentation/banners.hpp"
+#include "presentation/presentation_layout.hpp"
 
 namespace velmorantis {
 
 std::int64_t speedFigure(double loopsPerSecond) {
-  const double figure = std::nearbyint(loopsPerSecond * 25.04 / 795);
+  // The scale of the machine the figure was first calibrated on: 795
+  // passes a second there were a 25.04 MHz processor. A build whose pass
+  // runs at another speed shows another figure; only the banners' pace
+  // depends on loopsPerSecond itself.
+  constexpr double kReferenceMHz = 25.04;
+  constexpr double kReferencePasses = 795;
+  const double figure = std::nearbyint(loopsPerSecond * kReferenceMHz / kReferencePasses);
   // Far beyond any real rate; only keeps the conversion defined.
   constexpr double kLimit = 1e15;
   if (!(figure >= 0)) return 0;
@@ -26,7 +33,7 @@ void showCpuSpeed(CalculatorState& state, TextConsole& console) {
   state.loopsPerSecond = state.loopCount / state.measureSeconds;
   state.cpuMHz = speedFigure(state.loopsPerSecond);
 
-  moveTo(console, 1, 1);
+  moveTo(console, kSpeedRow, kSpeedColumn);
   write(console, "CPU MHz: ");
   writeNumber(console, state.cpuMHz);
   writeLine(console);

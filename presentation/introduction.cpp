@@ -2,6 +2,7 @@
 
 #include "build_settings.hpp"
 #include "presentation/banners.hpp"
+#include "presentation/presentation_layout.hpp"
 #include "screen/frame_lines.hpp"
 #include "screen/main_frame.hpp"
 #include "screen/utf8.hpp"
@@ -10,10 +11,6 @@ namespace velmorantis {
 
 namespace {
 
-// Line n of the art and of the help text is screen row n + 7, position j
-// column j + 17.
-constexpr int kAreaTop = 8;
-constexpr int kAreaLeft = 18;
 constexpr int kPasses = 7;
 
 constexpr std::array<std::string_view, kArtHeight> kArt = {
@@ -61,13 +58,13 @@ constexpr int kText = 15;
 constexpr int kHeading = 9;
 constexpr int kBody = 3;
 
-struct HelpRow {
+struct HelpLine {
   int colour;
-  std::string_view text;
+  std::string_view text;  // padded with blanks to 47 as it is drawn
 };
 
 // The last three lines are a label and an address, filled in at run time.
-constexpr std::array<HelpRow, kArtHeight - 3> kHelp = {{
+constexpr std::array<HelpLine, kArtHeight - 3> kHelp = {{
     {kText, "Questo piccolo programma consente di eseguire i"},
     {kText, "calcoli di scorporo dell'I.V.A. in modo sempli-"},
     {kText, "ed intuitivo. Conoscendo due soli dati, tra cui"},
@@ -93,7 +90,7 @@ constexpr std::array<HelpRow, kArtHeight - 3> kHelp = {{
 }};
 
 static_assert([] {
-  for (const HelpRow& row : kHelp) {
+  for (const HelpLine& row : kHelp) {
     if (glyphCount(row.text) > kArtWidth) return false;
   }
   return true;
@@ -105,21 +102,22 @@ std::string paddedLine(std::string_view text) {
   return line;
 }
 
+// Line n (1 to 25) of the help text, padded to 47; the last three carry
+// the addresses behind their 10-character labels.
+std::string helpLine(std::size_t n) {
+  if (n <= kHelp.size()) return paddedLine(kHelp[n - 1].text);
+  constexpr std::array<std::string_view, 3> kLabels = {" Website: ", "Download: ", "   Email: "};
+  const std::array<std::string_view, 3> addresses = {
+      settings::kWebAddress, settings::kDownloadAddress, settings::kEmailAddress};
+  const std::size_t i = n - kHelp.size() - 1;
+  return paddedLine(std::string(kLabels[i]) + std::string(addresses[i]));
+}
+
+int helpColour(std::size_t n) { return n <= kHelp.size() ? kHelp[n - 1].colour : kBody; }
+
 }  // namespace
 
 const std::array<std::string_view, kArtHeight>& artLines() { return kArt; }
-
-std::array<HelpLine, kArtHeight> helpLines() {
-  std::array<HelpLine, kArtHeight> lines;
-  for (std::size_t i = 0; i < kHelp.size(); ++i) {
-    lines[i] = {kHelp[i].colour, paddedLine(kHelp[i].text)};
-  }
-  lines[22] = {kBody, paddedLine(std::string(" Website: ") + std::string(settings::kWebAddress))};
-  lines[23] = {kBody,
-               paddedLine(std::string("Download: ") + std::string(settings::kDownloadAddress))};
-  lines[24] = {kBody, paddedLine(std::string("   Email: ") + std::string(settings::kEmailAddress))};
-  return lines;
-}
 
 int artColour(int pass, int row, int position) {
   const int shade = (row % 2) - (position % 2);
@@ -146,17 +144,15 @@ void showIntroduction(CalculatorState& state, TextConsole& console) {
 
   waitKey(state, console);
 
-  const std::array<HelpLine, kArtHeight> help = helpLines();
   int colour = kText;
   setColour(console, colour);
-  for (int n = 1; n <= kArtHeight; ++n) {
-    const HelpLine& line = help[static_cast<std::size_t>(n - 1)];
-    if (line.colour != colour) {
-      colour = line.colour;
+  for (std::size_t n = 1; n <= kArtHeight; ++n) {
+    if (helpColour(n) != colour) {
+      colour = helpColour(n);
       setColour(console, colour);
     }
-    moveTo(console, n + kAreaTop - 1, kAreaLeft);
-    writeLine(console, line.text);
+    moveTo(console, static_cast<int>(n) + kAreaTop - 1, kAreaLeft);
+    writeLine(console, helpLine(n));
   }
 
   drawVisitBanner(state, console);

@@ -14,13 +14,7 @@ namespace velmorantis {
 inline constexpr int kArtWidth = 47;
 inline constexpr int kArtHeight = 25;
 
-struct HelpLine {
-  int colour;
-  std::string text;  // 47 characters
-};
-
 const std::array<std::string_view, kArtHeight>& artLines();
-std::array<HelpLine, kArtHeight> helpLines();
 
 // Colour of an art block on pass k at screen row and art position.
 int artColour(int pass, int row, int position);

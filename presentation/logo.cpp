@@ -4,12 +4,12 @@
 
 #include "build_settings.hpp"
 #include "presentation/banners.hpp"
+#include "presentation/presentation_layout.hpp"
 
 namespace velmorantis {
 
 namespace {
 
-constexpr int kLogoTop = 10;
 constexpr int kSlashColour = 4;
 constexpr int kLogoColour = 12;
 constexpr std::size_t kLogoWidth = 31;

@@ -17,12 +17,6 @@ int rowOf(int focus) { return kRowOfFocus[static_cast<std::size_t>(focus)]; }
 
 }  // namespace
 
-std::string rateLabel(int hundredths) {
-  std::string label = std::to_string(hundredths / 100) + "." +
-                      std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + "%";
-  return std::string(6 - label.size(), ' ') + label;
-}
-
 void drawMarks(const CalculatorState& state, TextConsole& console) {
   for (int box = kFocusEuro; box <= kFocusCustomRate; ++box) {
     setColour(console, colourFor(state, box));
@@ -40,6 +34,21 @@ void drawEntryLines(const CalculatorState& state, TextConsole& console) {
     setColour(console, colourFor(state, position));
     moveTo(console, rowOf(position), kEntryLineColumn);
     writeFormatted(console, kEntryLineField, {letter, *texts[position - kFocusTotal]});
+  }
+}
+
+void drawSummaryLetters(const CalculatorState& state, TextConsole& console) {
+  setColour(console, kWhite);
+  for (int row : kSummaryRows) {
+    moveTo(console, row, kSummaryLetterColumn);
+    writeLine(console, state.currencyLetter);
+  }
+}
+
+void drawEntryLetters(const CalculatorState& state, TextConsole& console) {
+  for (int row : kEntryRows) {
+    moveTo(console, row, kEntryLetterColumn);
+    writeLine(console, state.currencyLetter);
   }
 }
 

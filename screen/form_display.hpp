@@ -18,6 +18,10 @@ inline constexpr std::string_view kEntryLineField = "[ \\\\ \\            \\ ]";
 void drawMarks(const CalculatorState& state, TextConsole& console);
 // Total, VAT and taxable amount lines at rows 24 to 26, columns 39 to 59.
 void drawEntryLines(const CalculatorState& state, TextConsole& console);
+// The currency letter of the three summary lines, in white.
+void drawSummaryLetters(const CalculatorState& state, TextConsole& console);
+// The currency letter of the three entry lines, in the colour in force.
+void drawEntryLetters(const CalculatorState& state, TextConsole& console);
 // Ends an amount entry: the entry lines, then the computation.
 void finishAmountEntry(CalculatorState& state, TextConsole& console);
 

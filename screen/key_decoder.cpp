@@ -2,15 +2,14 @@
 
 #include <limits>
 
+#include "screen/key_codes.hpp"
 #include "screen/utf8.hpp"
 
 namespace velmorantis {
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-
-std::string extended(char scanCode) { return std::string{'\0', scanCode}; }
+constexpr char kEsc = kEscKey[0];
 
 // What parsing the front of the pending bytes found.
 struct Parse {
@@ -23,49 +22,55 @@ Parse incomplete() { return {Parse::kIncomplete, 0, {}}; }
 Parse key(std::size_t length, KeyCode code) { return {Parse::kKey, length, std::move(code)}; }
 Parse drop(std::size_t length) { return {Parse::kDrop, length, {}}; }
 
+// The final byte of the cursor keys, after "ESC [" or "ESC O": the arrows,
+// Home and End.
+KeyCode cursorKey(char final) {
+  switch (final) {
+    case 'A': return extendedKey(scan::kUp);
+    case 'B': return extendedKey(scan::kDown);
+    case 'C': return extendedKey(scan::kRight);
+    case 'D': return extendedKey(scan::kLeft);
+    case 'H': return extendedKey(scan::kHome);
+    case 'F': return extendedKey(scan::kEnd);
+    default: return {};
+  }
+}
+
 // "ESC [ n ~" keys: n, then the PC scan code.
 constexpr struct {
   int number;
   char scanCode;
 } kTildeKeys[] = {
-    {1, 'G'},
-    {7, 'G'},
-    {2, 'R'},
-    {3, 'S'},
-    {4, 'O'},
-    {8, 'O'},
-    {5, 'I'},
-    {6, 'Q'},
-    {11, 59},
-    {12, 60},
-    {13, 61},
-    {14, 62},
-    {15, 63},
-    {17, 64},
-    {18, 65},
-    {19, 66},
-    {20, 67},
-    {21, 68},
-    {23, static_cast<char>(0x85)},
-    {24, static_cast<char>(0x86)},
+    {1, scan::kHome},
+    {7, scan::kHome},
+    {2, scan::kInsert},
+    {3, scan::kDelete},
+    {4, scan::kEnd},
+    {8, scan::kEnd},
+    {5, scan::kPageUp},
+    {6, scan::kPageDown},
+    // F1 to F12; the numbers skip 16 and 22, as VT220 keyboards did.
+    {11, scan::function(1)},
+    {12, scan::function(2)},
+    {13, scan::function(3)},
+    {14, scan::function(4)},
+    {15, scan::function(5)},
+    {17, scan::function(6)},
+    {18, scan::function(7)},
+    {19, scan::function(8)},
+    {20, scan::function(9)},
+    {21, scan::function(10)},
+    {23, scan::kF11},
+    {24, scan::kF12},
 };
 
 // Keys of a CSI sequence by final byte; empty for those we do not name.
 KeyCode csiKey(char final, int number) {
-  switch (final) {
-    case 'A': return extended('H');
-    case 'B': return extended('P');
-    case 'C': return extended('M');
-    case 'D': return extended('K');
-    case 'H': return extended('G');
-    case 'F': return extended('O');
-    case '~':
-      for (const auto& tilde : kTildeKeys) {
-        if (tilde.number == number) return extended(tilde.scanCode);
-      }
-      return {};
-    default: return {};
+  if (final != '~') return cursorKey(final);
+  for (const auto& tilde : kTildeKeys) {
+    if (tilde.number == number) return extendedKey(tilde.scanCode);
   }
+  return {};
 }
 
 Parse parseCsi(std::string_view bytes) {
@@ -84,6 +89,8 @@ Parse parseCsi(std::string_view bytes) {
       return code.empty() ? drop(i + 1) : key(i + 1, std::move(code));
     }
     if (c < 0x20 || c > 0x3F) return drop(i);  // not a sequence after all: resynchronise here
+    // Only the first parameter names a key; the cap keeps a long run of
+    // digits from overflowing, and no key number has more than two.
     if (c >= '0' && c <= '9' && firstParameter && number < 10000) number = number * 10 + (c - '0');
     if (c == ';') firstParameter = false;
   }
@@ -93,16 +100,11 @@ Parse parseCsi(std::string_view bytes) {
 Parse parseSs3(std::string_view bytes) {
   if (bytes.size() < 3) return incomplete();
   const char c = bytes[2];
+  if (KeyCode cursor = cursorKey(c); !cursor.empty()) return key(3, std::move(cursor));
   switch (c) {
-    case 'A': return key(3, extended('H'));
-    case 'B': return key(3, extended('P'));
-    case 'C': return key(3, extended('M'));
-    case 'D': return key(3, extended('K'));
-    case 'H': return key(3, extended('G'));
-    case 'F': return key(3, extended('O'));
-    case 'M': return key(3, "\r");  // keypad Enter
+    case 'M': return key(3, std::string(kEnterKey));  // keypad Enter
     default:
-      if (c >= 'P' && c <= 'S') return key(3, extended(static_cast<char>(59 + c - 'P')));  // F1..F4
+      if (c >= 'P' && c <= 'S') return key(3, extendedKey(scan::function(1 + c - 'P')));  // F1..F4
       if (c >= 'p' && c <= 'y') return key(3, std::string(1, static_cast<char>('0' + c - 'p')));
       if (c >= 'j' && c <= 'o') return key(3, std::string(1, "*+,-./"[c - 'j']));
       // A byte that cannot end SS3 is left to be read again.
@@ -115,7 +117,7 @@ Parse parseEscape(std::string_view bytes) {
   if (bytes.size() < 2) return incomplete();
   if (bytes[1] == '[') return parseCsi(bytes);
   if (bytes[1] == 'O') return parseSs3(bytes);
-  if (bytes[1] == kEsc) return key(1, std::string(1, kEsc));
+  if (bytes[1] == kEsc) return key(1, std::string(kEscKey));
   // Alt with a key: not a key of ours, and never a stray Esc that would end
   // the program.
   return drop(2);
@@ -135,9 +137,9 @@ Parse parseUtf8(std::string_view bytes) {
 Parse parseFront(std::string_view bytes, bool afterCr) {
   const auto c = static_cast<unsigned char>(bytes[0]);
   if (c == 0x1B) return parseEscape(bytes);
-  if (c == '\r') return key(1, "\r");
-  if (c == '\n') return afterCr ? drop(1) : key(1, "\r");
-  if (c == 0x7F) return key(1, "\b");
+  if (c == '\r') return key(1, std::string(kEnterKey));
+  if (c == '\n') return afterCr ? drop(1) : key(1, std::string(kEnterKey));
+  if (c == 0x7F) return key(1, std::string(kBackspaceKey));
   if (c == 0) return drop(1);
   if (c < 0x80) return key(1, std::string(1, static_cast<char>(c)));
   return parseUtf8(bytes);
@@ -168,7 +170,7 @@ void settle(KeyDecoder& decoder, KeyQueue& keys, bool final) {
       if (!final) return;
       // Quiet time ran out: a lone Esc is the Esc key, anything else
       // unfinished is dropped.
-      if (decoder.pending == std::string_view("\x1b")) keys.push_back(std::string(1, kEsc));
+      if (decoder.pending == kEscKey) keys.emplace_back(kEscKey);
       decoder.pending.clear();
       return;
     }

@@ -66,7 +66,7 @@ void drawMainFrame(CalculatorState& state, TextConsole& console) {
     const std::string text = part.line.text();
     for (int i = 0; i < part.rows; ++i) writeFrameLine(state, console, text);
   }
-  moveTo(console, 3, 22);
+  moveTo(console, kFrameTitleRow, kFrameTitleColumn);
   setColour(console, kFrameTitleColour);
   writeLine(console, kFrameTitle);
 }

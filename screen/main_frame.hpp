@@ -14,6 +14,9 @@ namespace velmorantis {
 inline constexpr std::string_view kFrameIndent = "     ";
 inline constexpr std::string_view kFrameTitle = "I . V . A .    V E L M O R A N T I S";
 inline constexpr int kFrameTitleColour = 7;
+// The title stands in the middle row of the title box.
+inline constexpr int kFrameTitleRow = 3;
+inline constexpr int kFrameTitleColumn = 22;
 
 // Writes the indent and the line at the cursor, then ends the line.
 void writeFrameLine(const CalculatorState& state, TextConsole& console, std::string_view line);

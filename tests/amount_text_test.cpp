@@ -1,5 +1,7 @@
 #include "calc/amount_text.hpp"
 
+#include "calc/vat_computation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +11,7 @@ namespace {
 
 CalculatorState stateIn(bool euro) {
   CalculatorState state;
-  state.marks[0] = euro ? 1 : 0;
-  state.marks[1] = euro ? 0 : 1;
+  markCurrency(state, euro ? Currency::kEuro : Currency::kLire);
   return state;
 }
 

@@ -134,7 +134,7 @@ TEST(AmountEntry, EnterOnAnEmptyTotalComputesFromTheDerivedTotal) {
   EXPECT_EQ(run.summary(10), padded("1.000"));
   EXPECT_EQ(run.summary(12), padded("200"));
   EXPECT_EQ(run.summary(15), padded("1.200"));
-  EXPECT_EQ(run.state.knownAmount, "T");
+  EXPECT_EQ(run.state.knownAmount, KnownAmount::kTotal);
 }
 
 TEST(AmountEntry, SpaceOnAnotherAmountDiscardsTheFirstAtOnce) {

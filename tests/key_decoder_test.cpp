@@ -1,5 +1,7 @@
 #include "screen/key_decoder.hpp"
 
+#include "screen/key_codes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,8 +13,8 @@ namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
 
-KeyCode ext(char code) { return std::string{'\0', code}; }
-const KeyCode kEsc = "\x1b";
+KeyCode ext(char code) { return extendedKey(code); }
+const KeyCode kEsc{kEscKey};
 
 std::vector<KeyCode> drain(KeyQueue& queue) { return {queue.begin(), queue.end()}; }
 
@@ -37,14 +39,14 @@ struct Case {
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
-      {"\x1b[A", {ext('H')}},
-      {"\x1b[B", {ext('P')}},
-      {"\x1b[C", {ext('M')}},
-      {"\x1b[D", {ext('K')}},
-      {"\x1bOA", {ext('H')}},
-      {"\x1bOB", {ext('P')}},
-      {"\x1b[1;5A", {ext('H')}},
-      {"\x1b[1;2B", {ext('P')}},
+      {"\x1b[A", {ext(scan::kUp)}},
+      {"\x1b[B", {ext(scan::kDown)}},
+      {"\x1b[C", {ext(scan::kRight)}},
+      {"\x1b[D", {ext(scan::kLeft)}},
+      {"\x1bOA", {ext(scan::kUp)}},
+      {"\x1bOB", {ext(scan::kDown)}},
+      {"\x1b[1;5A", {ext(scan::kUp)}},
+      {"\x1b[1;2B", {ext(scan::kDown)}},
       {"\x1bOp", {"0"}},
       {"\x1bOy", {"9"}},
       {"\x1bOM", {"\r"}},
@@ -56,11 +58,11 @@ const std::vector<Case>& cases() {
       {" ", {" "}},
       {"\x1b", {kEsc}},
       {"\x1b\x1b", {kEsc, kEsc}},
-      {"\x1b\x1b[A", {kEsc, ext('H')}},
-      {"a\x1b[Ab", {"a", ext('H'), "b"}},
-      {"\x1b[15~", {ext(63)}},                          // F5
-      {"\x1b[3~", {ext('S')}},                          // Delete
-      {"\x1bOP", {ext(59)}},                            // F1
+      {"\x1b\x1b[A", {kEsc, ext(scan::kUp)}},
+      {"a\x1b[Ab", {"a", ext(scan::kUp), "b"}},
+      {"\x1b[15~", {ext(scan::function(5))}},           // F5
+      {"\x1b[3~", {ext(scan::kDelete)}},                // Delete
+      {"\x1bOP", {ext(scan::function(1))}},             // F1
       {"\x1b[200~5\x1b[201~", {"5"}},                   // paste markers go, the text stays
       {"\x1b[<0;10;20M", {}},                           // mouse report
       {"\x1b[M !!7", {"7"}},                            // legacy mouse report and its three bytes
@@ -78,6 +80,22 @@ const std::vector<Case>& cases() {
       {std::string("\0", 1), {}},
   };
   return table;
+}
+
+TEST(KeyCodes, AreThePcScanCodes) {
+  // The handlers and the decoder use the names; what they stand for is the
+  // keyboard's own numbering, checked here once against the numbers.
+  const std::pair<char, int> codes[] = {
+      {scan::kUp, 72},     {scan::kDown, 80},     {scan::kLeft, 75},       {scan::kRight, 77},
+      {scan::kHome, 71},   {scan::kEnd, 79},      {scan::kInsert, 82},     {scan::kDelete, 83},
+      {scan::kPageUp, 73}, {scan::kPageDown, 81}, {scan::function(1), 59}, {scan::function(10), 68},
+      {scan::kF11, 0x85},  {scan::kF12, 0x86},
+  };
+  for (const auto& [name, number] : codes) {
+    EXPECT_EQ(static_cast<unsigned char>(name), number);
+  }
+  EXPECT_EQ(kEnterKey, "\r");
+  EXPECT_EQ(kEscKey, "\x1b");
 }
 
 TEST(KeyDecoder, DecodesEveryCaseWholeAndSplitAtEveryPoint) {
@@ -120,7 +138,7 @@ TEST(KeyDecoder, ABegunSequenceWaitsLonger) {
   decodeBytes(decoder, "\x1b[", 0, keys);
   decodeQuiet(decoder, 400 * kMs, keys);
   decodeBytes(decoder, "A", 450 * kMs, keys);
-  EXPECT_EQ(drain(keys), std::vector<KeyCode>{ext('H')});
+  EXPECT_EQ(drain(keys), std::vector<KeyCode>{ext(scan::kUp)});
 
   // Past the gap the unfinished sequence is dropped: nothing leaks.
   KeyDecoder stale;

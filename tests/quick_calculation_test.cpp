@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/amount_syntax.hpp"
+#include "calc/amount_syntax.hpp"
+#include "calc/amount_text.hpp"
+#include "calc/summary_text.hpp"
 #include "core/command_line.hpp"
 #include "screen/form_layout.hpp"
 #include "support/program.hpp"
@@ -38,17 +40,19 @@ struct Printed {
   std::string out, err;
 };
 
+Currency currencyOf(bool euro) { return euro ? Currency::kEuro : Currency::kLire; }
+
 Printed run(const std::vector<std::string>& arguments, bool euro, const std::string& input = "") {
   const CommandLine line = parseCommandLine(arguments);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   int status = line.status;
-  if (line.action == CommandLine::kCompute) status = computeOne(line, euro, out, err);
+  if (line.action == CommandLine::kCompute) status = computeOne(line, currencyOf(euro), out, err);
   if (line.action == CommandLine::kList) {
     std::FILE* in = std::tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
-    status = computeList(line, euro, in, out, err);
+    status = computeList(line, currencyOf(euro), in, out, err);
     std::fclose(in);
   }
   if (line.action == CommandLine::kError) std::fputs(line.text.c_str(), err);
@@ -106,7 +110,7 @@ TEST(AmountSyntax, ReadsItalianAndCalculatorWritingAndSaysWhatIsWrong) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.text) + (row.euro ? " Euro" : " Lire"));
-    const ParsedNumber parsed = parseAmount(row.text, row.euro);
+    const ParsedNumber parsed = parseAmount(row.text, currencyOf(row.euro));
     EXPECT_EQ(parsed.ok, row.units >= 0);
     if (parsed.ok) {
       EXPECT_EQ(parsed.units, row.units);
@@ -146,14 +150,15 @@ TEST(CommandLine, OptionsGoodAndBad) {
 
   const CommandLine one = parseCommandLine({"--iva=44", "--aliquota", "22", "--lire"});
   EXPECT_EQ(one.action, CommandLine::kCompute);
-  EXPECT_EQ(one.known, 'V');
+  EXPECT_EQ(one.known, KnownAmount::kVat);
   EXPECT_EQ(one.amount, "44");
-  EXPECT_EQ(one.rateHundredths, 2200);
-  EXPECT_EQ(one.euro, false);
+  EXPECT_EQ(calculationRate(one), 2200);
+  EXPECT_EQ(one.currency, Currency::kLire);
   // Without --aliquota, the first fixed rate; without a currency, the year decides.
   const CommandLine plain = parseCommandLine({"--aliquote", "22/10/4", "--imponibile", "100"});
-  EXPECT_EQ(plain.rateHundredths, 2200);
-  EXPECT_FALSE(plain.euro.has_value());
+  EXPECT_EQ(calculationRate(plain), 2200);
+  EXPECT_FALSE(plain.rateHundredths.has_value());
+  EXPECT_FALSE(plain.currency.has_value());
   EXPECT_EQ(parseCommandLine({"--totale", "-"}).action, CommandLine::kList);
 
   // The first of help and version wins, whatever follows.
@@ -187,6 +192,13 @@ TEST(CommandLine, OptionsGoodAndBad) {
       {{"--aliquote", "22//4"}, "--aliquote: aliquota non valida \"\": manca l'aliquota"},
       {{"--aliquote", "22/10/100"},
        "--aliquote: aliquota non valida \"100\": deve stare tra 0,01 e 99,99"},
+      // One rule for every repeated option: an error, the value no matter.
+      {{"--totale", "5", "--aliquota", "22", "--aliquota=22"}, "--aliquota: si da' una volta sola"},
+      {{"--aliquote", "22/10/4", "--aliquote", "20/10/4"}, "--aliquote: si da' una volta sola"},
+      {{"--iva", "5", "--iva", "5"}, "--iva: si da' una volta sola"},
+      {{"--lire", "--totale", "5", "--lire"}, "--lire: si da' una volta sola"},
+      {{"--imponibile", "5", "--totale", "5"},
+       "--imponibile e --totale: si calcola da un importo solo"},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.message);
@@ -250,7 +262,7 @@ TEST(QuickCalculation, GivesTheFiguresAndTextsOfTheForm) {
     const std::string rate = std::to_string(row.hundredths / 100) + "," +
                              std::to_string(10000 + row.hundredths).substr(3);
     std::string amount;
-    appendPlainUnits(amount, row.units, row.euro);
+    appendPlainUnits(amount, row.units, currencyOf(row.euro));
     SCOPED_TRACE(std::string(1, row.known) + " " + amount + " at " + rate + "%" +
                  (row.euro ? " Euro" : " Lire"));
 
@@ -274,7 +286,7 @@ TEST(QuickCalculation, GivesTheFiguresAndTextsOfTheForm) {
     std::string lines;
     for (int summaryRow : kSummaryRows) {
       lines += textAt(form.console, summaryRow, kSummaryLabelColumn,
-                      kSummaryEndColumn - kSummaryLabelColumn + 1) +
+                      static_cast<int>(kSummaryLineWidth)) +
                "\n";
     }
     const auto figure = [](const char* shown) {
@@ -328,6 +340,36 @@ TEST(QuickCalculation, ListsStreamOneRowForEachGoodLine) {
   EXPECT_EQ(run({"--totale", "-"}, true, "").out, "importo;imponibile;iva;totale\n");
 }
 
+TEST(QuickCalculation, ALineTooLongAcrossTwoReadsIsOneBadLine) {
+  // The list reads 64 KiB at a time; the long line begins before the
+  // first read's end and ends after it.
+  std::string input;
+  std::string expected = "importo;imponibile;iva;totale\n";
+  while (input.size() < 65536 - 1000) {
+    input += "122\n";
+    expected += "122;100,00;22,00;122,00\n";
+  }
+  const std::size_t lines = input.size() / 4;
+  input += std::string(5000, '1') + "\n244\n";
+  expected += "244;200,00;44,00;244,00\n";
+  const Printed list = run({"--totale", "-", "--aliquota", "22"}, true, input);
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.out, expected);
+  EXPECT_EQ(list.err, "riga " + std::to_string(lines + 1) + ": riga troppo lunga per un importo\n");
+}
+
+TEST(QuickCalculation, AReadErrorIsReportedAndFails) {
+  const CommandLine line = parseCommandLine({"--totale", "-"});
+  std::FILE* directory = std::fopen("/", "r");
+  ASSERT_NE(directory, nullptr);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(computeList(line, Currency::kEuro, directory, out, err), 1);
+  std::fclose(directory);
+  EXPECT_EQ(contents(out), "importo;imponibile;iva;totale\n");
+  EXPECT_EQ(contents(err), "velmorantis: lettura dell'ingresso non riuscita: Is a directory\n");
+}
+
 TEST(QuickCalculation, AFailedWriteIsReportedAndFails) {
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
@@ -346,7 +388,7 @@ TEST(FixedRates, TheCommandLineGivesTheFormTodaysRates) {
   EXPECT_EQ(run.state.rate, 0.22);
   Program third(down(4) + std::vector<KeyCode>{kEnter}, 2026, today);
   EXPECT_EQ(third.state.rate, 0.05);
-  EXPECT_EQ(third.state.marks[kFocusRate4], 1);
+  EXPECT_EQ(third.state.marks[kFocusThirdRate], 1);
   EXPECT_EQ(rateLabel(400), " 4.00%");
   EXPECT_EQ(rateLabel(9999), "99.99%");
   EXPECT_EQ(rateLabel(1), " 0.01%");

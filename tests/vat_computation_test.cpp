@@ -11,6 +11,8 @@ namespace {
 
 using support::textAt;
 
+Currency currencyOf(bool euro) { return euro ? Currency::kEuro : Currency::kLire; }
+
 struct Figures {
   std::string taxable, vat, total;
 };
@@ -31,8 +33,7 @@ struct Computation {
 
   Computation(double rate, bool euro) {
     state.rate = rate;
-    state.marks[0] = euro ? 1 : 0;
-    state.marks[1] = euro ? 0 : 1;
+    markCurrency(state, currencyOf(euro));
   }
   // The typed amount as amount entry leaves it: the others cleared.
   void give(char which, double amount) {
@@ -85,10 +86,11 @@ TEST(ComputeAmounts, DerivesAndRoundsTheOtherTwoAmounts) {
     EXPECT_EQ(shown.vat, row.shown.vat);
     EXPECT_EQ(shown.total, row.shown.total);
     EXPECT_EQ(script(c.console).bells, 0);
-    EXPECT_EQ(std::string(1, row.given), c.state.knownAmount);
+    EXPECT_EQ(static_cast<KnownAmount>(row.given), c.state.knownAmount);
     // The parts add up to the total in whole units.
-    EXPECT_EQ(unitCount(c.state.taxable, row.euro) + unitCount(c.state.vat, row.euro),
-              unitCount(c.state.total, row.euro));
+    EXPECT_EQ(unitCount(c.state.taxable, currencyOf(row.euro)) +
+                  unitCount(c.state.vat, currencyOf(row.euro)),
+              unitCount(c.state.total, currencyOf(row.euro)));
     EXPECT_EQ(c.console.colour, 15);
     EXPECT_EQ(c.console.row, 16);
     EXPECT_EQ(c.console.column, 1);
@@ -104,7 +106,7 @@ TEST(ComputeAmounts, ARateChangeDerivesAgainFromTheTotal) {
   EXPECT_EQ(shown.taxable, "1.091");
   EXPECT_EQ(shown.vat, "109");
   EXPECT_EQ(shown.total, "1.200");
-  EXPECT_EQ(c.state.knownAmount, "T");
+  EXPECT_EQ(c.state.knownAmount, KnownAmount::kTotal);
 }
 
 TEST(ComputeAmounts, RefusesWithABellAndLeavesTheSummaryAlone) {
@@ -138,7 +140,7 @@ TEST(ComputeAmounts, RefusesWithABellAndLeavesTheSummaryAlone) {
 TEST(ComputeAmounts, RateZeroKeepsTheDerivationInTheState) {
   Computation c(0, false);
   c.give('T', 1200);
-  EXPECT_EQ(c.state.knownAmount, "T");
+  EXPECT_EQ(c.state.knownAmount, KnownAmount::kTotal);
   EXPECT_EQ(c.state.taxable, 1200);
   EXPECT_EQ(c.state.vat, 0);
 }
@@ -147,7 +149,7 @@ TEST(ComputeAmounts, AllZeroDoesNothing) {
   Computation c(0.20, true);
   c.give('T', 0);
   EXPECT_EQ(script(c.console).bells, 0);
-  EXPECT_TRUE(c.state.knownAmount.empty());
+  EXPECT_EQ(c.state.knownAmount, KnownAmount::kNone);
   EXPECT_EQ(textAt(c.console, 15, 52, 14), std::string(14, ' '));
 }
 
@@ -161,12 +163,12 @@ TEST(RoundToUnit, TiesGoToTheEvenUnit) {
                       {0.125, true, 0.12}, {0.375, true, 0.38}, {-2.5, false, -2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.x);
-    EXPECT_EQ(roundToUnit(row.x, row.euro), row.rounded);
+    EXPECT_EQ(roundToUnit(row.x, currencyOf(row.euro)), row.rounded);
   }
-  EXPECT_EQ(wholeUnits(2147483647, false), 2147483647);
-  EXPECT_FALSE(wholeUnits(2147483647.5, false));
-  EXPECT_FALSE(wholeUnits(21474836.48, true));
-  EXPECT_FALSE(wholeUnits(1e300, false));
+  EXPECT_EQ(wholeUnits(2147483647, Currency::kLire), 2147483647);
+  EXPECT_FALSE(wholeUnits(2147483647.5, Currency::kLire));
+  EXPECT_FALSE(wholeUnits(21474836.48, Currency::kEuro));
+  EXPECT_FALSE(wholeUnits(1e300, Currency::kLire));
 }
 
 }  // namespace

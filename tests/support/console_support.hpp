@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "screen/key_codes.hpp"
 #include "screen/text_console.hpp"
 #include "screen/utf8.hpp"
 #include "support/scripted_console.hpp"
@@ -25,12 +26,12 @@ inline void pressKeys(TextConsole& console, std::initializer_list<KeyCode> keys)
   for (const KeyCode& key : keys) script(console).script.push_back({key});
 }
 
-inline const KeyCode kEnter = "\r";
-inline const KeyCode kEsc = "\x1b";
-inline const KeyCode kSpace = " ";
-inline const KeyCode kUp = std::string("\0H", 2);
-inline const KeyCode kDown = std::string("\0P", 2);
-inline const KeyCode kLeft = std::string("\0K", 2);
-inline const KeyCode kRight = std::string("\0M", 2);
+inline const KeyCode kEnter{kEnterKey};
+inline const KeyCode kEsc{kEscKey};
+inline const KeyCode kSpace{kSpaceKey};
+inline const KeyCode kUp = extendedKey(scan::kUp);
+inline const KeyCode kDown = extendedKey(scan::kDown);
+inline const KeyCode kLeft = extendedKey(scan::kLeft);
+inline const KeyCode kRight = extendedKey(scan::kRight);
 
 }  // namespace velmorantis::support

@@ -1,4 +1,4 @@
-#include "core/amount_syntax.hpp"
+#include "calc/amount_syntax.hpp"
 
 namespace velmorantis {
 
@@ -38,13 +38,20 @@ bool wholeDigits(std::string_view part, std::string& digits) {
 
 }  // namespace
 
+std::int64_t digitsValue(std::string_view digits) {
+  std::int64_t value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
 
-ParsedNumber parseAmount(std::string_view text, bool euro) {
+ParsedNumber parseAmount(std::string_view text, Currency currency) {
+  const bool euro = currency == Currency::kEuro;
   constexpr std::string_view kWhat = "importo non valido";
   const std::string_view number = trimmed(text);
   if (number.empty()) return refused(number, kWhat, "manca l'importo");
@@ -91,11 +98,11 @@ ParsedNumber parseAmount(std::string_view text, bool euro) {
 
   ParsedNumber parsed;
   parsed.ok = true;
-  for (char c : digits) parsed.units = parsed.units * 10 + (c - '0');
+  parsed.units = digitsValue(digits);
   if (euro) {
     std::string cents(decimals);
     cents.resize(2, '0');
-    parsed.units = parsed.units * 100 + (cents[0] - '0') * 10 + (cents[1] - '0');
+    parsed.units = parsed.units * 100 + digitsValue(cents);
   }
   return parsed;
 }
@@ -122,14 +129,12 @@ ParsedNumber parseRate(std::string_view text) {
     return refused(rate, kWhat, "si scrive in cifre, con al piu' due decimali (22, 4,5, 10.00)");
   }
   if (decimals.size() > 2) return refused(rate, kWhat, "al massimo due decimali");
-  std::int64_t hundredths = 0;
-  for (char c : whole) {
-    hundredths = hundredths * 10 + (c - '0');
-    if (hundredths > 99) return refused(rate, kWhat, "deve stare tra 0,01 e 99,99");
-  }
+  std::string_view percent = whole;
+  while (percent.size() > 1 && percent.front() == '0') percent.remove_prefix(1);
+  if (percent.size() > 2) return refused(rate, kWhat, "deve stare tra 0,01 e 99,99");
   std::string fraction(decimals);
   fraction.resize(2, '0');
-  hundredths = hundredths * 100 + (fraction[0] - '0') * 10 + (fraction[1] - '0');
+  const std::int64_t hundredths = digitsValue(percent) * 100 + digitsValue(fraction);
   if (hundredths < 1) return refused(rate, kWhat, "deve stare tra 0,01 e 99,99");
   ParsedNumber parsed;
   parsed.ok = true;

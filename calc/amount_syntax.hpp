@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "calc/currency.hpp"
+
 namespace velmorantis {
 
 // A text read as a number, or why it cannot be one.
@@ -20,11 +22,15 @@ struct ParsedNumber {
 // ("1.220,50"); without a comma, one point followed by one or two digits
 // at the end is a decimal point ("1220.5"). Blanks around are ignored.
 // Euro takes at most two decimals, Lire none.
-ParsedNumber parseAmount(std::string_view text, bool euro);
+ParsedNumber parseAmount(std::string_view text, Currency currency);
 
 // A rate in percent, 0.01 to 99.99, with at most two decimals after a
 // point or a comma: "22", "4,5", "10.00".
 ParsedNumber parseRate(std::string_view text);
+
+// Decimal digits read as a whole number; the caller keeps them few
+// enough to fit (at most 18).
+std::int64_t digitsValue(std::string_view digits);
 
 // Blanks (spaces and tabs) at both ends removed.
 std::string_view trimmed(std::string_view text);

@@ -1,0 +1,27 @@
+// The two currencies an amount can be in. An amount is never converted
+// from one into the other.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace velmorantis {
+
+enum class Currency : std::uint8_t { kEuro, kLire };
+
+// Whole units in one unit of the currency: cents in Euro, lire in Lire.
+constexpr double unitsPerAmount(Currency currency) {
+  return currency == Currency::kEuro ? 100.0 : 1.0;
+}
+
+// The letter shown before every amount: "E" or "L".
+constexpr std::string_view currencyLetter(Currency currency) {
+  return currency == Currency::kEuro ? "E" : "L";
+}
+
+// Its name in a message.
+constexpr std::string_view currencyName(Currency currency) {
+  return currency == Currency::kEuro ? "Euro" : "Lire";
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,105 @@
+#include "calc/derivation.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace velmorantis {
+
+std::optional<std::int32_t> wholeUnits(double x, Currency currency) {
+  // nearbyint rounds in the default mode, to nearest with ties to even; the
+  // range is checked on the rounded double, before any conversion.
+  const double units = std::nearbyint(x * unitsPerAmount(currency));
+  if (!(units >= std::numeric_limits<std::int32_t>::min() &&
+        units <= std::numeric_limits<std::int32_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(units);
+}
+
+std::optional<double> roundToUnit(double x, Currency currency) {
+  const std::optional<std::int32_t> units = wholeUnits(x, currency);
+  if (!units) return std::nullopt;
+  return static_cast<double>(*units) / unitsPerAmount(currency);
+}
+
+std::int64_t unitCount(double x, Currency currency) {
+  const double units = std::nearbyint(x * unitsPerAmount(currency));
+  // Amounts here are at most about 2^32 units; the clamp only keeps a
+  // conversion of anything larger defined.
+  constexpr double kLimit = 9.0e15;
+  if (!(units >= 0)) return 0;
+  if (units > kLimit) return static_cast<std::int64_t>(kLimit);
+  return static_cast<std::int64_t>(units);
+}
+
+UnitAmounts unitsOf(const Amounts& amounts, Currency currency) {
+  return {unitCount(amounts.taxable, currency), unitCount(amounts.vat, currency),
+          unitCount(amounts.total, currency)};
+}
+
+Derivation deriveAmounts(const Amounts& given, double rate, Currency currency) {
+  Derivation d;
+  Amounts& a = d.amounts;
+  a = given;
+  if (a.total + a.vat + a.taxable == 0) return d;
+
+  if (a.total > 0) {
+    d.knownAmount = KnownAmount::kTotal;
+    d.knownValue = a.total;
+    a.taxable = a.total / (1 + rate);
+    a.vat = a.taxable * rate;
+  } else if (a.vat > 0 && rate > 0) {
+    d.knownAmount = KnownAmount::kVat;
+    d.knownValue = a.vat;
+    a.taxable = a.vat / rate;
+    a.total = a.vat + a.taxable;
+  } else if (a.taxable > 0) {
+    d.knownAmount = KnownAmount::kTaxable;
+    d.knownValue = a.taxable;
+    a.vat = a.taxable * rate;
+    a.total = a.vat + a.taxable;
+  }
+
+  if (a.total * a.vat * a.taxable == 0) {
+    d.outcome = Derivation::kZero;
+    return d;
+  }
+
+  // Parts past kMostUnits units cannot be held in whole units: refused
+  // like a zero amount, with the amounts as the derivation left them.
+  const std::optional<double> taxable = roundToUnit(a.taxable, currency);
+  const std::optional<double> vat = taxable ? roundToUnit(*taxable * rate, currency) : std::nullopt;
+  if (!vat) {
+    d.outcome = Derivation::kOutOfRange;
+    return d;
+  }
+  a.taxable = *taxable;
+  a.vat = *vat;
+
+  // The given amount goes back as it was; the sum closes on the other side.
+  switch (d.knownAmount) {
+    case KnownAmount::kTotal:
+      a.total = d.knownValue;
+      a.taxable = a.total - a.vat;
+      break;
+    case KnownAmount::kVat:
+      a.vat = d.knownValue;
+      a.total = a.taxable + a.vat;
+      break;
+    case KnownAmount::kTaxable:
+      a.taxable = d.knownValue;
+      a.total = a.taxable + a.vat;
+      break;
+    case KnownAmount::kNone: a.total = a.taxable + a.vat; break;
+  }
+  d.outcome = Derivation::kDone;
+  return d;
+}
+
+std::string rateLabel(int hundredths) {
+  std::string label = std::to_string(hundredths / 100) + "." +
+                      std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + "%";
+  return std::string(6 - label.size(), ' ') + label;
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,37 @@
+// The keys as the console delivers them: one character, or NUL followed
+// by the PC scan code of a key that produces no character. Named once for
+// the decoder, the handlers and the tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmorantis {
+
+inline constexpr std::string_view kEnterKey = "\r";
+inline constexpr std::string_view kEscKey = "\x1b";
+inline constexpr std::string_view kSpaceKey = " ";
+inline constexpr std::string_view kBackspaceKey = "\b";
+
+// PC scan codes of the keys without a character.
+namespace scan {
+inline constexpr char kUp = 'H';
+inline constexpr char kDown = 'P';
+inline constexpr char kLeft = 'K';
+inline constexpr char kRight = 'M';
+inline constexpr char kHome = 'G';
+inline constexpr char kEnd = 'O';
+inline constexpr char kInsert = 'R';
+inline constexpr char kDelete = 'S';
+inline constexpr char kPageUp = 'I';
+inline constexpr char kPageDown = 'Q';
+// F1 to F10 are 59 to 68; F11 and F12 came later and lie apart.
+constexpr char function(int n) { return static_cast<char>(59 + n - 1); }
+inline constexpr char kF11 = static_cast<char>(0x85);
+inline constexpr char kF12 = static_cast<char>(0x86);
+}  // namespace scan
+
+// The code of a key without a character: NUL, then its scan code.
+inline std::string extendedKey(char scanCode) { return std::string{'\0', scanCode}; }
+
+}  // namespace velmorantis
