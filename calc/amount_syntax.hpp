@@ -19,9 +19,13 @@ struct ParsedNumber {
 
 // Digits with an optional decimal part after a comma; points are
 // thousands separators when every group after them has three digits
-// ("1.220,50"); without a comma, one point followed by one or two digits
-// at the end is a decimal point ("1220.5"). Blanks around are ignored.
-// Euro takes at most two decimals, Lire none.
+// ("1.220,50"), and so are blanks, no-break and narrow no-break spaces
+// between digits ("1 220,50"); without a comma, one point followed by one
+// or two digits at the end is a decimal point ("1220.5"). A leading minus
+// ("-" or U+2212) makes a credit note, with negative units. A currency
+// mark may stand before or after the figure ("€ 1.220,00", "1220 EUR",
+// "L. 1.000"); a mark of the other currency is refused. Blanks around are
+// ignored. Euro takes at most two decimals, Lire none.
 ParsedNumber parseAmount(std::string_view text, Currency currency);
 
 // A rate in percent, 0.01 to 99.99, with at most two decimals after a

@@ -37,7 +37,60 @@ UnitAmounts unitsOf(const Amounts& amounts, Currency currency) {
           unitCount(amounts.total, currency)};
 }
 
-Derivation deriveAmounts(const Amounts& given, double rate, Currency currency) {
+namespace {
+
+// n / d to the nearest integer, halves away from zero; n >= 0, d > 0 and
+// 2n within range (the callers stay below 2^58).
+std::int64_t roundedQuotient(std::int64_t n, std::int64_t d) { return (2 * n + d) / (2 * d); }
+
+constexpr std::int64_t kHundredthsPerWhole = 10000;  // 100 % in hundredths of a percent
+
+// The register's split of the given amount, as the form's record holds
+// amounts; false when a part passes the range.
+bool registerSplit(Derivation& d, double rate, Currency currency) {
+  const double hundredths = std::nearbyint(rate * kHundredthsPerWhole);
+  if (!(hundredths >= 1 && hundredths < kHundredthsPerWhole)) return false;
+  const std::optional<UnitAmounts> units =
+      splitRegister(d.knownAmount, unitCount(d.knownValue, currency), static_cast<int>(hundredths));
+  if (!units) return false;
+  const double scale = unitsPerAmount(currency);
+  d.amounts = {static_cast<double>(units->total) / scale, static_cast<double>(units->vat) / scale,
+               static_cast<double>(units->taxable) / scale};
+  return true;
+}
+
+}  // namespace
+
+std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths) {
+  // Past this no part can stay in range, and the products below stay far
+  // from the 64-bit limit.
+  constexpr std::int64_t kLargestGiven = 100'000'000'000'000;
+  if (units < 0 || units > kLargestGiven || hundredths < 1) return std::nullopt;
+  const std::int64_t r = hundredths;
+  UnitAmounts split;
+  switch (known) {
+    case KnownAmount::kTotal:
+      split.total = units;
+      split.taxable = roundedQuotient(units * kHundredthsPerWhole, kHundredthsPerWhole + r);
+      split.vat = units - split.taxable;
+      break;
+    case KnownAmount::kVat:
+      split.vat = units;
+      split.taxable = roundedQuotient(units * kHundredthsPerWhole, r);
+      split.total = split.taxable + split.vat;
+      break;
+    case KnownAmount::kTaxable:
+    case KnownAmount::kNone:
+      split.taxable = units;
+      split.vat = roundedQuotient(units * r, kHundredthsPerWhole);
+      split.total = split.taxable + split.vat;
+      break;
+  }
+  if (split.taxable > kMostUnits || split.vat > kMostUnits) return std::nullopt;
+  return split;
+}
+
+Derivation deriveAmounts(const Amounts& given, double rate, Currency currency, SplitMethod method) {
   Derivation d;
   Amounts& a = d.amounts;
   a = given;
@@ -62,6 +115,20 @@ Derivation deriveAmounts(const Amounts& given, double rate, Currency currency) {
 
   if (a.total * a.vat * a.taxable == 0) {
     d.outcome = Derivation::kZero;
+    return d;
+  }
+
+  if (method == SplitMethod::kRegister) {
+    const Amounts unrounded = a;
+    if (!registerSplit(d, rate, currency)) {
+      d.amounts = unrounded;
+      d.outcome = Derivation::kOutOfRange;
+      return d;
+    }
+    a.total = d.knownAmount == KnownAmount::kTotal ? d.knownValue : a.total;
+    a.vat = d.knownAmount == KnownAmount::kVat ? d.knownValue : a.vat;
+    a.taxable = d.knownAmount == KnownAmount::kTaxable ? d.knownValue : a.taxable;
+    d.outcome = Derivation::kDone;
     return d;
   }
 

@@ -63,10 +63,27 @@ struct Derivation {
   double knownValue = 0;
 };
 
+// The two ways to split an amount into taxable amount and VAT.
+enum class SplitMethod : std::uint8_t {
+  // The form's: in doubles, ties to even; with the total given the VAT is
+  // taken from the rounded taxable amount and the taxable amount closes
+  // the sum.
+  kForm,
+  // A register's and a spreadsheet's: exact whole units, halves away from
+  // zero; with the total given the taxable amount is rounded and the VAT
+  // is the rest.
+  kRegister,
+};
+
 // Takes the total when it is non-zero, else the VAT, else the taxable
 // amount, as the given amount; derives the others with the rate and brings
 // all three to whole units, the given one unchanged.
-Derivation deriveAmounts(const Amounts& amounts, double rate, Currency currency);
+Derivation deriveAmounts(const Amounts& amounts, double rate, Currency currency,
+                         SplitMethod method = SplitMethod::kForm);
+
+// The register's split in whole units (positive), with the rate in
+// hundredths of a percent (1 to 9999); empty when a part passes kMostUnits.
+std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths);
 
 // The rate a number of hundredths of a percent stands for, as the custom
 // rate makes it: 2000 gives 0.20.

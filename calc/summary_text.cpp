@@ -56,15 +56,17 @@ std::string refusalReason(const Derivation& derivation, Currency currency) {
 }
 
 Calculation calculate(std::string_view text, KnownAmount known, int rateHundredths,
-                      Currency currency) {
+                      Currency currency, SplitMethod method) {
   Calculation calculation;
   const ParsedNumber amount = parseAmount(text, currency);
   if (!amount.ok) {
     calculation.message = amount.error;
     return calculation;
   }
-  const Derivation derivation = deriveAmounts(givenAmounts(known, amount.units, currency),
-                                              rateOfHundredths(rateHundredths), currency);
+  const bool credit = amount.units < 0;
+  const Derivation derivation =
+      deriveAmounts(givenAmounts(known, credit ? -amount.units : amount.units, currency),
+                    rateOfHundredths(rateHundredths), currency, method);
   if (derivation.outcome != Derivation::kDone) {
     calculation.outcome = Calculation::kRefused;
     calculation.message = refusalReason(derivation, currency);
@@ -72,6 +74,10 @@ Calculation calculate(std::string_view text, KnownAmount known, int rateHundredt
   }
   calculation.outcome = Calculation::kDone;
   calculation.units = unitsOf(derivation.amounts, currency);
+  if (credit) {
+    UnitAmounts& units = calculation.units;
+    units = {-units.taxable, -units.vat, -units.total};
+  }
   return calculation;
 }
 

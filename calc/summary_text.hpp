@@ -23,7 +23,8 @@ std::array<std::string, 3> summaryLines(const UnitAmounts& amounts, Currency cur
 // Why a derivation was refused, in Italian; empty when it was not.
 std::string refusalReason(const Derivation& derivation, Currency currency);
 
-// One amount from its text to its answer.
+// One amount from its text to its answer, split by the method; a credit
+// note's three figures are the negatives of its amount's without the minus.
 struct Calculation {
   enum Outcome {
     kDone,
@@ -34,6 +35,6 @@ struct Calculation {
   std::string message;  // Italian: what is wrong with the text, or why it was refused
 };
 Calculation calculate(std::string_view text, KnownAmount known, int rateHundredths,
-                      Currency currency);
+                      Currency currency, SplitMethod method = SplitMethod::kForm);
 
 }  // namespace velmorantis

@@ -8,8 +8,8 @@
 #include "calc/vat_computation.hpp"
 #include "core/amount_entry.hpp"
 #include "core/custom_rate.hpp"
-#include "core/exit_status.hpp"
 #include "core/keys.hpp"
+#include "core/messages.hpp"
 #include "core/selection.hpp"
 #include "presentation/banners.hpp"
 #include "presentation/cpu_speed.hpp"
@@ -116,7 +116,7 @@ void startUp(CalculatorState& state, TextConsole& console) {
   showIntroduction(state, console);
 
   state.marks.fill(0);
-  const Currency currency = preselectedCurrency(currentYear(console));
+  const Currency currency = state.givenCurrency.value_or(preselectedCurrency(currentYear(console)));
   markCurrency(state, currency);
   state.activeCurrencyMark = currencyMark(currency);
   state.currencyLetter = currencyLetter(currency);

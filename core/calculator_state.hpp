@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "calc/currency.hpp"
@@ -59,6 +60,10 @@ struct CalculatorState {
   // The fixed rates of positions 2 to 4 in hundredths of a percent, in
   // the order of kFixedRates.
   std::array<int, kFixedRateCount> fixedRates = kDefaultFixedRates;
+  // How a total is split into taxable amount and VAT (--metodo).
+  SplitMethod method = SplitMethod::kForm;
+  // The currency the options or the settings choose, instead of the year's.
+  std::optional<Currency> givenCurrency;
   std::int16_t activeCurrencyMark = 0;  // index into marks of the currency in force
   std::string currencyLetter;           // "E" or "L", shown before every amount
 

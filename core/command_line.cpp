@@ -1,16 +1,30 @@
 #include "core/command_line.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <string_view>
 
 #include "build_settings.hpp"
 #include "calc/amount_syntax.hpp"
-#include "core/exit_status.hpp"
+#include "core/messages.hpp"
 
 namespace velmorantis {
 
 namespace {
 
-enum class OptionId { kFixedRates, kTotal, kVat, kTaxable, kRate, kEuro, kLire, kHelp, kVersion };
+enum class OptionId {
+  kFixedRates,
+  kTotal,
+  kVat,
+  kTaxable,
+  kRate,
+  kMethod,
+  kEuro,
+  kLire,
+  kHelp,
+  kVersion,
+};
 
 // Options of one group exclude one another, and an option excludes itself:
 // each is given once at most.
@@ -23,40 +37,53 @@ struct Option {
   std::string_view value;  // the name of its value in the help; empty: it takes none
   OptionGroup group;
   bool forCalculation;    // means something only with an amount
+  bool inSettings;        // may stand in the settings file
   std::string_view help;  // its lines in --help
 };
 
 // Every option, in the order --help lists them.
 constexpr Option kOptions[] = {
-    {OptionId::kFixedRates, "--aliquote", "", "R1/R2/R3", OptionGroup::kOwn, false,
+    {OptionId::kFixedRates, "--aliquote", "", "R1/R2/R3", OptionGroup::kOwn, false, true,
      "le tre aliquote fisse del modulo (20/10/4 se non date);\n"
      "la prima e' preselezionata"},
-    {OptionId::kTotal, "--totale", "", "IMPORTO", OptionGroup::kAmount, false,
+    {OptionId::kTotal, "--totale", "", "IMPORTO", OptionGroup::kAmount, false, false,
      "calcola da un totale e stampa imponibile, I.V.A. e totale\n"
      "come il modulo; con IMPORTO \"-\" un importo per riga dallo\n"
      "standard input, in CSV: importo;imponibile;iva;totale"},
-    {OptionId::kVat, "--iva", "", "IMPORTO", OptionGroup::kAmount, false,
+    {OptionId::kVat, "--iva", "", "IMPORTO", OptionGroup::kAmount, false, false,
      "allo stesso modo da un importo di I.V.A."},
-    {OptionId::kTaxable, "--imponibile", "", "IMPORTO", OptionGroup::kAmount, false,
+    {OptionId::kTaxable, "--imponibile", "", "IMPORTO", OptionGroup::kAmount, false, false,
      "allo stesso modo da un imponibile"},
-    {OptionId::kRate, "--aliquota", "", "R", OptionGroup::kOwn, true,
+    {OptionId::kRate, "--aliquota", "", "R", OptionGroup::kOwn, true, true,
      "l'aliquota del calcolo (se non data, la prima fissa)"},
-    {OptionId::kEuro, "--euro", "", "", OptionGroup::kCurrency, true,
-     "il calcolo in Euro (senza valuta, come il modulo: Euro\n"
-     "dal 2002)"},
-    {OptionId::kLire, "--lire", "", "", OptionGroup::kCurrency, true, "il calcolo in Lire"},
-    {OptionId::kHelp, "--help", "-h", "", OptionGroup::kOwn, false, "mostra questo aiuto ed esce"},
-    {OptionId::kVersion, "--version", "", "", OptionGroup::kOwn, false,
+    {OptionId::kMethod, "--metodo", "", "M", OptionGroup::kOwn, false, true,
+     "come si divide un importo, nel modulo e nei calcoli:\n"
+     "modulo (il predefinito) o registro (come i registri e i\n"
+     "fogli di calcolo); vedere \"I due metodi\" qui sotto"},
+    {OptionId::kEuro, "--euro", "", "", OptionGroup::kCurrency, false, true,
+     "la valuta Euro, nel modulo e nei calcoli (senza valuta,\n"
+     "Euro dal 2002 e Lire prima, dalla data del sistema)"},
+    {OptionId::kLire, "--lire", "", "", OptionGroup::kCurrency, false, true, "la valuta Lire"},
+    {OptionId::kHelp, "--help", "-h", "", OptionGroup::kOwn, false, false,
+     "mostra questo aiuto ed esce"},
+    {OptionId::kVersion, "--version", "", "", OptionGroup::kOwn, false, false,
      "mostra la versione ed esce"},
 };
+
+// The names --metodo takes, and the method each stands for.
+constexpr struct {
+  std::string_view name;
+  SplitMethod method;
+} kMethods[] = {{"modulo", SplitMethod::kForm}, {"registro", SplitMethod::kRegister}};
 
 // The help's option list: names in this many columns after two blanks.
 constexpr std::size_t kHelpNameWidth = 21;
 
-CommandLine error(const std::string& message) {
+CommandLine error(const std::string& message, bool seeHelp = true) {
   CommandLine line;
   line.action = CommandLine::kError;
-  line.text = programMessage(message + " (vedere " + std::string(kProgramName) + " --help)");
+  line.text = programMessage(
+      seeHelp ? message + " (vedere " + std::string(kProgramName) + " --help)" : message);
   line.status = kStatusUsage;
   return line;
 }
@@ -89,6 +116,7 @@ std::string missingValue(const Option& option) {
   switch (option.id) {
     case OptionId::kFixedRates: return "mancano le aliquote, come 22/10/4";
     case OptionId::kRate: return "manca l'aliquota";
+    case OptionId::kMethod: return "manca il metodo, modulo o registro";
     default: return "manca l'importo";
   }
 }
@@ -163,6 +191,15 @@ bool apply(const Option& option, const std::string& value, CommandLine& line,
       line.rateHundredths = static_cast<int>(rate.units);
       return true;
     }
+    case OptionId::kMethod:
+      for (const auto& method : kMethods) {
+        if (value == method.name) {
+          line.method = method.method;
+          return true;
+        }
+      }
+      message = "--metodo: \"" + value + "\" non e' un metodo: modulo o registro";
+      return false;
     case OptionId::kEuro: line.currency = Currency::kEuro; return true;
     case OptionId::kLire: line.currency = Currency::kLire; return true;
     case OptionId::kHelp:
@@ -175,6 +212,59 @@ bool apply(const Option& option, const std::string& value, CommandLine& line,
       return true;
   }
   return true;
+}
+
+enum class Taken { kAll, kStop, kBad };
+
+// Takes the options of arguments into line, given collecting those taken
+// for the rule that each is given once; help and version stop at once.
+Taken takeOptions(const std::vector<std::string>& arguments, bool settingsFile, CommandLine& line,
+                  std::vector<const Option*>& given, std::string& message) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const Option* option = optionOf(argument);
+    if (option == nullptr) {
+      message = argument.size() > 1 && argument[0] == '-'
+                    ? "opzione non valida: '" + argument + "'"
+                    : "argomento non valido: '" + argument + "'";
+      return Taken::kBad;
+    }
+    if (settingsFile && !option->inSettings) {
+      message = std::string(option->name) + " non si da' nel file delle impostazioni";
+      return Taken::kBad;
+    }
+    // The first of help and version wins over everything after it.
+    if (option->id == OptionId::kHelp || option->id == OptionId::kVersion) {
+      apply(*option, {}, line, message);
+      return Taken::kStop;
+    }
+    for (const Option* earlier : given) {
+      if (earlier == option ||
+          (option->group != OptionGroup::kOwn && earlier->group == option->group)) {
+        message = conflict(*earlier, *option);
+        return Taken::kBad;
+      }
+    }
+    given.push_back(option);
+    std::string value;
+    if (!option->value.empty()) {
+      const std::optional<std::string> text = valueOf(arguments, i, *option);
+      if (!text) {
+        message = std::string(option->name) + ": " + missingValue(*option);
+        return Taken::kBad;
+      }
+      value = *text;
+    }
+    if (!apply(*option, value, line, message)) return Taken::kBad;
+  }
+  return Taken::kAll;
+}
+
+bool gave(const std::vector<const Option*>& given, OptionId id) {
+  for (const Option* option : given) {
+    if (option->id == id) return true;
+  }
+  return false;
 }
 
 // "  --name VALUE        first line", the later lines under the first.
@@ -216,6 +306,45 @@ std::string synopsis(bool calculation) {
   return text.empty() ? text : text + "]";
 }
 
+// What --help says after the options.
+constexpr std::string_view kHelpNotes = R"(
+Ogni opzione si da' una volta sola: un importo solo, una valuta sola.
+
+I due metodi, per esempio per un totale di 15,00 Euro al 22%:
+  modulo    come il modulo: l'imponibile arrotondato (i casi a meta' al pari),
+            l'I.V.A. da questo, l'imponibile per differenza: 12,29 e 2,71
+  registro  come i registri dei corrispettivi e i fogli di calcolo
+            (ARROTONDA(A1/1,22;2)): l'imponibile arrotondato (a meta' per
+            eccesso), l'I.V.A. per differenza: 12,30 e 2,70
+
+Importi: cifre, con i decimali dopo la virgola; punti, spazi e spazi non
+separabili separano le migliaia (1.220,50, 1 220,50); senza virgola, un punto
+seguito da una o due cifre alla fine e' la virgola decimale (1220.5). In Euro
+al piu' due decimali, in Lire nessuno. Il segno della valuta puo' stare prima
+o dopo (€, EUR, Euro, E.; L., Lit., Lire); quello dell'altra valuta e' un
+errore, perche' un importo non si converte. Un meno davanti (-122,00) fa una
+nota di credito: i tre importi escono col segno meno.
+Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00).
+
+Impostazioni: il file $XDG_CONFIG_HOME/velmorantis/velmorantis.conf (senza
+XDG_CONFIG_HOME, ~/.config/velmorantis/velmorantis.conf), o quello che nomina
+VELMORANTIS_CONF (vuota: nessuno). Contiene --aliquote, --aliquota, --metodo,
+--euro e --lire come sulla riga di comando, che vince su ciascuna; # comincia
+un commento. Per le aliquote di oggi e il metodo dei registri:
+  --aliquote 22/10/4
+  --metodo registro
+
+Esempi:
+  velmorantis --totale 1.220,00 --aliquota 22
+  velmorantis --iva 44 --aliquota 22 --metodo registro
+  velmorantis --totale "-€ 1.220,00" --aliquota 22
+  velmorantis --totale - --aliquota 22 < totali.txt > scorporo.csv
+
+Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'
+calcolare o una riga della lista e' sbagliata; 2 se la riga di comando o il
+file delle impostazioni e' sbagliato.
+)";
+
 }  // namespace
 
 const std::string& helpText() {
@@ -229,7 +358,7 @@ const std::string& helpText() {
     }
     return "Uso: " + name + " " + synopsis(false) + "\n" +  //
            "     " + name + " " + amounts + "\n" +          //
-           "                 " + synopsis(true) + " " + synopsis(false) + "\n" +
+           "                 " + synopsis(true) + " e le stesse opzioni\n" +
            "Scorporo dell'I.V.A.: noti l'aliquota e uno degli importi di una fattura\n"
            "(totale, I.V.A. o imponibile), ricava gli altri due, arrotondati al\n"
            "centesimo di Euro o alla Lira, con imponibile piu' I.V.A. uguale al totale.\n"
@@ -238,32 +367,7 @@ const std::string& helpText() {
            "80 colonne per 43 righe. Frecce su e giu' per spostarsi, cifre per gli\n"
            "importi e l'aliquota, Invio o Spazio per scegliere, Esc per uscire.\n"
            "\n" +
-           optionList() +
-           "\n"
-           "Ogni opzione si da' una volta sola: un importo solo, una valuta sola.\n"
-           "\n"
-           "Importi: cifre, con i decimali dopo la virgola; i punti separano le migliaia\n"
-           "(1.220,50); senza virgola, un punto seguito da una o due cifre alla fine e'\n"
-           "la virgola decimale (1220.5). In Euro al piu' due decimali, in Lire nessuno.\n"
-           "Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00).\n"
-           "\n"
-           "Esempi:\n"
-           "  " +
-           name +
-           " --totale 1.220,00 --aliquota 22\n"
-           "  " +
-           name +
-           " --iva 44 --aliquota 22\n"
-           "  " +
-           name +
-           " --totale - --aliquota 22 < totali.txt > scorporo.csv\n"
-           "  alias " +
-           name + "='" + name +
-           " --aliquote 22/10/4'   # le aliquote di oggi\n"
-           "\n"
-           "Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'\n"
-           "calcolare o una riga della lista e' sbagliata; 2 se la riga di comando e'\n"
-           "sbagliata.\n";
+           optionList() + std::string(kHelpNotes);
   }();
   return text;
 }
@@ -272,38 +376,17 @@ int calculationRate(const CommandLine& line) {
   return line.rateHundredths.value_or(line.fixedRates[0]);
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-  CommandLine line;
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             const CommandLine& defaults) {
+  CommandLine line = defaults;
   std::vector<const Option*> given;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const Option* option = optionOf(argument);
-    if (option == nullptr) {
-      if (argument.size() > 1 && argument[0] == '-')
-        return error("opzione non valida: '" + argument + "'");
-      return error("argomento non valido: '" + argument + "'");
-    }
-    // The first of help and version wins over everything after it.
-    if (option->id == OptionId::kHelp || option->id == OptionId::kVersion) {
-      std::string unused;
-      apply(*option, {}, line, unused);
-      return line;
-    }
-    for (const Option* earlier : given) {
-      if (earlier == option ||
-          (option->group != OptionGroup::kOwn && earlier->group == option->group))
-        return error(conflict(*earlier, *option));
-    }
-    given.push_back(option);
-    std::string value;
-    if (!option->value.empty()) {
-      const std::optional<std::string> text = valueOf(arguments, i, *option);
-      if (!text) return error(std::string(option->name) + ": " + missingValue(*option));
-      value = *text;
-    }
-    std::string message;
-    if (!apply(*option, value, line, message)) return error(message);
+  std::string message;
+  switch (takeOptions(arguments, false, line, given, message)) {
+    case Taken::kBad: return error(message);
+    case Taken::kStop: return line;
+    case Taken::kAll: break;
   }
+  if (gave(given, OptionId::kFixedRates)) line.fixedRatesFrom = "--aliquote";
 
   bool calculation = false;
   for (const Option* option : given)
@@ -318,6 +401,74 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   line.action = line.amount == "-" ? CommandLine::kList : CommandLine::kCompute;
   return line;
+}
+
+CommandLine parseSettings(std::string_view text, const std::string& name) {
+  CommandLine line;
+  std::vector<const Option*> given;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view row = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    row = row.substr(0, row.find('#'));
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < row.size();) {
+      const std::size_t from = row.find_first_not_of(" \t\r", at);
+      if (from == std::string_view::npos) break;
+      const std::size_t to = std::min(row.find_first_of(" \t\r", from), row.size());
+      words.emplace_back(row.substr(from, to - from));
+      at = to;
+    }
+    std::string message;
+    if (takeOptions(words, true, line, given, message) != Taken::kAll)
+      return error(name + ":" + std::to_string(number) + ": " + message, false);
+  }
+  if (gave(given, OptionId::kFixedRates)) line.fixedRatesFrom = name;
+  return line;
+}
+
+std::pair<std::string, bool> settingsPath(const char* conf, const char* configHome,
+                                          const char* home) {
+  if (conf != nullptr) return {conf, *conf != '\0'};
+  std::string base;
+  // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say.
+  if (configHome != nullptr && configHome[0] == '/') {
+    base = configHome;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = std::string(home) + "/.config";
+  } else {
+    return {"", false};
+  }
+  return {base + "/" + std::string(kProgramName) + "/" + std::string(kProgramName) + ".conf",
+          false};
+}
+
+CommandLine loadSettings(const std::pair<std::string, bool>& path) {
+  const auto& [name, named] = path;
+  if (name.empty()) return {};
+  std::FILE* file = std::fopen(name.c_str(), "r");
+  if (file == nullptr) {
+    if (errno == ENOENT && !named) return {};
+    return error(name + ": impossibile leggere le impostazioni: " + systemReason(errno), false);
+  }
+  // A settings file holds a few lines; anything far larger is no settings file.
+  constexpr std::size_t kLargest = 1 << 16;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    text.append(buffer, n);
+    if (text.size() > kLargest) break;
+  }
+  const int cause = errno;
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed)
+    return error(name + ": impossibile leggere le impostazioni: " + systemReason(cause), false);
+  if (text.size() > kLargest)
+    return error(name + ": troppo grande per un file di impostazioni", false);
+  return parseSettings(text, name);
 }
 
 }  // namespace velmorantis

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/calculator_state.hpp"
@@ -26,12 +28,35 @@ struct CommandLine {
 
   std::array<int, kFixedRateCount> fixedRates = kDefaultFixedRates;  // --aliquote
   KnownAmount known = KnownAmount::kTotal;                           // which amount is given
-  std::string amount;                 // its text as given; "-" for a list
-  std::optional<int> rateHundredths;  // --aliquota
-  std::optional<Currency> currency;   // --euro or --lire; empty: by the year, as the form
+  std::string amount;                       // its text as given; "-" for a list
+  std::optional<int> rateHundredths;        // --aliquota
+  std::optional<Currency> currency;         // --euro or --lire; empty: by the year, as the form
+  SplitMethod method = SplitMethod::kForm;  // --metodo
+  // Where the fixed rates came from: empty for the defaults, else
+  // "--aliquote" or the settings file's name.
+  std::string fixedRatesFrom;
 };
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// The options of the command line over the defaults (those of the
+// settings file): each option given replaces its default.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             const CommandLine& defaults = {});
+
+// The options of a settings file, one or more a line, "#" comments and
+// blank lines allowed; only --aliquote, --aliquota, --metodo, --euro and
+// --lire. A bad line gives an error naming the file and the line.
+CommandLine parseSettings(std::string_view text, const std::string& name);
+
+// The settings file: VELMORANTIS_CONF when set (empty: none), else
+// XDG_CONFIG_HOME or HOME/.config, then velmorantis/velmorantis.conf.
+// The values are those of the environment, any of them null; the second
+// of the pair is true when the file was named and so must exist.
+std::pair<std::string, bool> settingsPath(const char* conf, const char* configHome,
+                                          const char* home);
+
+// The settings as defaults, read from the file at path; the plain
+// defaults when there is none, an error when it cannot be read.
+CommandLine loadSettings(const std::pair<std::string, bool>& path);
 
 // The rate of a calculation: --aliquota, else the first fixed rate.
 int calculationRate(const CommandLine& line);

@@ -1,16 +1,25 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/application.hpp"
 #include "core/command_line.hpp"
-#include "core/exit_status.hpp"
+#include "core/messages.hpp"
 #include "core/quick_calculation.hpp"
 #include "screen/text_console.hpp"
 
 int main(int argc, char** argv) {
   using namespace velmorantis;
-  const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // The settings file gives defaults; the command line replaces each.
+  const CommandLine defaults = loadSettings(settingsPath(
+      std::getenv("VELMORANTIS_CONF"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  if (defaults.action == CommandLine::kError) {
+    std::fputs(defaults.text.c_str(), stderr);
+    return defaults.status;
+  }
+  const CommandLine line =
+      parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults);
   // Without a currency option the command line takes the form's choice.
   const auto currency = [&] {
     TextConsole clockOnly;
@@ -20,13 +29,17 @@ int main(int argc, char** argv) {
     case CommandLine::kHelp:
     case CommandLine::kVersion: return printText(line.text, stdout, stderr);
     case CommandLine::kError: std::fputs(line.text.c_str(), stderr); return line.status;
-    case CommandLine::kCompute: return computeOne(line, currency(), stdout, stderr);
+    case CommandLine::kCompute:
+      if (!line.rateHundredths) std::fputs(rateNotice(line).c_str(), stderr);
+      return computeOne(line, currency(), stdout, stderr);
     case CommandLine::kList: return computeList(line, currency(), stdin, stdout, stderr);
     case CommandLine::kRun: break;
   }
 
   CalculatorState state;
   state.fixedRates = line.fixedRates;
+  state.method = line.method;
+  state.givenCurrency = line.currency;
   TextConsole console;
   std::string error;
   if (!openConsole(console, error)) {

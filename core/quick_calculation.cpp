@@ -2,13 +2,12 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "calc/amount_syntax.hpp"
 #include "calc/amount_text.hpp"
 #include "calc/summary_text.hpp"
-#include "core/exit_status.hpp"
+#include "core/messages.hpp"
 
 namespace velmorantis {
 
@@ -25,20 +24,9 @@ bool writeAll(std::FILE* out, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-// The system's reason, in Italian for the usual ones.
-const char* reasonOf(int error) {
-  switch (error) {
-    case ENOSPC: return "spazio esaurito";
-    case EPIPE: return "chi leggeva ha chiuso";
-    case EIO: return "errore di ingresso/uscita";
-    case EBADF: return "non e' aperta";
-    default: return std::strerror(error);
-  }
-}
-
 int writeFailed(std::FILE* err) {
   const std::string message =
-      programMessage(std::string("scrittura dell'uscita non riuscita: ") + reasonOf(errno));
+      programMessage("scrittura dell'uscita non riuscita: " + systemReason(errno));
   std::fputs(message.c_str(), err);
   return kStatusFailed;
 }
@@ -55,7 +43,9 @@ struct ListRun {
 
   void bad(const std::string& message) {
     anyBad = true;
-    std::fprintf(err, "riga %ld: %s\n", number, message.c_str());
+    const std::string report =
+        "riga " + std::to_string(number) + ": " + visibleText(message) + "\n";
+    std::fputs(report.c_str(), err);
   }
 
   void take(std::string_view text, bool tooLong) {
@@ -70,7 +60,8 @@ struct ListRun {
     }
     text = trimmed(text);
     if (text.empty()) return;
-    const Calculation calculation = calculate(text, line.known, calculationRate(line), currency);
+    const Calculation calculation =
+        calculate(text, line.known, calculationRate(line), currency, line.method);
     if (calculation.outcome == Calculation::kBadText) {
       bad(calculation.message);
       return;
@@ -97,6 +88,17 @@ struct ListRun {
 
 }  // namespace
 
+std::string rateNotice(const CommandLine& line) {
+  const int rate = calculationRate(line);
+  std::string percent = std::to_string(rate / 100);
+  if (rate % 100 != 0) percent += "," + std::to_string(rate % 100 / 10) + std::to_string(rate % 10);
+  const std::string source = line.fixedRatesFrom.empty() ? "la prima aliquota fissa predefinita"
+                             : line.fixedRatesFrom == "--aliquote"
+                                 ? "la prima di --aliquote"
+                                 : "la prima di --aliquote in " + line.fixedRatesFrom;
+  return programMessage("aliquota " + percent + "% (" + source + "); un'altra con --aliquota");
+}
+
 int printText(const std::string& text, std::FILE* out, std::FILE* err) {
   if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(err);
   return kStatusDone;
@@ -104,7 +106,7 @@ int printText(const std::string& text, std::FILE* out, std::FILE* err) {
 
 int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::FILE* err) {
   const Calculation calculation =
-      calculate(line.amount, line.known, calculationRate(line), currency);
+      calculate(line.amount, line.known, calculationRate(line), currency, line.method);
   if (calculation.outcome != Calculation::kDone) {
     std::fputs(programMessage(calculation.message).c_str(), err);
     return calculation.outcome == Calculation::kBadText ? kStatusUsage : kStatusFailed;
@@ -155,7 +157,7 @@ int computeList(const CommandLine& line, Currency currency, std::FILE* in, std::
   }
   if (std::ferror(in)) {
     const std::string message =
-        programMessage(std::string("lettura dell'ingresso non riuscita: ") + reasonOf(errno));
+        programMessage("lettura dell'ingresso non riuscita: " + systemReason(errno));
     std::fputs(message.c_str(), err);
     run.anyBad = true;
   } else if (!partial.empty() || tooLong) {

@@ -22,6 +22,10 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
 int computeList(const CommandLine& line, Currency currency, std::FILE* in, std::FILE* out,
                 std::FILE* err);
 
+// The line that says which rate a calculation used when none was given,
+// and where it came from.
+std::string rateNotice(const CommandLine& line);
+
 // Prints a text such as the help; a failed write gives one Italian line
 // on err and the status 1.
 int printText(const std::string& text, std::FILE* out, std::FILE* err);

@@ -63,8 +63,8 @@ TEST(AmountSyntax, ReadsItalianAndCalculatorWritingAndSaysWhatIsWrong) {
   struct Row {
     const char* text;
     bool euro;
-    std::int64_t units;  // -1: refused
-    const char* error;
+    std::int64_t units;  // when it is read
+    const char* error;   // empty when it is read
   };
   const Row rows[] = {
       {"1.220,50", true, 122050, ""},
@@ -81,15 +81,60 @@ TEST(AmountSyntax, ReadsItalianAndCalculatorWritingAndSaysWhatIsWrong) {
       {"9999999999999", false, 9999999999999, ""},
       {"", true, -1, "importo non valido \"\": manca l'importo"},
       {"   ", true, -1, "importo non valido \"\": manca l'importo"},
-      {"-5", true, -1,
-       "importo non valido \"-5\": carattere non ammesso '-' (solo cifre, punti delle migliaia e "
+      // Credit notes, pasted figures: signs, marks, blanks between thousands.
+      {"-5", true, -500, ""},
+      {"\xE2\x88\x92"
+       "122,00",
+       true, -12200, ""},
+      {"- 1.220,00", true, -122000, ""},
+      {"€ 1.220,00", true, 122000, ""},
+      {"1.220,00 €", true, 122000, ""},
+      {"-€1.220,00", true, -122000, ""},
+      {"€ -1.220,00", true, -122000, ""},
+      {"12 EUR", true, 1200, ""},
+      {"euro 12", true, 1200, ""},
+      {"E. 12,50", true, 1250, ""},
+      {"L. 1.000", false, 1000, ""},
+      {"1000 Lit.", false, 1000, ""},
+      {"Lire 1 000 000", false, 1000000, ""},
+      {"1 220,00", true, 122000, ""},
+      {"1\xC2\xA0"
+       "220,00",
+       true, 122000, ""},
+      {"1\xE2\x80\xAF"
+       "220,00",
+       true, 122000, ""},
+      {"1 220.5", true, 122050, ""},
+      {"\xC2\xA0"
+       "12\xC2\xA0",
+       true, 1200, ""},
+      {"L. 1.000", true, -1,
+       "importo non valido \"L. 1.000\": e' in Lire, ma il calcolo e' in Euro (un importo non si "
+       "converte)"},
+      {"12 €", false, -1,
+       "importo non valido \"12 €\": e' in Euro, ma il calcolo e' in Lire (un importo non si "
+       "converte)"},
+      {"1 22", true, -1,
+       "importo non valido \"1 22\": punti delle migliaia fuori posto (gruppi di tre cifre)"},
+      {"12 ,50", true, -1,
+       "importo non valido \"12 ,50\": uno spazio fuori posto (separa le migliaia, tra due "
+       "cifre)"},
+      {"1,2 3", true, -1,
+       "importo non valido \"1,2 3\": uno spazio fuori posto (separa le migliaia, tra due cifre)"},
+      {"--5", true, -1,
+       "importo non valido \"--5\": carattere non ammesso '-' (solo cifre, punti delle migliaia e "
        "una virgola)"},
+      {"€", true, -1, "importo non valido \"€\": manca l'importo"},
+      {"12£", true, -1,
+       "importo non valido \"12£\": carattere non ammesso '£' (solo cifre, punti delle migliaia "
+       "e una virgola)"},
+      {"12\xE2", true, -1,
+       "importo non valido \"12\xE2\": carattere non ammesso '\xE2' (solo cifre, punti delle "
+       "migliaia e una virgola)"},
       {"+5", true, -1,
        "importo non valido \"+5\": carattere non ammesso '+' (solo cifre, punti delle migliaia e "
        "una virgola)"},
-      {"12 EUR", true, -1,
-       "importo non valido \"12 EUR\": carattere non ammesso ' ' (solo cifre, punti delle "
-       "migliaia e una virgola)"},
+
       {"1,2,3", true, -1, "importo non valido \"1,2,3\": piu' di una virgola"},
       {"1.2345", true, -1,
        "importo non valido \"1.2345\": punti delle migliaia fuori posto (gruppi di tre cifre)"},
@@ -111,7 +156,7 @@ TEST(AmountSyntax, ReadsItalianAndCalculatorWritingAndSaysWhatIsWrong) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.text) + (row.euro ? " Euro" : " Lire"));
     const ParsedNumber parsed = parseAmount(row.text, currencyOf(row.euro));
-    EXPECT_EQ(parsed.ok, row.units >= 0);
+    EXPECT_EQ(parsed.ok, *row.error == '\0');
     if (parsed.ok) {
       EXPECT_EQ(parsed.units, row.units);
     }
@@ -160,6 +205,11 @@ TEST(CommandLine, OptionsGoodAndBad) {
   EXPECT_FALSE(plain.rateHundredths.has_value());
   EXPECT_FALSE(plain.currency.has_value());
   EXPECT_EQ(parseCommandLine({"--totale", "-"}).action, CommandLine::kList);
+  // The currency and the method serve the form too.
+  const CommandLine form = parseCommandLine({"--lire", "--metodo=registro"});
+  EXPECT_EQ(form.action, CommandLine::kRun);
+  EXPECT_EQ(form.currency, Currency::kLire);
+  EXPECT_EQ(form.method, SplitMethod::kRegister);
 
   // The first of help and version wins, whatever follows.
   EXPECT_EQ(parseCommandLine({"--help", "--version"}).action, CommandLine::kHelp);
@@ -181,7 +231,8 @@ TEST(CommandLine, OptionsGoodAndBad) {
       {{"--totale", "5", "--iva", "1"}, "--totale e --iva: si calcola da un importo solo"},
       {{"--aliquota", "22"},
        "--aliquota vale per un calcolo: serve anche --totale, --iva o --imponibile"},
-      {{"--euro"}, "--euro vale per un calcolo: serve anche --totale, --iva o --imponibile"},
+      {{"--metodo", "libro"}, "--metodo: \"libro\" non e' un metodo: modulo o registro"},
+      {{"--metodo"}, "--metodo: manca il metodo, modulo o registro"},
       {{"--totale", "5", "--euro", "--lire"}, "--euro e --lire: una valuta sola"},
       {{"--totale", "5", "--aliquota", "0"},
        "aliquota non valida \"0\": deve stare tra 0,01 e 99,99"},
@@ -302,6 +353,18 @@ TEST(QuickCalculation, GivesTheFiguresAndTextsOfTheForm) {
   }
 }
 
+TEST(QuickCalculation, SaysWhichRateItUsedWhenNoneWasGiven) {
+  EXPECT_EQ(rateNotice(parseCommandLine({"--totale", "5"})),
+            "velmorantis: aliquota 20% (la prima aliquota fissa predefinita); un'altra con "
+            "--aliquota\n");
+  EXPECT_EQ(rateNotice(parseCommandLine({"--totale", "5", "--aliquote", "4,5/10/4"})),
+            "velmorantis: aliquota 4,50% (la prima di --aliquote); un'altra con --aliquota\n");
+  const CommandLine settings = parseSettings("--aliquote 22/10/4", "/etc/v.conf");
+  EXPECT_EQ(rateNotice(parseCommandLine({"--totale", "5"}, settings)),
+            "velmorantis: aliquota 22% (la prima di --aliquote in /etc/v.conf); un'altra con "
+            "--aliquota\n");
+}
+
 TEST(QuickCalculation, ZeroIsNothingToCompute) {
   const Printed zero = run({"--totale", "0,00"}, true);
   EXPECT_EQ(zero.status, 1);
@@ -367,7 +430,7 @@ TEST(QuickCalculation, AReadErrorIsReportedAndFails) {
   EXPECT_EQ(computeList(line, Currency::kEuro, directory, out, err), 1);
   std::fclose(directory);
   EXPECT_EQ(contents(out), "importo;imponibile;iva;totale\n");
-  EXPECT_EQ(contents(err), "velmorantis: lettura dell'ingresso non riuscita: Is a directory\n");
+  EXPECT_EQ(contents(err), "velmorantis: lettura dell'ingresso non riuscita: e' una cartella\n");
 }
 
 TEST(QuickCalculation, AFailedWriteIsReportedAndFails) {

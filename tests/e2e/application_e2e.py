@@ -78,6 +78,36 @@ def main():
     finally:
         term.close()
 
+    # A settings file gives the form today's rates, the register's way and
+    # the Lire: 1.500 at 22 % splits as 1.230 + 270 (the form's way: 1.229 + 271).
+    folder = tempfile.mkdtemp(prefix="velmorantis-conf-")
+    conf = os.path.join(folder, "velmorantis.conf")
+    with open(conf, "w") as f:
+        f.write("# today\n--aliquote 22/10/4   --metodo registro\n--lire\n")
+    term = Terminal()
+    try:
+        results.check("settings: form", start(term, results, "settings", "VELMORANTIS_CONF=%s " % conf))
+        results.check("settings: fixed rates", "[X] 22.00%" in row(term, 17) and "[ ]  4.00%" in row(term, 19),
+                      row(term, 17) + "|" + row(term, 19))
+        results.check("settings: Lire", "[X] Lire" in row(term, 13), row(term, 13))
+        term.keys("Down", "Down", "Down", "Down", "Down", "Down")
+        term.keys("-l", "1500")
+        term.keys("Enter")
+        results.check("settings: the register's split", term.wait_for(lambda: "L.          1.230" in row(term, 10), 5)
+                      and "L.            270" in row(term, 12), row(term, 10) + "|" + row(term, 12))
+        term.keys("Escape")
+        results.check("settings: Esc ends", term.wait_file("after"))
+    finally:
+        term.close()
+    with open(conf, "w") as f:
+        f.write("--aliquote 22/10/4\n--totale 5\n")
+    broken = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                            env=dict(os.environ, VELMORANTIS_CONF=conf))
+    results.check("settings: a bad line stops before the terminal, status 2",
+                  broken.returncode == 2 and broken.stderr ==
+                  "velmorantis: %s:2: --totale non si da' nel file delle impostazioni\n" % conf, broken.stderr)
+    shutil.rmtree(folder, ignore_errors=True)
+
     # The command line, without a terminal.
     def run(*args):
         return subprocess.run([PROGRAM] + list(args), stdin=subprocess.DEVNULL, capture_output=True, text=True)

@@ -22,7 +22,7 @@ def main():
 
     # A list through a real pipe: a byte-order mark, CRLF, blank lines and
     # bad lines in the middle; every good line still written, in order.
-    producer = subprocess.Popen(["printf", r"\357\273\2771.220,00\r\n\r\n  244 \n-5\n1.2345\n12,2\n"],
+    producer = subprocess.Popen(["printf", r"\357\273\2771.220,00\r\n\r\n  244 \n-5\nx5\n1.2345\n12,2\n"],
                                 stdout=subprocess.PIPE)
     consumer = subprocess.run([PROGRAM, "--totale", "-", "--aliquota", "22", "--euro"], stdin=producer.stdout,
                               capture_output=True)
@@ -31,11 +31,12 @@ def main():
                   "importo;imponibile;iva;totale\n"
                   "1.220,00;1000,00;220,00;1220,00\n"
                   "244;200,00;44,00;244,00\n"
+                  "-5;-4,10;-0,90;-5,00\n"
                   "12,2;10,00;2,20;12,20\n", repr(consumer.stdout))
     errors = consumer.stderr.decode().splitlines()
     results.check("list: one line for each bad line, by number",
-                  len(errors) == 2 and errors[0].startswith("riga 4: importo non valido \"-5\"")
-                  and errors[1].startswith("riga 5: importo non valido \"1.2345\""), repr(errors))
+                  len(errors) == 2 and errors[0].startswith("riga 5: importo non valido \"x5\"")
+                  and errors[1].startswith("riga 6: importo non valido \"1.2345\""), repr(errors))
     results.check("list: status 1 with a bad line", consumer.returncode == 1, str(consumer.returncode))
     clean = run("--imponibile", "-", "--lire", data=b"1000\n200\n")
     results.check("list: status 0 when all lines are good", clean.returncode == 0 and clean.stdout ==
@@ -50,6 +51,11 @@ def main():
     results.check("one amount: the summary lines", one.returncode == 0 and one.stdout.decode() ==
                   "Imponibile  E.       1.000,00\nI.V.A.      E.         220,00\nTotale      E.       1.220,00\n",
                   repr(one.stdout))
+    unsaid = run("--totale", "122", "--euro")
+    results.check("one amount without a rate: the lines, and which rate on stderr",
+                  unsaid.returncode == 0 and unsaid.stdout.decode().startswith("Imponibile  E.         101,67")
+                  and unsaid.stderr == b"velmorantis: aliquota 20% (la prima aliquota fissa predefinita); "
+                  b"un'altra con --aliquota\n", repr(unsaid.stderr))
     refused = run("--iva", "858993,46", "--aliquota", "4", "--euro")
     results.check("one amount: refused out of range", refused.returncode == 1 and refused.stdout == b""
                   and refused.stderr.decode().count("\n") == 1, repr(refused.stderr))

@@ -18,9 +18,11 @@ struct Program {
   int status = -1;
 
   explicit Program(const std::vector<KeyCode>& keys, int year = 2026,
-                   const std::array<int, kFixedRateCount>& fixedRates = kDefaultFixedRates) {
+                   const std::array<int, kFixedRateCount>& fixedRates = kDefaultFixedRates,
+                   SplitMethod method = SplitMethod::kForm) {
     script(console).year = year;
     state.fixedRates = fixedRates;
+    state.method = method;
     pressKeys(console, {"a", "b"});
     for (const KeyCode& key : keys) script(console).script.push_back({key});
     try {

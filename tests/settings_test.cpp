@@ -1,0 +1,112 @@
+// The settings file: where it is, what it may hold, and how the command
+// line stands over it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/command_line.hpp"
+
+namespace velmorantis {
+namespace {
+
+const std::string kName = "/home/u/.config/velmorantis/velmorantis.conf";
+
+TEST(Settings, AreDefaultsThatTheCommandLineReplacesOneByOne) {
+  const CommandLine settings = parseSettings(
+      "# le aliquote di oggi\n--aliquote 22/10/4 --metodo=registro  # e i registri\n"
+      "\n   \n--lire\r\n--aliquota 10\n",
+      kName);
+  ASSERT_EQ(settings.action, CommandLine::kRun) << settings.text;
+  EXPECT_EQ(settings.fixedRates, (std::array<int, 3>{2200, 1000, 400}));
+  EXPECT_EQ(settings.method, SplitMethod::kRegister);
+  EXPECT_EQ(settings.currency, Currency::kLire);
+  EXPECT_EQ(settings.rateHundredths, 1000);
+  EXPECT_EQ(settings.fixedRatesFrom, kName);
+
+  // Nothing on the command line: the settings stand, for the form too
+  // (--aliquota there is no error, it waits for a calculation).
+  const CommandLine form = parseCommandLine({}, settings);
+  EXPECT_EQ(form.action, CommandLine::kRun);
+  EXPECT_EQ(form.fixedRates, settings.fixedRates);
+  EXPECT_EQ(form.method, SplitMethod::kRegister);
+  EXPECT_EQ(form.currency, Currency::kLire);
+  const CommandLine one = parseCommandLine({"--totale", "5"}, settings);
+  EXPECT_EQ(calculationRate(one), 1000);
+
+  // Each option given replaces its own default, whatever the rule for
+  // repeated options on the command line.
+  const CommandLine over = parseCommandLine(
+      {"--aliquote", "20/10/4", "--metodo", "modulo", "--euro", "--aliquota", "4", "--totale", "5"},
+      settings);
+  EXPECT_EQ(over.action, CommandLine::kCompute);
+  EXPECT_EQ(over.fixedRates, kDefaultFixedRates);
+  EXPECT_EQ(over.fixedRatesFrom, "--aliquote");
+  EXPECT_EQ(over.method, SplitMethod::kForm);
+  EXPECT_EQ(over.currency, Currency::kEuro);
+  EXPECT_EQ(calculationRate(over), 400);
+}
+
+TEST(Settings, ABadLineNamesTheFileAndTheLine) {
+  struct Row {
+    std::string text;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"--totale 5", "1: --totale non si da' nel file delle impostazioni"},
+      {"--help", "1: --help non si da' nel file delle impostazioni"},
+      {"\n# ok\n--aliquota", "3: --aliquota: manca l'aliquota"},
+      {"--aliquota 100", "1: aliquota non valida \"100\": deve stare tra 0,01 e 99,99"},
+      {"--metodo libro", "1: --metodo: \"libro\" non e' un metodo: modulo o registro"},
+      {"--euro\n--lire", "2: --euro e --lire: una valuta sola"},
+      {"--metodo registro\n--metodo modulo", "2: --metodo: si da' una volta sola"},
+      {"aliquote 22/10/4", "1: argomento non valido: 'aliquote'"},
+      {"--bogus", "1: opzione non valida: '--bogus'"},
+      // What the file holds is shown, never sent to the terminal as it is.
+      {"--x\x1b]0;t\a", "1: opzione non valida: '--x\\x1b]0;t\\x07'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const CommandLine settings = parseSettings(row.text, kName);
+    EXPECT_EQ(settings.action, CommandLine::kError);
+    EXPECT_EQ(settings.status, 2);
+    EXPECT_EQ(settings.text, "velmorantis: " + kName + ":" + row.message + "\n");
+  }
+}
+
+TEST(Settings, AreFoundByTheEnvironment) {
+  using Path = std::pair<std::string, bool>;
+  EXPECT_EQ(settingsPath("", "/cfg", "/home/u"), (Path{"", false}));  // none at all
+  EXPECT_EQ(settingsPath("/etc/v.conf", "/cfg", "/home/u"), (Path{"/etc/v.conf", true}));
+  EXPECT_EQ(settingsPath(nullptr, "/cfg", "/home/u"),
+            (Path{"/cfg/velmorantis/velmorantis.conf", false}));
+  EXPECT_EQ(settingsPath(nullptr, "", "/home/u"), (Path{kName, false}));
+  EXPECT_EQ(settingsPath(nullptr, "relative", "/home/u"), (Path{kName, false}));
+  EXPECT_EQ(settingsPath(nullptr, nullptr, nullptr), (Path{"", false}));
+}
+
+TEST(Settings, AreReadFromTheFileOrSayWhyNot) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("velmorantis-settings-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "velmorantis.conf").string();
+  std::ofstream(file) << "--aliquote 22/10/5\n";
+  EXPECT_EQ(loadSettings({file, true}).fixedRates, (std::array<int, 3>{2200, 1000, 500}));
+
+  const std::string missing = (folder / "none.conf").string();
+  EXPECT_EQ(loadSettings({missing, false}).action, CommandLine::kRun);  // the usual place, empty
+  EXPECT_EQ(loadSettings({missing, true}).text,
+            "velmorantis: " + missing + ": impossibile leggere le impostazioni: non esiste\n");
+  EXPECT_EQ(loadSettings({folder.string(), false}).text,
+            "velmorantis: " + folder.string() +
+                ": impossibile leggere le impostazioni: e' una cartella\n");
+  EXPECT_EQ(loadSettings({"", false}).action, CommandLine::kRun);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace velmorantis
