@@ -194,8 +194,6 @@ void decodeQuiet(KeyDecoder& decoder, std::int64_t nowNs, KeyQueue& keys) {
 
 void decodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowNs, KeyQueue& keys) {
   if (bytes.empty()) return;
-  // What the quiet before these bytes decided comes first.
-  decodeQuiet(decoder, nowNs, keys);
   for (char byte : bytes) {
     decoder.pending += byte;
     settle(decoder, keys, false);

@@ -1,6 +1,8 @@
 // Turns the bytes a terminal sends into keys. Pure: bytes and the time in,
 // keys out; no read happens here. A decision never depends on where a read
-// ended, only on the bytes and the time between them.
+// ended: bytes that were waiting when the program looked again continue
+// the sequence before them, and only a look that found nothing, late
+// enough, settles a lone Esc.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +27,11 @@ struct KeyDecoder {
   bool afterCr = false;         // the last byte was CR: an LF right after it is the same Enter
 };
 
-// Decodes bytes that arrived at nowNs; keys complete so far go to keys.
+// Decodes bytes that a read found at nowNs; keys complete so far go to keys.
 void decodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowNs, KeyQueue& keys);
-// Settles what the quiet time up to nowNs decides: a lone Esc becomes the
-// Esc key, an unfinished sequence is dropped.
+// A look at nowNs found no bytes: settles what the quiet since the last
+// byte decides. A lone Esc becomes the Esc key, an unfinished sequence is
+// dropped.
 void decodeQuiet(KeyDecoder& decoder, std::int64_t nowNs, KeyQueue& keys);
 // When decodeQuiet next has something to decide; INT64_MAX when nothing is pending.
 std::int64_t decoderDeadline(const KeyDecoder& decoder);

@@ -35,13 +35,18 @@ RestoreRecord gRestore;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gSuspend = 0;
 volatile std::sig_atomic_t gContinued = 0;
+// An exit signal that came: the program ends at its next look at the
+// terminal, never inside a frame, and never later than its next write.
+volatile std::sig_atomic_t gExitSignal = 0;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
 constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kFlagSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kHangUpStatus = 128 + SIGHUP;
+// How long the restore on the way out waits for a terminal that takes
+// nothing before it gives up.
+constexpr int kRestoreWaitMs = 1000;
 
 // Every signal whose handling we install, and what was there before, so
 // that closing puts it back.
@@ -51,30 +56,51 @@ struct sigaction gPrevious[std::size(kHandled)];
 
 double monotonicSeconds() { return static_cast<double>(monotonicNs()) * 1e-9; }
 
-bool writeAll(int fd, std::string_view data) {
+[[noreturn]] void exitOnSignal();
+
+// Milliseconds of the monotonic clock; async-signal-safe.
+std::int64_t nowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Everything written, or false for a terminal that is gone. A terminal
+// that says "not now" (EAGAIN, EINTR, a short write) is waited for; an
+// exit signal that comes meanwhile ends the program, since its handler
+// interrupts the write. Within a deadline (deadlineMs >= 0) the wait gives
+// up and the rest is dropped; that form is async-signal-safe.
+bool writeAll(int fd, std::string_view data, std::int64_t deadlineMs = -1) {
   while (!data.empty()) {
+    if (deadlineMs < 0 && gExitSignal != 0) exitOnSignal();
     const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    int timeout = -1;
+    if (deadlineMs >= 0) {
+      const std::int64_t left = deadlineMs - nowMs();
+      if (left <= 0) return true;  // gave up: what is left stays unsent
+      timeout = static_cast<int>(left);
+    }
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {deadlineMs < 0 ? gWakeRead : -1, POLLIN, 0}};
+    if (poll(fds, 2, timeout) < 0 && errno != EINTR) return false;
+    if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) return false;
   }
   return true;
 }
 
-// The exit signals, whose handlers restore the terminal and end the
-// program; with withFlags, also the signals that make the program write
-// to the terminal.
-sigset_t signalSet(bool withFlags) {
+// The exit signals, held while the terminal is taken and given back, so
+// that none can come between.
+sigset_t exitSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kExitSignals) sigaddset(&set, signal);
-  if (withFlags) {
-    for (int signal : kFlagSignals) sigaddset(&set, signal);
-  }
   return set;
 }
-sigset_t exitSignals() { return signalSet(false); }
-sigset_t frameSignals() { return signalSet(true); }
 
 void wake() {
   const int saved = errno;
@@ -86,8 +112,8 @@ void wake() {
 }
 
 void onExitSignal(int signal) {
-  restoreTerminal();
-  _exit(128 + signal);
+  gExitSignal = signal;
+  wake();
 }
 
 void onCrashSignal(int signal) {
@@ -173,18 +199,22 @@ void drainWakePipe() {
   _exit(kHangUpStatus);
 }
 
-// One frame, whole: retried on EINTR and short writes, with the signals
-// that would write too held back meanwhile; a failing terminal is gone.
-void writeFrame(TerminalBackend& terminal, std::string_view data) {
-  const sigset_t held = frameSignals();
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &held, &previous);
-  const bool written = writeAll(terminal.outFd, data);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (!written) terminalGone();
+[[noreturn]] void exitOnSignal() {
+  const int signal = gExitSignal;
+  restoreTerminal();
+  _exit(128 + signal);
 }
 
-bool rawMode(int fd, const termios& saved) {
+// One frame, whole, however slowly the terminal takes it; a failing
+// terminal is gone.
+void writeFrame(TerminalBackend& terminal, std::string_view data) {
+  if (!writeAll(terminal.outFd, data)) terminalGone();
+}
+
+// when: TCSAFLUSH on the first take, which drops what was typed before
+// the program ran; TCSANOW on taking it again after a stop, so that keys
+// typed meanwhile are kept.
+bool rawMode(int fd, const termios& saved, int when) {
   termios raw = saved;
   // No break, CR/NL translation, parity marks or flow control (Ctrl-S
   // would freeze the screen); ISIG stays on, so Ctrl-C ends the program.
@@ -195,13 +225,13 @@ bool rawMode(int fd, const termios& saved) {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  return tcsetattr(fd, TCSAFLUSH, &raw) == 0;
+  return tcsetattr(fd, when, &raw) == 0;
 }
 
 // Raw mode, then the take sequence; when either fails, the settings are
 // put back and nothing else was sent.
-bool takeTerminal(TerminalBackend& terminal) {
-  if (!rawMode(terminal.inFd, gRestore.saved)) return false;
+bool takeTerminal(TerminalBackend& terminal, int when = TCSANOW) {
+  if (!rawMode(terminal.inFd, gRestore.saved, when)) return false;
   if (!writeAll(terminal.outFd, ansi::kTake)) {
     tcsetattr(terminal.inFd, TCSAFLUSH, &gRestore.saved);
     return false;
@@ -220,10 +250,11 @@ void querySize(TerminalBackend& terminal) {
     terminal.render.terminalRows = size.ws_row;
     terminal.render.terminalColumns = size.ws_col;
   }
-  const bool small =
+  terminal.tooSmall =
       terminal.render.terminalRows < kRows || terminal.render.terminalColumns < kColumns;
-  if (small != terminal.tooSmall) terminal.noticeShown = false;
-  terminal.tooSmall = small;
+  // Every size is shown anew: the notice quotes it, and an emulator may
+  // have kept or lost any part of the screen.
+  terminal.noticeShown = false;
   terminal.render.shownValid = false;
 }
 
@@ -278,6 +309,7 @@ void suspend(TerminalBackend& terminal) {
 }
 
 void handleSignals(TerminalBackend& terminal) {
+  if (gExitSignal) exitOnSignal();
   if (gSuspend) {
     gSuspend = 0;
     suspend(terminal);
@@ -295,7 +327,7 @@ void handleSignals(TerminalBackend& terminal) {
   }
 }
 
-bool signalsPending() { return (gResized | gSuspend | gContinued) != 0; }
+bool signalsPending() { return (gResized | gSuspend | gContinued | gExitSignal) != 0; }
 
 // One look at the terminal and the wake pipe, waiting up to timeoutMs (-1:
 // no limit). Bytes read are decoded at the time they arrived; true when
@@ -326,7 +358,10 @@ bool readInput(TerminalBackend& terminal, KeyQueue& keys, int timeoutMs) {
   } else if ((input & POLLHUP) != 0) {
     terminalGone();
   }
-  decodeQuiet(terminal.decoder, now, keys);
+  // Only a look that found nothing can say the input has gone quiet: bytes
+  // already waiting belong to the sequence before them, however long the
+  // program took to look again.
+  if (!read) decodeQuiet(terminal.decoder, now, keys);
   if (terminal.tooSmall) keys.resize(queued);  // typed where nobody could see
   return read;
 }
@@ -454,8 +489,15 @@ void restoreTerminal() {
   sigprocmask(SIG_BLOCK, &held, &previous);
   if (gRestore.taken) {
     gRestore.taken = 0;
-    writeAll(gRestore.outFd, ansi::kRestore);
-    tcsetattr(gRestore.inFd, TCSAFLUSH, &gRestore.saved);
+    // A terminal that takes nothing is given up on after a while: the
+    // write goes out without blocking, and the settings come back all the
+    // same, without waiting for the output to drain.
+    const int flags = fcntl(gRestore.outFd, F_GETFL);
+    if (flags >= 0) fcntl(gRestore.outFd, F_SETFL, flags | O_NONBLOCK);
+    writeAll(gRestore.outFd, ansi::kRestore, nowMs() + kRestoreWaitMs);
+    if (flags >= 0) fcntl(gRestore.outFd, F_SETFL, flags);
+    tcflush(gRestore.inFd, TCIFLUSH);
+    tcsetattr(gRestore.inFd, TCSANOW, &gRestore.saved);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -489,7 +531,7 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   gRestore.inFd = inFd;
   gRestore.outFd = outFd;
   gRestore.saved = saved;
-  if (!takeTerminal(*terminal)) {
+  if (!takeTerminal(*terminal, TCSAFLUSH)) {
     const int cause = errno;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     closeWakePipe();

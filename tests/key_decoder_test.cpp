@@ -123,29 +123,46 @@ TEST(KeyDecoder, ALoneEscWaitsForItsQuietTime) {
   decodeQuiet(decoder, 40 * kMs, keys);
   EXPECT_EQ(drain(keys), std::vector<KeyCode>{kEsc});
   EXPECT_EQ(decoderDeadline(decoder), INT64_MAX);
-
-  // An Esc past its quiet time followed by "[A" is Esc, then "[" and "A".
-  KeyDecoder late;
-  KeyQueue lateKeys;
-  decodeBytes(late, "\x1b", 0, lateKeys);
-  decodeBytes(late, "[A", 50 * kMs, lateKeys);
-  EXPECT_EQ(drain(lateKeys), (std::vector<KeyCode>{kEsc, "[", "A"}));
 }
 
-TEST(KeyDecoder, ABegunSequenceWaitsLonger) {
-  KeyDecoder decoder;
-  KeyQueue keys;
-  decodeBytes(decoder, "\x1b[", 0, keys);
-  decodeQuiet(decoder, 400 * kMs, keys);
-  decodeBytes(decoder, "A", 450 * kMs, keys);
-  EXPECT_EQ(drain(keys), std::vector<KeyCode>{ext(scan::kUp)});
+// Reads and looks that found nothing, with the time of each: what the
+// program saw, in order.
+struct Look {
+  std::int64_t atMs;
+  std::string bytes;  // empty: a look that found nothing
+};
 
-  // Past the gap the unfinished sequence is dropped: nothing leaks.
-  KeyDecoder stale;
-  KeyQueue staleKeys;
-  decodeBytes(stale, "\x1bO", 0, staleKeys);
-  decodeBytes(stale, "A", 600 * kMs, staleKeys);
-  EXPECT_EQ(drain(staleKeys), std::vector<KeyCode>{"A"});
+TEST(KeyDecoder, OnlyALookThatFoundNothingSettlesWhatIsPending) {
+  struct Row {
+    const char* what;
+    std::vector<Look> looks;
+    std::vector<KeyCode> keys;
+  };
+  const Row rows[] = {
+      // A busy program looked again only after 0.8 s: what was waiting then
+      // is the rest of the arrow, not a lone Esc and two letters.
+      {"arrow read late", {{0, "\x1b"}, {800, "[A"}}, {ext(scan::kUp)}},
+      {"arrow read late, then quiet", {{0, "\x1b"}, {800, "[A"}, {900, ""}}, {ext(scan::kUp)}},
+      {"SS3 arrow read late", {{0, "\x1bO"}, {600, "A"}}, {ext(scan::kUp)}},
+      {"quiet too soon", {{0, "\x1b"}, {39, ""}, {45, "[B"}}, {ext(scan::kDown)}},
+      {"a lone Esc", {{0, "\x1b"}, {40, ""}}, {kEsc}},
+      {"Esc, quiet, then letters", {{0, "\x1b"}, {50, ""}, {60, "[A"}}, {kEsc, "[", "A"}},
+      {"a begun sequence waits longer", {{0, "\x1b["}, {400, ""}, {450, "A"}}, {ext(scan::kUp)}},
+      {"past its gap it is dropped", {{0, "\x1bO"}, {600, ""}, {610, "A"}}, {"A"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    KeyDecoder decoder;
+    KeyQueue keys;
+    for (const Look& look : row.looks) {
+      if (look.bytes.empty()) {
+        decodeQuiet(decoder, look.atMs * kMs, keys);
+      } else {
+        decodeBytes(decoder, look.bytes, look.atMs * kMs, keys);
+      }
+    }
+    EXPECT_EQ(drain(keys), row.keys);
+  }
 }
 
 // Every key is a character, an extended code or one whole UTF-8 character.

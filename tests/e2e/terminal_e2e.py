@@ -40,6 +40,17 @@ def grid_problems(cells):
     return problems
 
 
+def notice(columns, rows):
+    """The size notice as it should fill a terminal of that size."""
+    lines = ["Terminale troppo piccolo.",
+             "Servono almeno 80 colonne e 43 righe;",
+             "ora sono %d colonne e %d righe." % (columns, rows),
+             "Ingrandire la finestra per continuare,",
+             "oppure premere Ctrl-C per uscire."]
+    shown = [line[:columns] for line in lines[:rows]]
+    return shown + [""] * (rows - len(shown))
+
+
 def record_end(term):
     return "echo $? > %s; stty -a > %s" % (term.path("status"), term.path("after"))
 
@@ -103,6 +114,17 @@ def main():
             term.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "43")
             results.check("small: restored exactly, the key unseen discarded", term.wait_for(
                 lambda: term.screen() == original, 5))
+
+            # The notice follows every too-small size, drawn whole each time,
+            # from its first line and within the rows and columns there are.
+            for columns, rows in ((60, 30), (70, 35), (60, 2), (79, 43), (30, 5), (80, 42)):
+                term.tmux("resize-window", "-t", "e2e", "-x", str(columns), "-y", str(rows))
+                wanted = notice(columns, rows)
+                results.check("small: notice at %d x %d, the whole screen" % (columns, rows), term.wait_for(
+                    lambda: [line.rstrip() for line in term.lines()[:rows]] == wanted, 5),
+                    repr(term.lines()[:rows]))
+            term.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "43")
+            results.check("small: back to the grid", term.wait_for(lambda: term.screen() == original, 5))
 
             # Many small frames: compared below with the same grid sent as one.
             term.keys("-l", "s")
