@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     case CommandLine::kCompute:
       if (!line.rateHundredths) std::fputs(rateNotice(line).c_str(), stderr);
       return computeOne(line, currency(), stdout, stderr);
-    case CommandLine::kList: return computeList(line, currency(), stdin, stdout, stderr);
+    case CommandLine::kList: return computeList(line, currency(), 0, 1, 2);
     case CommandLine::kRun: break;
   }
 

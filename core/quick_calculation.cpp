@@ -7,6 +7,7 @@
 #include "calc/amount_syntax.hpp"
 #include "calc/amount_text.hpp"
 #include "calc/summary_text.hpp"
+#include "core/list_io.hpp"
 #include "core/messages.hpp"
 
 namespace velmorantis {
@@ -14,8 +15,6 @@ namespace velmorantis {
 namespace {
 
 constexpr std::string_view kHeader = "importo;imponibile;iva;totale\n";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kChunk = 1 << 16;
 // A line longer than this is no amount: it is refused, and its bytes are
 // not kept, so that memory stays flat whatever the input.
 constexpr std::size_t kLongestLine = 4096;
@@ -31,60 +30,33 @@ int writeFailed(std::FILE* err) {
   return kStatusFailed;
 }
 
-struct ListRun {
-  const CommandLine& line;
-  Currency currency;
-  std::FILE* out;
-  std::FILE* err;
-  std::string rows;
-  long number = 0;  // of the line in the input, from 1
-  bool anyBad = false;
-  bool failed = false;
-
-  void bad(const std::string& message) {
-    anyBad = true;
-    const std::string report =
-        "riga " + std::to_string(number) + ": " + visibleText(message) + "\n";
-    std::fputs(report.c_str(), err);
+// One line of the list: a row of CSV, a report, or nothing for a blank line.
+void takeLine(ListIo& io, const CommandLine& line, Currency currency, const Record& record) {
+  if (record.tooLong) {
+    reportLine(io, record.line, "riga troppo lunga per un importo");
+    return;
   }
-
-  void take(std::string_view text, bool tooLong) {
-    ++number;
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (number == 1 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      text.remove_prefix(kByteOrderMark.size());
-    }
-    if (tooLong) {
-      bad("riga troppo lunga per un importo");
-      return;
-    }
-    text = trimmed(text);
-    if (text.empty()) return;
-    const Calculation calculation =
-        calculate(text, line.known, calculationRate(line), currency, line.method);
-    if (calculation.outcome == Calculation::kBadText) {
-      bad(calculation.message);
-      return;
-    }
-    if (calculation.outcome == Calculation::kRefused) {
-      bad("importo \"" + std::string(text) + "\": " + calculation.message);
-      return;
-    }
-    rows.append(text);
-    for (std::int64_t figure :
-         {calculation.units.taxable, calculation.units.vat, calculation.units.total}) {
-      rows += ';';
-      appendPlainUnits(rows, figure, currency);
-    }
-    rows += '\n';
-    if (rows.size() >= kChunk) flush();
+  const std::string_view text = trimmed(record.text);
+  if (text.empty()) return;
+  const Calculation calculation =
+      calculate(text, line.known, calculationRate(line), currency, line.method);
+  if (calculation.outcome == Calculation::kBadText) {
+    reportLine(io, record.line, calculation.message);
+    return;
   }
-
-  void flush() {
-    if (!failed && !writeAll(out, rows)) failed = true;
-    rows.clear();
+  if (calculation.outcome == Calculation::kRefused) {
+    reportLine(io, record.line, "importo \"" + std::string(text) + "\": " + calculation.message);
+    return;
   }
-};
+  std::string& rows = io.rows;
+  rows.append(text);
+  for (std::int64_t figure :
+       {calculation.units.taxable, calculation.units.vat, calculation.units.total}) {
+    rows += ';';
+    appendPlainUnits(rows, figure, currency);
+  }
+  rows += '\n';
+}
 
 }  // namespace
 
@@ -120,52 +92,33 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
   return kStatusDone;
 }
 
-int computeList(const CommandLine& line, Currency currency, std::FILE* in, std::FILE* out,
-                std::FILE* err) {
-  ListRun run{line, currency, out, err, std::string(kHeader)};
-  run.rows.reserve(2 * kChunk);
-  std::string partial;  // a line begun in one chunk and ended in another
-  bool tooLong = false;
-  char chunk[kChunk];
+int computeList(const CommandLine& line, Currency currency, int in, int out, int err) {
+  const ListSignals signals;
+  ListIo io;
+  io.in = in;
+  io.out = out;
+  io.err = err;
+  io.rows.reserve(2 * kListBlock);
+  RecordReader reader;
+  reader.longest = kLongestLine;
+  std::string block(kListBlock, '\0');
+  bool started = false;
   for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, in);
-    std::string_view rest(chunk, n);
-    while (!rest.empty()) {
-      const std::size_t newline = rest.find('\n');
-      const std::string_view piece = rest.substr(0, newline);
-      if (newline == std::string_view::npos) {
-        tooLong = tooLong || partial.size() + piece.size() > kLongestLine;
-        if (tooLong) {
-          partial.clear();
-        } else {
-          partial.append(piece);
-        }
-        break;
-      }
-      if (partial.empty()) {
-        run.take(piece, tooLong || piece.size() > kLongestLine);
-      } else {
-        tooLong = tooLong || partial.size() + piece.size() > kLongestLine;
-        partial.append(piece);
-        run.take(partial, tooLong);
-        partial.clear();
-      }
-      tooLong = false;
-      rest.remove_prefix(newline + 1);
-    }
-    if (n < sizeof chunk) break;
+    const long n = readBlock(io, block.data(), block.size());
+    if (n < 0) break;
+    // No header when nothing could be read at all.
+    if (!started) io.rows += kHeader;
+    started = true;
+    bool going = true;
+    feedRecords(reader, std::string_view(block.data(), static_cast<std::size_t>(n)), n == 0,
+                [&](const Record& record) {
+                  if (!going) return;
+                  takeLine(io, line, currency, record);
+                  going = rowsWritten(io);
+                });
+    if (!going || n == 0) break;
   }
-  if (std::ferror(in)) {
-    const std::string message =
-        programMessage("lettura dell'ingresso non riuscita: " + systemReason(errno));
-    std::fputs(message.c_str(), err);
-    run.anyBad = true;
-  } else if (!partial.empty() || tooLong) {
-    run.take(partial, tooLong);  // the last line, without its line end
-  }
-  run.flush();
-  if (run.failed || std::fflush(out) != 0) return writeFailed(err);
-  return run.anyBad ? kStatusFailed : kStatusDone;
+  return finishList(io);
 }
 
 }  // namespace velmorantis

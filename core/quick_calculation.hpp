@@ -15,12 +15,11 @@ namespace velmorantis {
 // Italian line on err; the exit status (0, 1 refused, 2 a bad amount).
 int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::FILE* err);
 
-// One CSV row for each amount line of in, after the header
+// One CSV row for each amount line read from in, after the header
 // "importo;imponibile;iva;totale"; a bad line writes "riga N: ..." on err
 // and no row. Streams: memory does not grow with the input. The exit
-// status: 0, or 1 when any line was bad or a write failed.
-int computeList(const CommandLine& line, Currency currency, std::FILE* in, std::FILE* out,
-                std::FILE* err);
+// status: 0, or 1 when any line was bad or a write failed (which stops it).
+int computeList(const CommandLine& line, Currency currency, int in, int out, int err);
 
 // The line that says which rate a calculation used when none was given,
 // and where it came from.

@@ -52,7 +52,7 @@ Printed run(const std::vector<std::string>& arguments, bool euro, const std::str
     std::FILE* in = std::tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
-    status = computeList(line, currencyOf(euro), in, out, err);
+    status = computeList(line, currencyOf(euro), fileno(in), fileno(out), fileno(err));
     std::fclose(in);
   }
   if (line.action == CommandLine::kError) std::fputs(line.text.c_str(), err);
@@ -427,9 +427,9 @@ TEST(QuickCalculation, AReadErrorIsReportedAndFails) {
   ASSERT_NE(directory, nullptr);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  EXPECT_EQ(computeList(line, Currency::kEuro, directory, out, err), 1);
+  EXPECT_EQ(computeList(line, Currency::kEuro, fileno(directory), fileno(out), fileno(err)), 1);
   std::fclose(directory);
-  EXPECT_EQ(contents(out), "importo;imponibile;iva;totale\n");
+  EXPECT_EQ(contents(out), "");  // no header: nothing could be read
   EXPECT_EQ(contents(err), "velmorantis: lettura dell'ingresso non riuscita: e' una cartella\n");
 }
 

@@ -44,7 +44,7 @@ std::string output(const std::vector<std::string>& arguments, const std::string&
     std::FILE* in = std::tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
-    EXPECT_EQ(computeList(line, currency, in, out, err), 0);
+    EXPECT_EQ(computeList(line, currency, fileno(in), fileno(out), fileno(err)), 0);
     std::fclose(in);
   }
   EXPECT_EQ(contents(err), "");

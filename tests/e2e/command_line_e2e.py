@@ -2,7 +2,11 @@
 pipes, its messages and exit statuses, and its help against the man page."""
 
 import os
+import random
 import re
+import signal
+import tempfile
+import time
 import subprocess
 import sys
 
@@ -46,6 +50,69 @@ def main():
     many = run("--totale", "-", "--euro", data=b"120\n" * 200000)
     results.check("list: 200000 lines", many.returncode == 0 and many.stdout.count(b"\n") == 200001
                   and many.stdout.endswith(b"120;100,00;20,00;120,00\n"))
+
+    # A reader that goes away: with SIGPIPE ignored the list stops at the
+    # first failed write, at once, with its message and status 1.
+    start = time.time()
+    gone = subprocess.run(["bash", "-c", "trap '' PIPE; yes 1 | %s --totale - --euro | head -1" % PROGRAM],
+                          capture_output=True, timeout=20)
+    results.check("list: a closed pipe stops it at once", time.time() - start < 5
+                  and gone.stdout == b"importo;imponibile;iva;totale\n"
+                  and b"chi leggeva ha chiuso" in gone.stderr, repr(gone.stderr[-200:]))
+
+    # A live pipe gets each row back before its next line is sent.
+    live = subprocess.Popen([PROGRAM, "--totale", "-", "--euro", "--aliquota", "22"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    answers = []
+    for amount in (b"122", b"x", b"244"):
+        live.stdin.write(amount + b"\n")
+        live.stdin.flush()
+        if amount == b"122":
+            live.stdout.readline()  # the header comes with the first answer
+        if amount != b"x":
+            answers.append(live.stdout.readline())
+        else:
+            answers.append(live.stderr.readline())
+    live.stdin.close()
+    live.wait(5)
+    results.check("list: a live pipe answers each line at once", answers == [
+        b"122;100,00;22,00;122,00\n", b"riga 2: importo non valido \"x\": carattere non ammesso 'x' "
+        b"(solo cifre, punti delle migliaia e una virgola)\n", b"244;200,00;44,00;244,00\n"], repr(answers))
+
+    # Killed anywhere in a long list, what came out is a prefix of the whole
+    # output that ends with a whole row.
+    data = b"".join(b"%d,%02d\n" % (i * 7919 % 100000, i % 100) for i in range(1, 400001))
+    full = run("--totale", "-", "--euro", "--aliquota", "22", data=data).stdout
+    whole = True
+    rng = random.Random(5)
+    for attempt in range(20):
+        sig = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)[attempt % 3]
+        with tempfile.TemporaryFile() as sink:
+            killed = subprocess.Popen([PROGRAM, "--totale", "-", "--euro", "--aliquota", "22"],
+                                      stdin=subprocess.PIPE, stdout=sink, stderr=subprocess.DEVNULL)
+            try:
+                killed.stdin.write(data[:rng.randrange(100000, len(data))])
+            except BrokenPipeError:
+                pass
+            time.sleep(rng.random() * 0.05)
+            killed.send_signal(sig)
+            killed.wait(5)
+            sink.seek(0)
+            out = sink.read()
+        if not (full.startswith(out) and (out == b"" or out.endswith(b"\n")) and killed.returncode == -sig):
+            whole = False
+            results.check("list: killed by %s, a whole prefix" % sig.name, False,
+                          "status %s, ends %r" % (killed.returncode, out[-30:]))
+            break
+    results.check("list: 20 kills leave only whole rows", whole)
+
+    # Input quoted in a message is shown, never sent to the terminal as it is.
+    nasty = run("--totale", "-", "--euro", data=b"1\x1b]0;owned\x07\n\x1b[2J\n12\x00\n12\xe2\x82\n")
+    lines = nasty.stderr.decode("utf-8", "replace").splitlines()
+    results.check("list: messages escape control bytes, NUL and broken UTF-8",
+                  nasty.returncode == 1 and len(lines) == 4 and all(32 <= ord(c) for line in lines for c in line)
+                  and "\\x1b]0;owned\\x07" in lines[0] and "\\x1b[2J" in lines[1] and "12\\x00" in lines[2]
+                  and "12\\xe2\\x82" in lines[3], repr(nasty.stderr))
 
     one = run("--totale", "1.220,00", "--aliquota", "22", "--euro")
     results.check("one amount: the summary lines", one.returncode == 0 and one.stdout.decode() ==
