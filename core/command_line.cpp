@@ -22,13 +22,21 @@ enum class OptionId {
   kMethod,
   kEuro,
   kLire,
+  kColumn,
+  kRateColumn,
+  kSeparator,
+  kHeader,
+  kSummary,
   kHelp,
   kVersion,
 };
 
 // Options of one group exclude one another, and an option excludes itself:
-// each is given once at most.
-enum class OptionGroup { kOwn, kAmount, kCurrency };
+// each is given once at most. Those of a register need --colonna.
+enum class OptionGroup { kOwn, kAmount, kCurrency, kRegister };
+constexpr bool exclusive(OptionGroup group) {
+  return group == OptionGroup::kAmount || group == OptionGroup::kCurrency;
+}
 
 struct Option {
   OptionId id;
@@ -64,6 +72,20 @@ constexpr Option kOptions[] = {
      "la valuta Euro, nel modulo e nei calcoli (senza valuta,\n"
      "Euro dal 2002 e Lire prima, dalla data del sistema)"},
     {OptionId::kLire, "--lire", "", "", OptionGroup::kCurrency, false, true, "la valuta Lire"},
+    {OptionId::kColumn, "--colonna", "", "N|NOME", OptionGroup::kOwn, true, false,
+     "con IMPORTO \"-\": l'importo da un campo di un file CSV\n"
+     "(contato da 1, o per nome nell'intestazione); ogni record\n"
+     "esce com'era, seguito da imponibile, iva e totale"},
+    {OptionId::kRateColumn, "--colonna-aliquota", "", "N|NOME", OptionGroup::kRegister, true, false,
+     "l'aliquota di ogni record da un campo (22, 22%, 4,5;\n"
+     "0 o esente: esente)"},
+    {OptionId::kSeparator, "--separatore", "", "S", OptionGroup::kRegister, true, false,
+     "il separatore dei campi: ; (il predefinito), , | o tab"},
+    {OptionId::kHeader, "--intestazione", "", "", OptionGroup::kRegister, true, false,
+     "il primo record e' un'intestazione (cosi' anche con\n"
+     "--colonna NOME)"},
+    {OptionId::kSummary, "--riepilogo", "", "", OptionGroup::kRegister, true, false,
+     "invece dei record, i totali per aliquota e in tutto"},
     {OptionId::kHelp, "--help", "-h", "", OptionGroup::kOwn, false, false,
      "mostra questo aiuto ed esce"},
     {OptionId::kVersion, "--version", "", "", OptionGroup::kOwn, false, false,
@@ -75,6 +97,10 @@ constexpr struct {
   std::string_view name;
   SplitMethod method;
 } kMethods[] = {{"modulo", SplitMethod::kForm}, {"registro", SplitMethod::kRegister}};
+
+// The separators --separatore takes.
+constexpr std::pair<std::string_view, char> kSeparators[] = {
+    {";", ';'}, {",", ','}, {"|", '|'}, {"tab", '\t'}, {"\t", '\t'}};
 
 // The help's option list: names in this many columns after two blanks.
 constexpr std::size_t kHelpNameWidth = 21;
@@ -200,6 +226,27 @@ bool apply(const Option& option, const std::string& value, CommandLine& line,
       }
       message = "--metodo: \"" + value + "\" non e' un metodo: modulo o registro";
       return false;
+    case OptionId::kColumn:
+    case OptionId::kRateColumn:
+      // A number counts from 1; anything else is a header's name.
+      if (value.empty() || (value.find_first_not_of("0123456789") == std::string::npos &&
+                            value.find_first_not_of('0') == std::string::npos)) {
+        message = std::string(option.name) + ": i campi si contano da 1, o si nominano";
+        return false;
+      }
+      (option.id == OptionId::kColumn ? line.column : line.rateColumn) = value;
+      return true;
+    case OptionId::kSeparator:
+      for (const auto& [name, separator] : kSeparators) {
+        if (value == name) {
+          line.separator = separator;
+          return true;
+        }
+      }
+      message = "--separatore: \"" + value + "\" non e' un separatore: ; , | o tab";
+      return false;
+    case OptionId::kHeader: line.header = true; return true;
+    case OptionId::kSummary: line.summary = true; return true;
     case OptionId::kEuro: line.currency = Currency::kEuro; return true;
     case OptionId::kLire: line.currency = Currency::kLire; return true;
     case OptionId::kHelp:
@@ -239,8 +286,7 @@ Taken takeOptions(const std::vector<std::string>& arguments, bool settingsFile, 
       return Taken::kStop;
     }
     for (const Option* earlier : given) {
-      if (earlier == option ||
-          (option->group != OptionGroup::kOwn && earlier->group == option->group)) {
+      if (earlier == option || (exclusive(option->group) && earlier->group == option->group)) {
         message = conflict(*earlier, *option);
         return Taken::kBad;
       }
@@ -288,17 +334,27 @@ std::string optionList() {
   return text;
 }
 
+// Which options a synopsis line shows.
+enum class Synopsis { kForm, kCalculation, kRegister };
+
+Synopsis synopsisOf(const Option& option) {
+  if (option.id == OptionId::kColumn) return Synopsis::kForm;  // written out on its line
+  if (option.group == OptionGroup::kRegister) return Synopsis::kRegister;
+  return option.forCalculation ? Synopsis::kCalculation : Synopsis::kForm;
+}
+
 // "[--aliquota R] [--euro | --lire]": the options of a synopsis line,
 // those of one group in one bracket.
-std::string synopsis(bool calculation) {
+std::string synopsis(Synopsis line) {
   std::string text;
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {
     const Option& option = kOptions[i];
-    if (option.forCalculation != calculation || option.group == OptionGroup::kAmount ||
-        option.id == OptionId::kHelp || option.id == OptionId::kVersion)
+    if (synopsisOf(option) != line || option.group == OptionGroup::kAmount ||
+        option.id == OptionId::kHelp || option.id == OptionId::kVersion ||
+        option.id == OptionId::kColumn)
       continue;
     const bool groupGoesOn =
-        i > 0 && option.group != OptionGroup::kOwn && kOptions[i - 1].group == option.group;
+        i > 0 && exclusive(option.group) && kOptions[i - 1].group == option.group;
     text += groupGoesOn ? " | " : (text.empty() ? "[" : "] [");
     text += option.name;
     if (!option.value.empty()) text += " " + std::string(option.value);
@@ -339,11 +395,34 @@ Esempi:
   velmorantis --iva 44 --aliquota 22 --metodo registro
   velmorantis --totale "-€ 1.220,00" --aliquota 22
   velmorantis --totale - --aliquota 22 < totali.txt > scorporo.csv
+  velmorantis --totale - --colonna importo --colonna-aliquota 4 < cassa.csv
+  velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo < cassa.csv
+
+Registri: ogni record esce com'era, seguito da imponibile;iva;totale; un
+record sbagliato esce con i tre campi vuoti ed e' segnalato con la riga del
+file dove comincia. I campi seguono la RFC 4180 (fra virgolette possono stare
+separatori, virgolette doppie e ritorni a capo).
 
 Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'
-calcolare o una riga della lista e' sbagliata; 2 se la riga di comando o il
-file delle impostazioni e' sbagliato.
+calcolare o una riga della lista o un record sono sbagliati; 2 se la riga di
+comando o il file delle impostazioni sono sbagliati, o una colonna nominata
+manca nell'intestazione.
 )";
+
+// A synopsis line broken between its brackets to fit 79 columns, the
+// rest under the first line's options.
+std::string wrapped(std::string line) {
+  constexpr std::size_t kWidth = 79;
+  const std::string indent(17, ' ');
+  std::string text;
+  while (line.size() > kWidth) {
+    std::size_t cut = line.rfind(" [", kWidth);
+    if (cut == std::string::npos || cut <= indent.size()) break;
+    text += line.substr(0, cut) + "\n";
+    line = indent + line.substr(cut + 1);
+  }
+  return text + line + "\n";
+}
 
 }  // namespace
 
@@ -356,9 +435,11 @@ const std::string& helpText() {
       if (!amounts.empty()) amounts += " | ";
       amounts += std::string(option.name) + " " + std::string(option.value);
     }
-    return "Uso: " + name + " " + synopsis(false) + "\n" +  //
-           "     " + name + " " + amounts + "\n" +          //
-           "                 " + synopsis(true) + " e le stesse opzioni\n" +
+    return "Uso: " + name + " " + synopsis(Synopsis::kForm) + "\n" +  //
+           "     " + name + " " + amounts + "\n" +                    //
+           "                 " + synopsis(Synopsis::kCalculation) + " e le stesse opzioni\n" +
+           wrapped("     " + name + " --totale - --colonna N|NOME " +
+                   synopsis(Synopsis::kRegister) + " e le stesse opzioni") +
            "Scorporo dell'I.V.A.: noti l'aliquota e uno degli importi di una fattura\n"
            "(totale, I.V.A. o imponibile), ricava gli altri due, arrotondati al\n"
            "centesimo di Euro o alla Lira, con imponibile piu' I.V.A. uguale al totale.\n"
@@ -391,6 +472,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
   bool calculation = false;
   for (const Option* option : given)
     calculation = calculation || option->group == OptionGroup::kAmount;
+  if (!gave(given, OptionId::kColumn)) {
+    for (const Option* option : given) {
+      if (option->group == OptionGroup::kRegister)
+        return error(std::string(option->name) + " vale per un registro: serve anche --colonna");
+    }
+  } else if (line.amount != "-") {
+    return error("--colonna vale per una lista: serve l'importo \"-\", come --totale -");
+  }
   if (!calculation) {
     for (const Option* option : given) {
       if (option->forCalculation)
@@ -399,7 +488,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     }
     return line;  // the full-screen calculator
   }
-  line.action = line.amount == "-" ? CommandLine::kList : CommandLine::kCompute;
+  line.action = line.amount != "-"    ? CommandLine::kCompute
+                : line.column.empty() ? CommandLine::kList
+                                      : CommandLine::kRegister;
   return line;
 }
 

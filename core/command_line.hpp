@@ -16,9 +16,10 @@ namespace velmorantis {
 
 struct CommandLine {
   enum Action {
-    kRun,      // the full-screen calculator
-    kCompute,  // one amount, printed as the summary lines
-    kList,     // amounts from standard input, one a line, to CSV
+    kRun,       // the full-screen calculator
+    kCompute,   // one amount, printed as the summary lines
+    kList,      // amounts from standard input, one a line, to CSV
+    kRegister,  // a column of a delimited file from standard input, every record kept
     kHelp,
     kVersion,
     kError,
@@ -32,6 +33,14 @@ struct CommandLine {
   std::optional<int> rateHundredths;        // --aliquota
   std::optional<Currency> currency;         // --euro or --lire; empty: by the year, as the form
   SplitMethod method = SplitMethod::kForm;  // --metodo
+  // A register: the field of the amount and of the rate (a number from 1
+  // or a header's name; empty: none), the separator, whether the first
+  // record is a header, and totals per rate instead of the records.
+  std::string column;
+  std::string rateColumn;
+  char separator = ';';
+  bool header = false;
+  bool summary = false;
   // Where the fixed rates came from: empty for the defaults, else
   // "--aliquote" or the settings file's name.
   std::string fixedRatesFrom;

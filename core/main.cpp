@@ -7,6 +7,7 @@
 #include "core/command_line.hpp"
 #include "core/messages.hpp"
 #include "core/quick_calculation.hpp"
+#include "core/register_mode.hpp"
 #include "screen/text_console.hpp"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
       if (!line.rateHundredths) std::fputs(rateNotice(line).c_str(), stderr);
       return computeOne(line, currency(), stdout, stderr);
     case CommandLine::kList: return computeList(line, currency(), 0, 1, 2);
+    case CommandLine::kRegister: return computeRegister(line, currency(), 0, 1, 2);
     case CommandLine::kRun: break;
   }
 

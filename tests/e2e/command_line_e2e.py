@@ -21,6 +21,125 @@ def run(*args, data=None, stdout=subprocess.PIPE):
                           stdin=None if data is not None else subprocess.DEVNULL)
 
 
+EXPORT = ("\ufeffdata;descrizione;importo;aliquota\r\n"
+          "2026-12-01;\"Caff\u00e8; cornetto\";3,50;10\r\n"
+          "2026-12-01;\"Libro \"\"Il nome\"\"\";18,00;4\r\n"
+          "2026-12-02;\"Nota di\r\ncredito\";-12,20;22\r\n"
+          "2026-12-02;Francobolli;2,50;esente\r\n"
+          "2026-12-03;Errore;abc;22\r\n"
+          "2026-12-03;Aliquota;10,00;cento\r\n"
+          "2026-12-04;Corto\r\n"
+          "2026-12-05;Cena;\u20ac 122;22 %\r\n").encode()
+
+
+def nearest(n, d):
+    """n / d to the nearest integer, halves away from zero, for n >= 0."""
+    return (2 * n + d) // (2 * d)
+
+
+def register_split(total, hundredths):
+    """The register's way, written here in integers: taxable and VAT."""
+    if hundredths == 0:
+        return total, 0
+    sign = -1 if total < 0 else 1
+    taxable = sign * nearest(abs(total) * 10000, 10000 + hundredths)
+    return taxable, total - taxable
+
+
+def cents(text):
+    return int(text.replace(",", "")) if text else None
+
+
+def register_checks(results):
+    register = [PROGRAM, "--totale", "-", "--colonna", "importo", "--colonna-aliquota", "aliquota", "--euro"]
+    done = subprocess.run(register, input=EXPORT, capture_output=True)
+    out = done.stdout.decode()
+    results.check("register: every record kept, in order, bytes as they were", out ==
+                  "\ufeffdata;descrizione;importo;aliquota;imponibile;iva;totale\r\n"
+                  "2026-12-01;\"Caff\u00e8; cornetto\";3,50;10;3,18;0,32;3,50\r\n"
+                  "2026-12-01;\"Libro \"\"Il nome\"\"\";18,00;4;17,31;0,69;18,00\r\n"
+                  "2026-12-02;\"Nota di\r\ncredito\";-12,20;22;-10,00;-2,20;-12,20\r\n"
+                  "2026-12-02;Francobolli;2,50;esente;2,50;0,00;2,50\r\n"
+                  "2026-12-03;Errore;abc;22;;;\r\n"
+                  "2026-12-03;Aliquota;10,00;cento;;;\r\n"
+                  "2026-12-04;Corto;;;\r\n"
+                  "2026-12-05;Cena;\u20ac 122;22 %;100,00;22,00;122,00\r\n", repr(out))
+    errors = done.stderr.decode().splitlines()
+    results.check("register: bad records by the line of the file they begin on, status 1",
+                  done.returncode == 1 and len(errors) == 3 and errors[0].startswith("riga 7: importo non valido")
+                  and errors[1].startswith("riga 8: aliquota non valida \"cento\"")
+                  and errors[2] == "riga 9: manca il campo 3 dell'importo", repr(errors))
+
+    # By number, with --intestazione, and each separator.
+    for name, sep in ((",", ","), ("|", "|"), ("tab", "\t"), (";", ";")):
+        data = ("d%sn%simporto\nx%s\"a%sb\"%s1220\ny%sz%s-244\n" % ((sep,) * 7)).encode()
+        got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--intestazione", "--separatore", name,
+                              "--aliquota", "22", "--euro"], input=data, capture_output=True)
+        q = '"' if sep == "," else ""
+        fig = lambda t: q + t + q
+        wanted = ("d{s}n{s}importo{s}imponibile{s}iva{s}totale\n"
+                  "x{s}\"a{s}b\"{s}1220{s}{a}{s}{b}{s}{c}\n"
+                  "y{s}z{s}-244{s}{d}{s}{e}{s}{f}\n").format(
+            s=sep, a=fig("1000,00"), b=fig("220,00"), c=fig("1220,00"), d=fig("-200,00"), e=fig("-44,00"),
+            f=fig("-244,00"))
+        results.check("register: separator %s" % name, got.returncode == 0 and got.stdout.decode() == wanted,
+                      repr(got.stdout) + repr(got.stderr))
+
+    # Totals per rate, checked against sums and splits computed here.
+    summary = subprocess.run(register + ["--riepilogo", "--metodo", "registro"], input=EXPORT,
+                             capture_output=True)
+    rows = [line.split(";") for line in summary.stdout.decode().splitlines()]
+    good = [(350, 1000), (1800, 400), (-1220, 2200), (250, 0), (12200, 2200)]
+    wanted = [["aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"]]
+    all_split = [0, 0]
+    for rate, label in ((0, "esente"), (400, "4"), (1000, "10"), (2200, "22")):
+        members = [t for t, r in good if r == rate]
+        splits = [register_split(t, rate) for t in members]
+        total = sum(members)
+        whole = register_split(total, rate)
+        all_split = [all_split[0] + whole[0], all_split[1] + whole[1]]
+        wanted.append([label, len(members), total, sum(s[0] for s in splits), sum(s[1] for s in splits),
+                       whole[0], whole[1]])
+    wanted.append(["tutte", len(good), sum(t for t, _ in good), sum(w[3] for w in wanted[1:]),
+                   sum(w[4] for w in wanted[1:]), all_split[0], all_split[1]])
+    parsed = [rows[0]] + [[r[0], int(r[1])] + [cents(x) for x in r[2:]] for r in rows[1:]]
+    results.check("register: --riepilogo, sums and splits as computed here", summary.returncode == 1
+                  and parsed == wanted, repr(parsed) + " != " + repr(wanted))
+
+    # A random register of 100000 records, 1 % of them bad: as many records
+    # out as in, in the same order.
+    rng = random.Random(3)
+    lines = ["n;descrizione;importo"]
+    bad = 0
+    for i in range(100000):
+        if rng.random() < 0.01:
+            amount = rng.choice(["x", "", "1,2,3", "0"])
+            bad += 1
+        else:
+            amount = "%d,%02d" % (rng.randrange(0, 100000), rng.randrange(1, 100))
+        text = rng.choice(["semplice", "\"con; separatore\"", "\"a capo\nqui\"", "\"\"\"citato\"\"\""])
+        lines.append("%d;%s;%s" % (i, text, amount))
+    data = ("\n".join(lines) + "\n").encode()
+    big = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "importo", "--aliquota", "22", "--euro"],
+                         input=data, capture_output=True)
+    import csv
+    import io
+    records = list(csv.reader(io.StringIO(big.stdout.decode(), newline=""), delimiter=";"))
+    order = [r[0] for r in records[1:]] == [str(i) for i in range(100000)]
+    results.check("register: 100000 records out of 100000 in, in order, %d bad" % bad,
+                  len(records) == 100001 and order and big.stderr.decode().count("\n") == bad
+                  and big.returncode == 1, "%d records, order %s" % (len(records), order))
+
+    # The exit statuses.
+    missing = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "nome"], input=EXPORT, capture_output=True)
+    results.check("register: a named column not in the header, status 2", missing.returncode == 2
+                  and missing.stdout == b"" and b"la colonna \"nome\"" in missing.stderr, repr(missing.stderr))
+    clean = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "2", "--lire", "--aliquota", "10"],
+                           input=b"a;1100\nb;-1100\n", capture_output=True)
+    results.check("register: all good, status 0", clean.returncode == 0 and clean.stdout ==
+                  b"a;1100;1000;100;1100\nb;-1100;-1000;-100;-1100\n", repr(clean.stdout))
+
+
 def main():
     results = Results()
 
@@ -114,6 +233,8 @@ def main():
                   and "\\x1b]0;owned\\x07" in lines[0] and "\\x1b[2J" in lines[1] and "12\\x00" in lines[2]
                   and "12\\xe2\\x82" in lines[3], repr(nasty.stderr))
 
+    register_checks(results)
+
     one = run("--totale", "1.220,00", "--aliquota", "22", "--euro")
     results.check("one amount: the summary lines", one.returncode == 0 and one.stdout.decode() ==
                   "Imponibile  E.       1.000,00\nI.V.A.      E.         220,00\nTotale      E.       1.220,00\n",
@@ -152,8 +273,8 @@ def main():
     # Every option of the help is in the man page, and the other way round.
     with open(MAN_PAGE, encoding="utf-8") as f:
         page = f.read().replace("\\-", "-")
-    in_help = set(re.findall(r"--[a-z]+", help_run.stdout.decode()))
-    in_page = set(re.findall(r"--[a-z]+", page))
+    in_help = set(re.findall(r"--[a-z]+(?:-[a-z]+)*", help_run.stdout.decode()))
+    in_page = set(re.findall(r"--[a-z]+(?:-[a-z]+)*", page))
     results.check("man page and --help name the same options", in_help == in_page,
                   "help only: %s; page only: %s" % (sorted(in_help - in_page), sorted(in_page - in_help)))
     return results.finish()
