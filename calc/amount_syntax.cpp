@@ -140,7 +140,75 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+namespace {
+
+// The figures a list holds by the million: digits, thousands points and a
+// decimal comma or point, read in one pass without a copy. False when the
+// text is anything else, or wrong: the full reading then decides, and
+// words its message. It takes exactly what the full reading takes, with
+// the same value (a test holds the two side by side).
+bool plainAmount(std::string_view text, bool euro, std::int64_t& units) {
+  // At most 18 characters: no run of digits can pass the 64-bit range.
+  if (text.empty() || text.size() > 18) return false;
+  std::int64_t whole = 0;
+  std::size_t significant = 0;  // whole digits after the leading zeros
+  std::size_t group = 0;        // digits since the last point
+  std::size_t points = 0;
+  std::size_t lastPoint = 0;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      whole = whole * 10 + (c - '0');
+      if (whole != 0) ++significant;
+      ++group;
+      continue;
+    }
+    if (c == ',') break;
+    if (c != '.') return false;
+    // The first group has one to three digits, every later one three.
+    if (group == 0 || (points > 0 ? group != 3 : group > 3)) return false;
+    ++points;
+    lastPoint = i;
+    group = 0;
+  }
+  std::int64_t cents = 0;
+  if (i < text.size()) {  // a comma: one or two decimals after it, nothing else
+    const std::string_view decimals = text.substr(i + 1);
+    if (group == 0 || (points > 0 && group != 3) || decimals.empty() || decimals.size() > 2 ||
+        !euro)
+      return false;
+    for (char c : decimals) {
+      if (c < '0' || c > '9') return false;
+      cents = cents * 10 + (c - '0');
+    }
+    if (decimals.size() == 1) cents *= 10;
+  } else if (points == 1 && group >= 1 && group <= 2) {
+    // "1220.5": one point with one or two digits after it is a decimal point.
+    if (!euro || lastPoint == 0) return false;
+    std::int64_t tail = 0;
+    for (std::size_t k = lastPoint + 1; k < text.size(); ++k) tail = tail * 10 + (text[k] - '0');
+    cents = group == 1 ? tail * 10 : tail;
+    for (std::size_t k = 0; k < group; ++k) whole /= 10;
+    significant = significant > group ? significant - group : 0;
+  } else if (group == 0 || (points > 0 && group != 3)) {
+    return false;
+  }
+  if (significant > kMostWholeDigits) return false;
+  units = euro ? whole * 100 + cents : whole;
+  return true;
+}
+
+}  // namespace
+
 ParsedNumber parseAmount(std::string_view text, Currency currency) {
+  ParsedNumber parsed;
+  parsed.ok = plainAmount(trimmed(text), currency == Currency::kEuro, parsed.units);
+  if (parsed.ok) return parsed;
+  return parseAmountInFull(text, currency);
+}
+
+ParsedNumber parseAmountInFull(std::string_view text, Currency currency) {
   const bool euro = currency == Currency::kEuro;
   constexpr std::string_view kWhat = "importo non valido";
   const std::string_view number = withoutBlanks(text);

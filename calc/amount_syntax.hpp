@@ -27,6 +27,9 @@ struct ParsedNumber {
 // "L. 1.000"); a mark of the other currency is refused. Blanks around are
 // ignored. Euro takes at most two decimals, Lire none.
 ParsedNumber parseAmount(std::string_view text, Currency currency);
+// The same without the quick reading of plain figures that parseAmount
+// tries first: for the test that the two agree.
+ParsedNumber parseAmountInFull(std::string_view text, Currency currency);
 
 // A rate in percent, 0.01 to 99.99, with at most two decimals after a
 // point or a comma: "22", "4,5", "10.00".

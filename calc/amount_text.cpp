@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace velmorantis {
 
@@ -72,24 +73,46 @@ std::string amountText(std::int64_t units, Currency currency) {
   return text;
 }
 
+char* putPlainUnits(char* at, std::int64_t units, Currency currency) {
+  // Two digits at a time from the right, straight into place once the
+  // length is known: a list writes three of these for each of its lines.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  if (units < 0) *at++ = '-';
+  std::uint64_t magnitude =
+      units < 0 ? ~static_cast<std::uint64_t>(units) + 1 : static_cast<std::uint64_t>(units);
+  const bool euro = currency == Currency::kEuro;
+  std::size_t digits = 1;
+  for (std::uint64_t power = 10; digits < 20 && magnitude >= power; power *= 10) ++digits;
+  if (euro && digits < 3) digits = 3;  // "0,05"
+  char* end = at + digits + (euro ? 1 : 0);
+  char* first = end;
+  const auto pair = [&](std::uint64_t two) {
+    first -= 2;
+    std::memcpy(first, kPairs + 2 * two, 2);
+  };
+  if (euro) {
+    pair(magnitude % 100);
+    *--first = ',';
+    magnitude /= 100;
+  }
+  while (magnitude >= 100) {
+    pair(magnitude % 100);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    pair(magnitude);
+  } else if (first > at) {
+    *--first = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
 void appendPlainUnits(std::string& out, std::int64_t units, Currency currency) {
-  std::array<char, 24> buffer{};
-  const std::string_view digits = magnitudeDigits(units, buffer);
-  if (units < 0) out += '-';
-  if (currency == Currency::kLire) {
-    out += digits;
-    return;
-  }
-  // Euro: at least "0,0d", the comma before the last two digits.
-  if (digits.size() < 3) {
-    out += "0,";
-    if (digits.size() < 2) out += '0';
-    out += digits;
-    return;
-  }
-  out.append(digits.substr(0, digits.size() - 2));
-  out += ',';
-  out.append(digits.substr(digits.size() - 2));
+  char text[kMostPlainUnits];
+  out.append(text, static_cast<std::size_t>(putPlainUnits(text, units, currency) - text));
 }
 
 }  // namespace velmorantis

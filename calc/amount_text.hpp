@@ -33,5 +33,9 @@ std::string amountText(std::int64_t units, Currency currency);
 // The same count for a spreadsheet: "1220,00" in Euro, "1220" in Lire, a
 // leading minus for a credit note, no thousands separators.
 void appendPlainUnits(std::string& out, std::int64_t units, Currency currency);
+// The same written at at, which has room for kMostPlainUnits characters;
+// the end of what was written.
+inline constexpr std::size_t kMostPlainUnits = 24;
+char* putPlainUnits(char* at, std::int64_t units, Currency currency);
 
 }  // namespace velmorantis

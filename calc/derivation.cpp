@@ -5,10 +5,24 @@
 
 namespace velmorantis {
 
+namespace {
+
+// x to the nearest integer, ties to the even one, as nearbyint does in the
+// default rounding mode, which the program never changes: below 2^52 the
+// addition of 2^52 leaves no fraction, and the hardware's own rounding of
+// that addition is the one wanted. Written out because this runs three
+// times for every line of a list, and nearbyint is a library call.
+double nearestEven(double x) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  if (!(std::fabs(x) < kTwo52)) return x;  // already whole, or not a number
+  return x >= 0 ? (x + kTwo52) - kTwo52 : (x - kTwo52) + kTwo52;
+}
+
+}  // namespace
+
 std::optional<std::int32_t> wholeUnits(double x, Currency currency) {
-  // nearbyint rounds in the default mode, to nearest with ties to even; the
-  // range is checked on the rounded double, before any conversion.
-  const double units = std::nearbyint(x * unitsPerAmount(currency));
+  // The range is checked on the rounded double, before any conversion.
+  const double units = nearestEven(x * unitsPerAmount(currency));
   if (!(units >= std::numeric_limits<std::int32_t>::min() &&
         units <= std::numeric_limits<std::int32_t>::max())) {
     return std::nullopt;
@@ -23,7 +37,7 @@ std::optional<double> roundToUnit(double x, Currency currency) {
 }
 
 std::int64_t unitCount(double x, Currency currency) {
-  const double units = std::nearbyint(x * unitsPerAmount(currency));
+  const double units = nearestEven(x * unitsPerAmount(currency));
   // Amounts here are at most about 2^32 units; the clamp only keeps a
   // conversion of anything larger defined.
   constexpr double kLimit = 9.0e15;
@@ -53,6 +67,7 @@ bool registerSplit(Derivation& d, double rate, Currency currency) {
   const std::optional<UnitAmounts> units =
       splitRegister(d.knownAmount, unitCount(d.knownValue, currency), static_cast<int>(hundredths));
   if (!units) return false;
+  d.units = *units;
   const double scale = unitsPerAmount(currency);
   d.amounts = {static_cast<double>(units->total) / scale, static_cast<double>(units->vat) / scale,
                static_cast<double>(units->taxable) / scale};
@@ -134,30 +149,41 @@ Derivation deriveAmounts(const Amounts& given, double rate, Currency currency, S
 
   // Parts past kMostUnits units cannot be held in whole units: refused
   // like a zero amount, with the amounts as the derivation left them.
-  const std::optional<double> taxable = roundToUnit(a.taxable, currency);
-  const std::optional<double> vat = taxable ? roundToUnit(*taxable * rate, currency) : std::nullopt;
+  const double scale = unitsPerAmount(currency);
+  const std::optional<std::int32_t> taxable = wholeUnits(a.taxable, currency);
+  const std::optional<std::int32_t> vat =
+      taxable ? wholeUnits(static_cast<double>(*taxable) / scale * rate, currency) : std::nullopt;
   if (!vat) {
     d.outcome = Derivation::kOutOfRange;
     return d;
   }
-  a.taxable = *taxable;
-  a.vat = *vat;
+  a.taxable = static_cast<double>(*taxable) / scale;
+  a.vat = static_cast<double>(*vat) / scale;
 
   // The given amount goes back as it was; the sum closes on the other side.
+  // The counts of units close it too: the amounts are whole units far
+  // within a double's precision, so these are the counts they show.
+  const std::int64_t known = unitCount(d.knownValue, currency);
   switch (d.knownAmount) {
     case KnownAmount::kTotal:
       a.total = d.knownValue;
       a.taxable = a.total - a.vat;
+      d.units = {known - *vat, *vat, known};
       break;
     case KnownAmount::kVat:
       a.vat = d.knownValue;
       a.total = a.taxable + a.vat;
+      d.units = {*taxable, known, *taxable + known};
       break;
     case KnownAmount::kTaxable:
       a.taxable = d.knownValue;
       a.total = a.taxable + a.vat;
+      d.units = {known, *vat, known + *vat};
       break;
-    case KnownAmount::kNone: a.total = a.taxable + a.vat; break;
+    case KnownAmount::kNone:
+      a.total = a.taxable + a.vat;
+      d.units = {*taxable, *vat, std::int64_t{*taxable} + *vat};
+      break;
   }
   d.outcome = Derivation::kDone;
   return d;

@@ -59,6 +59,7 @@ struct Derivation {
   // Done: the results. Refused: the amounts as the derivation left them
   // before rounding.
   Amounts amounts;
+  UnitAmounts units;                             // done: the results as counts of whole units
   KnownAmount knownAmount = KnownAmount::kNone;  // none when no amount could be the given one
   double knownValue = 0;
 };

@@ -73,7 +73,7 @@ Calculation calculate(std::string_view text, KnownAmount known, int rateHundredt
     return calculation;
   }
   calculation.outcome = Calculation::kDone;
-  calculation.units = unitsOf(derivation.amounts, currency);
+  calculation.units = derivation.units;
   if (credit) {
     UnitAmounts& units = calculation.units;
     units = {-units.taxable, -units.vat, -units.total};

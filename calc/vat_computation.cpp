@@ -46,7 +46,7 @@ void computeAmounts(CalculatorState& state, TextConsole& console) {
     beep(console);
     return;
   }
-  drawSummaryLines(console, unitsOf(d.amounts, currency), currency);
+  drawSummaryLines(console, d.units, currency);
 }
 
 }  // namespace velmorantis

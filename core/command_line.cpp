@@ -395,8 +395,8 @@ Esempi:
   velmorantis --iva 44 --aliquota 22 --metodo registro
   velmorantis --totale "-€ 1.220,00" --aliquota 22
   velmorantis --totale - --aliquota 22 < totali.txt > scorporo.csv
-  velmorantis --totale - --colonna importo --colonna-aliquota 4 < cassa.csv
-  velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo < cassa.csv
+  velmorantis --totale - --colonna importo --colonna-aliquota 4 <r.csv
+  velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo <r.csv
 
 Registri: ogni record esce com'era, seguito da imponibile;iva;totale; un
 record sbagliato esce con i tre campi vuoti ed e' segnalato con la riga del

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "calc/amount_syntax.hpp"
@@ -48,14 +49,17 @@ void takeLine(ListIo& io, const CommandLine& line, Currency currency, const Reco
     reportLine(io, record.line, "importo \"" + std::string(text) + "\": " + calculation.message);
     return;
   }
-  std::string& rows = io.rows;
-  rows.append(text);
+  // The row is made in place and appended once: this runs for every line.
+  char row[kLongestLine + 3 * (kMostPlainUnits + 1) + 1];
+  std::memcpy(row, text.data(), text.size());
+  char* at = row + text.size();
   for (std::int64_t figure :
        {calculation.units.taxable, calculation.units.vat, calculation.units.total}) {
-    rows += ';';
-    appendPlainUnits(rows, figure, currency);
+    *at++ = ';';
+    at = putPlainUnits(at, figure, currency);
   }
-  rows += '\n';
+  *at++ = '\n';
+  io.rows.append(row, static_cast<std::size_t>(at - row));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/console_support.hpp"
 
@@ -169,6 +172,59 @@ TEST(RoundToUnit, TiesGoToTheEvenUnit) {
   EXPECT_FALSE(wholeUnits(2147483647.5, Currency::kLire));
   EXPECT_FALSE(wholeUnits(21474836.48, Currency::kEuro));
   EXPECT_FALSE(wholeUnits(1e300, Currency::kLire));
+}
+
+}  // namespace
+}  // namespace velmorantis
+
+namespace velmorantis {
+namespace {
+
+// The counts of units a derivation gives are the counts its amounts show:
+// the list's figures and the form's are the same.
+TEST(DeriveAmounts, ItsCountsOfUnitsAreThoseItsAmountsShow) {
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 300000; ++i) {
+    const Currency currency = i % 2 == 0 ? Currency::kEuro : Currency::kLire;
+    const int hundredths = i % 5 == 0 ? 2200 : static_cast<int>(random() % 9999 + 1);
+    const double amount = static_cast<double>(random() % 100000000 + 1) / unitsPerAmount(currency);
+    Amounts given;
+    (i % 3 == 0 ? given.total : i % 3 == 1 ? given.vat : given.taxable) = amount;
+    for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kRegister}) {
+      const Derivation d = deriveAmounts(given, rateOfHundredths(hundredths), currency, method);
+      if (d.outcome != Derivation::kDone) continue;
+      const UnitAmounts shown{unitCount(d.amounts.taxable, currency),
+                              unitCount(d.amounts.vat, currency),
+                              unitCount(d.amounts.total, currency)};
+      ASSERT_TRUE(d.units.taxable == shown.taxable && d.units.vat == shown.vat &&
+                  d.units.total == shown.total)
+          << amount << " at " << hundredths;
+    }
+  }
+}
+
+// Rounding to whole units goes to the nearest, ties to even, as nearbyint
+// does: halves, near-halves and the far ends.
+TEST(RoundToUnit, RoundsAsTheLibraryWould) {
+  std::mt19937_64 random(5);
+  std::vector<double> values = {0.5, 1.5, 2.5, -0.5, -2.5, 4503599627370495.5, 1e300, -1e300};
+  for (int i = 0; i < 200000; ++i) {
+    const double whole = static_cast<double>(random() % 10000000000);
+    values.push_back(whole + 0.5);
+    values.push_back(whole + std::nextafter(0.5, 0.0));
+    values.push_back(-(whole + 0.5));
+    values.push_back(static_cast<double>(random() % 1000000) / 100.0 * 0.22);
+  }
+  for (double x : values) {
+    const std::optional<std::int32_t> units = wholeUnits(x, Currency::kLire);
+    const double expected = std::nearbyint(x);
+    if (expected >= -2147483648.0 && expected <= 2147483647.0) {
+      ASSERT_TRUE(units.has_value()) << x;
+      ASSERT_EQ(static_cast<double>(*units), expected) << x;
+    } else {
+      ASSERT_FALSE(units.has_value()) << x;
+    }
+  }
 }
 
 }  // namespace
