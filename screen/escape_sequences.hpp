@@ -22,7 +22,8 @@ inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 inline constexpr std::string_view kBlackBackground = "\x1b[40m";
 // True black, where the terminal takes 24-bit colour.
 inline constexpr std::string_view kTrueBlackBackground = "\x1b[48;2;0;0;0m";
-inline constexpr std::string_view kForeground24 = "\x1b[38;2;";  // then "r;g;bm"
+// Black as entry 16 of the 256 colours, which themes leave alone.
+inline constexpr std::string_view k256BlackBackground = "\x1b[48;5;16m";
 inline constexpr std::string_view kClearScreen = "\x1b[2J";  // erases in the background in force
 inline constexpr std::string_view kCursorHome = "\x1b[H";
 inline constexpr std::string_view kBell = "\a";

@@ -63,8 +63,18 @@ void emitGlyph(std::string& out, RenderState& state, char32_t glyph) {
 
 void setColour(std::string& out, RenderState& state, int colour) {
   if (state.colour == colour) return;
-  appendForeground(out, colour, state.trueColour);
+  appendForeground(out, colour, state.depth);
   state.colour = colour;
+}
+
+void setBackground(std::string& out, RenderState& state, int colour) {
+  if (state.background == colour) return;
+  if (colour == 0) {
+    out += blackBackground(state.depth);
+  } else {
+    appendBackground(out, colour, state.depth);
+  }
+  state.background = colour;
 }
 
 // "ESC [ n final", the count left out where it is 1.
@@ -95,9 +105,11 @@ std::string rewrite(const Grid& grid, const RenderState& state, bool joins, int 
                     int to, std::size_t limit) {
   std::string cells;
   bool lastBlank = state.lastBlank;
+  if (state.background != 0) return {};  // blanks would show the background in force
   for (int c = from; c < to; ++c) {
     const Cell& cell = grid[cellIndex(row, c)];
     if (cell.glyph != U' ' && cell.colour != state.colour) return {};
+    if (sentAsBackground(cell.glyph, state)) return {};
     appendRunGlyph(cells, joins, lastBlank, cell.glyph, state.utf8);
     if (cells.size() > limit) return {};
   }
@@ -154,8 +166,14 @@ void moveTo(std::string& out, RenderState& state, const Grid& grid, int row, int
 }
 
 void putCell(std::string& out, RenderState& state, const Cell& cell, int row, int column) {
-  if (cell.glyph != U' ') setColour(out, state, cell.colour);
-  emitGlyph(out, state, cell.glyph);
+  if (sentAsBackground(cell.glyph, state)) {
+    setBackground(out, state, cell.colour);
+    emitGlyph(out, state, U' ');
+  } else {
+    setBackground(out, state, 0);
+    if (cell.glyph != U' ') setColour(out, state, cell.colour);
+    emitGlyph(out, state, cell.glyph);
+  }
   // With autowrap off the cursor stays on the last column; where exactly
   // depends on the terminal's width, so it counts as unknown.
   state.row = row;
@@ -167,6 +185,7 @@ void putCell(std::string& out, RenderState& state, const Cell& cell, int row, in
 // the cells beyond the grid are painted black.
 void paintBlanks(std::string& out, RenderState& state, int row, int fromColumn) {
   if (state.terminalColumns < fromColumn) return;
+  setBackground(out, state, 0);
   ansi::appendCursorPosition(out, row, fromColumn);
   out.append(static_cast<std::size_t>(state.terminalColumns - fromColumn + 1), ' ');
   state.row = 0;
@@ -176,9 +195,10 @@ void paintBlanks(std::string& out, RenderState& state, int row, int fromColumn) 
 // beyond its cell survives, then every cell in order.
 void repaintAll(const Grid& grid, RenderState& state, std::string& out) {
   out += ansi::kResetAttributes;
-  out += state.trueColour ? ansi::kTrueBlackBackground : ansi::kBlackBackground;
+  out += blackBackground(state.depth);
   out += ansi::kClearScreen;
   state.colour = -1;
+  state.background = 0;
   state.row = 0;
   for (int row = 1; row <= kRows; ++row) {
     moveTo(out, state, grid, row, 1);
@@ -199,21 +219,54 @@ int ansiForeground(int pcColour) {
   return pcColour >= 8 ? 90 + base : 30 + base;
 }
 
-void appendForeground(std::string& out, int pcColour, bool trueColour) {
-  if (!trueColour) {
-    out += ansi::kCsi;
-    out += std::to_string(ansiForeground(pcColour));
-    out += 'm';
-    return;
+namespace {
+
+// "ESC [ 38;..." or "48;...": a colour at a depth; ground 30 (fore) or 40 (back).
+void appendColour(std::string& out, int pcColour, ColourDepth depth, int ground) {
+  const auto pc = static_cast<std::size_t>(pcColour & 15);
+  out += ansi::kCsi;
+  switch (depth) {
+    case ColourDepth::k16:
+      // Backgrounds are ten above: 40 to 47, and 100 to 107 for the bright.
+      out += std::to_string(ansiForeground(pcColour) + (ground - 30));
+      break;
+    case ColourDepth::k256:
+      out += std::to_string(ground + 8);
+      out += ";5;";
+      out += std::to_string(k256Palette[pc].index);
+      break;
+    case ColourDepth::k24Bit: {
+      const std::uint32_t rgb = kPcPalette[pc];
+      out += std::to_string(ground + 8);
+      out += ";2;";
+      out += std::to_string(rgb >> 16);
+      out += ';';
+      out += std::to_string((rgb >> 8) & 0xFF);
+      out += ';';
+      out += std::to_string(rgb & 0xFF);
+      break;
+    }
   }
-  const std::uint32_t rgb = kPcPalette[static_cast<std::size_t>(pcColour & 15)];
-  out += ansi::kForeground24;
-  out += std::to_string(rgb >> 16);
-  out += ';';
-  out += std::to_string((rgb >> 8) & 0xFF);
-  out += ';';
-  out += std::to_string(rgb & 0xFF);
   out += 'm';
+}
+
+}  // namespace
+
+void appendForeground(std::string& out, int pcColour, ColourDepth depth) {
+  appendColour(out, pcColour, depth, 30);
+}
+
+void appendBackground(std::string& out, int pcColour, ColourDepth depth) {
+  appendColour(out, pcColour, depth, 40);
+}
+
+std::string_view blackBackground(ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::k16: return ansi::kBlackBackground;
+    case ColourDepth::k256: return ansi::k256BlackBackground;
+    case ColourDepth::k24Bit: return ansi::kTrueBlackBackground;
+  }
+  return ansi::kBlackBackground;
 }
 
 void appendGlyph(std::string& out, char32_t glyph, bool utf8) {
@@ -237,7 +290,8 @@ void renderFrame(const Grid& grid, RenderState& state, std::string& out) {
     for (int column = 1; column <= kColumns; ++column) {
       const std::size_t i = cellIndex(row, column);
       if (!repaintNext && sameLook(grid[i], state.shown[i])) continue;
-      repaintNext = state.utf8 && mayOverhang(state.shown[i].glyph);
+      repaintNext = state.utf8 && mayOverhang(state.shown[i].glyph) &&
+                    !sentAsBackground(state.shown[i].glyph, state);
       moveTo(out, state, grid, row, column);
       putCell(out, state, grid[i], row, column);
       state.shown[i] = grid[i];

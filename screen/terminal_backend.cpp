@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "screen/escape_sequences.hpp"
+#include "screen/terminal_colours.hpp"
 #include "screen/text_console.hpp"
 
 namespace velmorantis {
@@ -239,6 +240,7 @@ bool takeTerminal(TerminalBackend& terminal, int when = TCSANOW) {
   gRestore.taken = 1;
   terminal.render.shownValid = false;
   terminal.render.colour = -1;
+  terminal.render.background = -1;
   terminal.render.row = 0;
   terminal.noticeShown = false;
   return true;
@@ -283,9 +285,9 @@ void showSizeNotice(TerminalBackend& terminal) {
       "oppure premere Ctrl-C per uscire.",
   };
   std::string out(ansi::kResetAttributes);
-  out += terminal.render.trueColour ? ansi::kTrueBlackBackground : ansi::kBlackBackground;
+  out += blackBackground(terminal.render.depth);
   out += ansi::kClearScreen;
-  appendForeground(out, kWhite, terminal.render.trueColour);
+  appendForeground(out, kWhite, terminal.render.depth);
   int row = 1;
   for (const std::string& line : lines) {
     if (row > terminal.render.terminalRows) break;
@@ -294,6 +296,7 @@ void showSizeNotice(TerminalBackend& terminal) {
   }
   writeFrame(terminal, out);
   terminal.render.colour = -1;
+  terminal.render.background = -1;
   terminal.render.row = 0;
   terminal.noticeShown = true;
 }
@@ -474,13 +477,6 @@ constexpr ConsoleDevice kTerminalDevice = {terminalPoll, terminalSleep, terminal
 
 }  // namespace
 
-bool announcesTrueColour() {
-  const char* value = std::getenv("COLORTERM");
-  if (value == nullptr) return false;
-  const std::string_view text(value);
-  return text == "truecolor" || text == "24bit";
-}
-
 void restoreTerminal() {
   // Held so that an exit signal cannot find the flag cleared and end the
   // program before the settings are back.
@@ -521,7 +517,10 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   terminal->inFd = inFd;
   terminal->outFd = outFd;
   terminal->render.utf8 = localeIsUtf8();
-  terminal->render.trueColour = announcesTrueColour();
+  terminal->render.depth = environmentColourDepth();
+  // The Linux console takes no bright backgrounds: its blocks stay glyphs.
+  const char* term = std::getenv("TERM");
+  terminal->render.solidBlocks = term == nullptr || std::string_view(term) != "linux";
 
   // From raw mode to installed handlers no exit signal may strike: it
   // would end the program with the terminal still raw.

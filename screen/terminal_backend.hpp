@@ -39,7 +39,4 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
 // twice, and not to be cut short by an exit signal.
 void restoreTerminal();
 
-// Whether the environment says the terminal shows 24-bit colour.
-bool announcesTrueColour();
-
 }  // namespace velmorantis

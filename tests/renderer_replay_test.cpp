@@ -33,65 +33,74 @@ struct Emulator {
   }
 };
 
+// A colour as the emulator holds it: the ANSI number's index with 16
+// colours, the cube or ramp entry with 256, the PC shade in 24 bits.
+void expectColour(const VTermColor& got, int pc, ColourDepth depth, int row, int column) {
+  switch (depth) {
+    case ColourDepth::k16: {
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got)) << row << "," << column;
+      const int ansi = ansiForeground(pc);
+      ASSERT_EQ(got.indexed.idx, ansi >= 90 ? ansi - 90 + 8 : ansi - 30) << row << "," << column;
+      break;
+    }
+    case ColourDepth::k256:
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got)) << row << "," << column;
+      ASSERT_EQ(got.indexed.idx, k256Palette[static_cast<std::size_t>(pc)].index)
+          << row << "," << column;
+      break;
+    case ColourDepth::k24Bit: {
+      ASSERT_TRUE(VTERM_COLOR_IS_RGB(&got)) << row << "," << column;
+      const std::uint32_t rgb = static_cast<std::uint32_t>(got.rgb.red) << 16 |
+                                static_cast<std::uint32_t>(got.rgb.green) << 8 | got.rgb.blue;
+      ASSERT_EQ(rgb, kPcPalette[static_cast<std::size_t>(pc)]) << row << "," << column;
+      break;
+    }
+  }
+}
+
 // The grid as the emulator shows it: glyph, and colour for what is not
-// blank, as ANSI numbers or as the PC shades in 24 bits.
-void expectShows(const Emulator& emulator, const Grid& grid, bool trueColour = false) {
+// blank; a block is a blank on a background of its colour, every other
+// cell on black.
+void expectShows(const Emulator& emulator, const Grid& grid, ColourDepth depth) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& want = grid[cellIndex(row, column)];
       const VTermScreenCell got = emulator.cell(row, column);
       const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
-      ASSERT_EQ(glyph, want.glyph) << row << "," << column;
+      const bool block = want.glyph == U'█';
+      ASSERT_EQ(glyph, block ? U' ' : want.glyph) << row << "," << column;
       ASSERT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&got.bg)) << "background of " << row << "," << column;
-      if (trueColour) {
-        ASSERT_TRUE(VTERM_COLOR_IS_RGB(&got.bg));
-        ASSERT_EQ(got.bg.rgb.red + got.bg.rgb.green + got.bg.rgb.blue, 0);
-      } else {
-        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg));
-        ASSERT_EQ(got.bg.indexed.idx, 0);
-      }
+      expectColour(got.bg, block ? want.colour : 0, depth, row, column);
       ASSERT_FALSE(got.attrs.bold);
-      if (want.glyph == U' ') continue;
-      if (trueColour) {
-        ASSERT_TRUE(VTERM_COLOR_IS_RGB(&got.fg)) << row << "," << column;
-        const std::uint32_t rgb = static_cast<std::uint32_t>(got.fg.rgb.red) << 16 |
-                                  static_cast<std::uint32_t>(got.fg.rgb.green) << 8 |
-                                  got.fg.rgb.blue;
-        ASSERT_EQ(rgb, kPcPalette[want.colour]) << row << "," << column;
-      } else {
-        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
-        const int ansi = ansiForeground(want.colour);
-        ASSERT_EQ(got.fg.indexed.idx, ansi >= 90 ? ansi - 90 + 8 : ansi - 30)
-            << row << "," << column;
-      }
+      if (want.glyph != U' ' && !block) expectColour(got.fg, want.colour, depth, row, column);
     }
   }
 }
 
 TEST(Renderer, IncrementalFramesShowWhatAFullRepaintShows) {
-  for (bool trueColour : {false, true}) {
-    SCOPED_TRACE(trueColour ? "24-bit colour" : "16 colours");
+  for (ColourDepth depth : {ColourDepth::k16, ColourDepth::k256, ColourDepth::k24Bit}) {
+    SCOPED_TRACE(static_cast<int>(depth));
     std::mt19937 random(42);
     Emulator incremental;
     RenderState state;
-    state.trueColour = trueColour;
+    state.depth = depth;
     Grid grid{};
     for (int frame = 0; frame < 200; ++frame) {
       grid = randomGrid(random, grid, frame % 10 == 0 ? 400 : static_cast<int>(random() % 30));
       std::string out;
       renderFrame(grid, state, out);
       incremental.feed(out);
-      if (frame % 20 == 19) expectShows(incremental, grid, trueColour);
+      if (frame % 20 == 19) expectShows(incremental, grid, depth);
     }
-    expectShows(incremental, grid, trueColour);
+    expectShows(incremental, grid, depth);
 
     Emulator full;
     RenderState fresh;
-    fresh.trueColour = trueColour;
+    fresh.depth = depth;
     std::string out;
     renderFrame(grid, fresh, out);
     full.feed(out);
-    expectShows(full, grid, trueColour);
+    expectShows(full, grid, depth);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include <string>
 #include <string_view>
 
@@ -123,6 +126,7 @@ TEST(Renderer, NoCellKeepsAnythingOfAGlyphBesideIt) {
     SmudgingTerminal terminal;
     terminal.clipping = clipping;
     RenderState state;
+    state.solidBlocks = false;  // blocks as glyphs, the ones that reach beyond their cells
     Grid grid{};
     for (int frame = 0; frame < 300; ++frame) {
       grid = randomGrid(random, grid, static_cast<int>(random() % 40));
@@ -146,13 +150,16 @@ TEST(Renderer, NoCellKeepsAnythingOfAGlyphBesideIt) {
 }
 
 TEST(Renderer, AFullRepaintBeginsWithARealEraseOnBlack) {
-  for (bool trueColour : {false, true}) {
+  const std::pair<ColourDepth, const char*> depths[] = {
+      {ColourDepth::k16, "\x1b[0m\x1b[40m\x1b[2J"},
+      {ColourDepth::k256, "\x1b[0m\x1b[48;5;16m\x1b[2J"},
+      {ColourDepth::k24Bit, "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"}};
+  for (const auto& [depth, erase] : depths) {
     RenderState state;
-    state.trueColour = trueColour;
+    state.depth = depth;
     std::string out;
     renderFrame(Grid{}, state, out);
-    EXPECT_EQ(
-        out.rfind(trueColour ? "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J" : "\x1b[0m\x1b[40m\x1b[2J", 0), 0u);
+    EXPECT_EQ(out.rfind(erase, 0), 0u);
   }
 }
 
@@ -174,10 +181,11 @@ TEST(Renderer, ChangesCostFewBytes) {
     }
   }
 
-  for (bool trueColour : {false, true}) {
-    SCOPED_TRACE(trueColour ? "24-bit colour" : "16 colours");
+  for (ColourDepth depth : {ColourDepth::k16, ColourDepth::k256, ColourDepth::k24Bit}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    const bool trueColour = depth == ColourDepth::k24Bit;
     RenderState form;
-    form.trueColour = trueColour;
+    form.depth = depth;
     Grid boxes{};
     const auto box = [&](int row, int colour, char32_t mark) {
       const auto c = static_cast<std::uint8_t>(colour);
@@ -203,10 +211,49 @@ TEST(Renderer, ColoursMapByColourNotByNumber) {
   const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
   for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(ansiForeground(pc), expected[pc]) << pc;
   std::string out;
-  appendForeground(out, 6, true);
-  appendForeground(out, 7, true);
-  appendForeground(out, 12, false);
-  EXPECT_EQ(out, "\x1b[38;2;170;85;0m\x1b[38;2;170;170;170m\x1b[91m");
+  appendForeground(out, 6, ColourDepth::k24Bit);
+  appendForeground(out, 7, ColourDepth::k24Bit);
+  appendForeground(out, 12, ColourDepth::k16);
+  appendForeground(out, 7, ColourDepth::k256);
+  appendBackground(out, 12, ColourDepth::k16);
+  appendBackground(out, 4, ColourDepth::k16);
+  appendBackground(out, 9, ColourDepth::k256);
+  EXPECT_EQ(out,
+            "\x1b[38;2;170;85;0m\x1b[38;2;170;170;170m\x1b[91m\x1b[38;5;248m\x1b[101m\x1b[41m"
+            "\x1b[48;5;63m");
+}
+
+// The 256-colour table is the nearest entry of the cube and the ramp to
+// each PC shade, as computed here, with its distance.
+TEST(Renderer, The256ColourEntriesAreTheNearest) {
+  std::vector<std::uint32_t> entries;
+  constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
+  for (int r : kLevels)
+    for (int g : kLevels)
+      for (int b : kLevels) entries.push_back(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
+  for (int i = 0; i < 24; ++i) {
+    const int v = 8 + 10 * i;
+    entries.push_back(static_cast<std::uint32_t>(v << 16 | v << 8 | v));
+  }
+  const auto distance = [](std::uint32_t a, std::uint32_t b) {
+    double sum = 0;
+    for (int shift : {16, 8, 0}) {
+      const double d =
+          static_cast<double>((a >> shift) & 255) - static_cast<double>((b >> shift) & 255);
+      sum += d * d;
+    }
+    return std::sqrt(sum);
+  };
+  for (std::size_t pc = 0; pc < 16; ++pc) {
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      if (distance(entries[i], kPcPalette[pc]) < distance(entries[nearest], kPcPalette[pc]))
+        nearest = i;
+    }
+    EXPECT_EQ(k256Palette[pc].index, static_cast<int>(nearest) + 16) << pc;
+    EXPECT_EQ(k256Palette[pc].rgb, entries[nearest]) << pc;
+    EXPECT_NEAR(k256Palette[pc].distance, distance(entries[nearest], kPcPalette[pc]), 0.05) << pc;
+  }
 }
 
 TEST(Renderer, WithoutUtf8GlyphsGoOutAsAsciiStandIns) {

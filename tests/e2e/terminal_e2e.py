@@ -15,25 +15,30 @@ PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
 
 
 def expected_cell(row, column):
+    """Glyph, foreground and background the grid demo's cell should show:
+    a block is a blank on a background of its colour."""
     if (row * 7 + column) % 5 == 0:
-        return " ", None
+        return " ", None, 40
     colour = (row + column) % 16
     ansi = (90 if colour >= 8 else 30) + PC_TO_ANSI[colour & 7]
-    return GLYPHS[(row * 3 + column) % 16], ansi
+    glyph = GLYPHS[(row * 3 + column) % 16]
+    if glyph == "█":
+        return " ", None, ansi + 10
+    return glyph, ansi, 40
 
 
 def grid_problems(cells):
     problems = []
     for row in range(1, 43):
         for column in range(1, 81):
-            glyph, fg = expected_cell(row, column)
+            glyph, fg, bg = expected_cell(row, column)
             try:
                 cell = cells[row - 1][column - 1]
             except IndexError:
                 return ["row %d is short" % row]
-            if cell.glyph != glyph or (fg is not None and cell.fg != fg) or cell.bg != 40:
-                problems.append("%d,%d: %r fg %s bg %s, wanted %r fg %s bg 40" %
-                                (row, column, cell.glyph, cell.fg, cell.bg, glyph, fg))
+            if cell.glyph != glyph or (fg is not None and cell.fg != fg) or cell.bg != bg:
+                problems.append("%d,%d: %r fg %s bg %s, wanted %r fg %s bg %s" %
+                                (row, column, cell.glyph, cell.fg, cell.bg, glyph, fg, bg))
     for column in range(1, 81):
         if cells[42][column - 1].bg != 40:
             problems.append("row 43 column %d not on black" % column)

@@ -71,8 +71,10 @@ class Terminal:
         self.env.pop("COLORTERM", None)  # the captures are read as 16 colours
         if env:
             self.env.update(env)
+        # The shell's TERM is a 16-colour one unless a test says otherwise,
+        # so that the captures read as ANSI numbers.
         self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "e2e", "-x", str(columns), "-y", str(rows),
-                  "env PS1='$ ' bash --norc --noprofile -i")
+                  "env PS1='$ ' TERM=%s bash --norc --noprofile -i" % (env or {}).get("TERM", "screen"))
         self.tmux("set-option", "-g", "status", "off")
         self.wait_for(lambda: "$" in self.text(), 5)
 
