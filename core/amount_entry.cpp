@@ -1,6 +1,8 @@
 #include "core/amount_entry.hpp"
 
 #include "calc/amount_syntax.hpp"
+
+#include <optional>
 #include "calc/amount_text.hpp"
 #include "calc/vat_computation.hpp"
 #include "core/keys.hpp"
@@ -45,6 +47,16 @@ void enterAmount(CalculatorState& state, TextConsole& console, AmountFields own,
       own.text = formatAmount(state, own.digits);
       own.value = valueOf(state, own.digits);
       drawMarks(state, console);
+    } else if (isPasteKey(state.key)) {
+      const std::optional<std::string> digits = pastedDigits(state, pastedText(state.key));
+      if (digits) {
+        own.digits = *digits;
+        own.text = formatAmount(state, own.digits);
+        own.value = valueOf(state, own.digits);
+        drawMarks(state, console);
+      } else {
+        beep(console);
+      }
     }
     waitKey(state, console);
   }
@@ -52,6 +64,15 @@ void enterAmount(CalculatorState& state, TextConsole& console, AmountFields own,
 }
 
 }  // namespace
+
+std::optional<std::string> pastedDigits(const CalculatorState& state, std::string_view text) {
+  const ParsedNumber amount = parseAmount(text, markedCurrency(state));
+  const auto entryDigits = static_cast<std::size_t>(state.amountDigits);
+  std::string digits = amount.ok ? std::to_string(amount.units) : std::string();
+  if (!amount.ok || amount.units < 0 || digits.size() > entryDigits) return std::nullopt;
+  // As if typed into an empty entry: the digits from the right, zeros before.
+  return std::string(entryDigits - digits.size(), '0') + digits;
+}
 
 std::string shiftAmountDigit(std::string_view digits, char digit, int amountDigits) {
   // Zeros in front, so that the first digit typed into an empty entry

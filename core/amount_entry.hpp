@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ inline constexpr std::int16_t kAmountEntryDigits = 8;
 // The digits after one more is typed: appended, the oldest falling out
 // once amountDigits are held.
 std::string shiftAmountDigit(std::string_view digits, char digit, int amountDigits);
+
+// The digits a pasted text gives an amount entry, read as the command line
+// reads an amount: empty when it is none, negative, or more than the
+// entry's digits.
+std::optional<std::string> pastedDigits(const CalculatorState& state, std::string_view text);
 
 void enterTotal(CalculatorState& state, TextConsole& console);
 void enterVat(CalculatorState& state, TextConsole& console);

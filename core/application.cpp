@@ -156,6 +156,14 @@ void mainLoop(CalculatorState& state, TextConsole& console) {
     if (state.key == kEscKey) return;
     if (isDigitKey(state.key) || state.key == kEnterKey || state.key == kSpaceKey) {
       kHandlers[static_cast<std::size_t>(state.focus)](state, console);
+    } else if (isPasteKey(state.key)) {
+      // A paste opens the entry under the focus, as a digit would; a box
+      // takes none.
+      if (state.focus >= kFocusCustomRate) {
+        kHandlers[static_cast<std::size_t>(state.focus)](state, console);
+      } else {
+        beep(console);
+      }
     }
   }
 }

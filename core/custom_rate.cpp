@@ -44,6 +44,16 @@ void enterCustomRate(CalculatorState& state, TextConsole& console) {
     if (isDigitKey(state.key)) {
       state.customRateText = shiftRateDigit(state.customRateText, state.key[0]);
       writeRateField(state, console);
+    } else if (isPasteKey(state.key)) {
+      const ParsedNumber rate = parseRate(pastedText(state.key));
+      if (rate.ok) {
+        // As if its four digits were typed: "22" is 22.00.
+        const std::string digits = std::to_string(10000 + rate.units).substr(1);
+        state.customRateText = digits.substr(0, 2) + "." + digits.substr(2);
+        writeRateField(state, console);
+      } else {
+        beep(console);
+      }
     }
     waitKey(state, console);
   }

@@ -18,6 +18,11 @@ inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";  // the last cell can never scroll
 inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+// A paste comes between "ESC [ 200 ~" and "ESC [ 201 ~", whole.
+inline constexpr std::string_view kBracketedPasteOn = "\x1b[?2004h";
+inline constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
+inline constexpr std::string_view kPasteStart = "\x1b[200~";
+inline constexpr std::string_view kPasteEnd = "\x1b[201~";
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 inline constexpr std::string_view kBlackBackground = "\x1b[40m";
 // True black, where the terminal takes 24-bit colour.
@@ -53,12 +58,13 @@ struct Joined {
 
 // Taking the terminal: its own screen, no cursor, no wrap, erased on black.
 inline constexpr std::string_view kTake =
-    Joined<kEnterAlternateScreen, kHideCursor, kAutowrapOff, kResetAttributes, kBlackBackground,
-           kClearScreen>::text;
+    Joined<kEnterAlternateScreen, kHideCursor, kAutowrapOff, kBracketedPasteOn, kResetAttributes,
+           kBlackBackground, kClearScreen>::text;
 // Everything taking changed, undone in reverse order; the alternate
 // screen is erased before it is left, so nothing of it can show again.
 inline constexpr std::string_view kRestore =
-    Joined<kResetAttributes, kAutowrapOn, kShowCursor, kClearScreen, kLeaveAlternateScreen>::text;
+    Joined<kResetAttributes, kBracketedPasteOff, kAutowrapOn, kShowCursor, kClearScreen,
+           kLeaveAlternateScreen>::text;
 
 // The one way a cursor position is written: "ESC [ row ; column H".
 inline void appendCursorPosition(std::string& out, int row, int column) {

@@ -34,4 +34,22 @@ inline constexpr char kF12 = static_cast<char>(0x86);
 // The code of a key without a character: NUL, then its scan code.
 inline std::string extendedKey(char scanCode) { return std::string{'\0', scanCode}; }
 
+// A paste that the terminal bracketed: NUL, this mark (no scan code has
+// it), then the pasted bytes, at most kMostPasted of them; a longer paste
+// carries a single NUL instead, which no text to paste holds.
+inline constexpr char kPasteMark = '\xFF';
+inline constexpr std::size_t kMostPasted = 64;
+inline std::string pasteKey(std::string_view text) {
+  std::string key{'\0', kPasteMark};
+  key += text.size() > kMostPasted ? std::string_view("\0", 1) : text;
+  return key;
+}
+inline bool isPasteKey(std::string_view key) {
+  return key.size() >= 2 && key[0] == '\0' && key[1] == kPasteMark;
+}
+// What was pasted; empty for a key that is not a paste.
+inline std::string_view pastedText(std::string_view key) {
+  return isPasteKey(key) ? key.substr(2) : std::string_view();
+}
+
 }  // namespace velmorantis

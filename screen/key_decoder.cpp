@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "screen/escape_sequences.hpp"
 #include "screen/key_codes.hpp"
 #include "screen/utf8.hpp"
 
@@ -10,10 +11,11 @@ namespace velmorantis {
 namespace {
 
 constexpr char kEsc = kEscKey[0];
+constexpr int kPasteStartNumber = 200;  // "ESC [ 200 ~"
 
 // What parsing the front of the pending bytes found.
 struct Parse {
-  enum Kind { kIncomplete, kKey, kDrop } kind;
+  enum Kind { kIncomplete, kKey, kDrop, kPasteBegins } kind;
   std::size_t length = 0;  // bytes consumed
   KeyCode key;
 };
@@ -85,6 +87,7 @@ Parse parseCsi(std::string_view bytes) {
         if (bytes.size() < 6) return incomplete();
         return drop(6);
       }
+      if (c == '~' && number == kPasteStartNumber) return {Parse::kPasteBegins, i + 1, {}};
       KeyCode code = csiKey(static_cast<char>(c), number);
       return code.empty() ? drop(i + 1) : key(i + 1, std::move(code));
     }
@@ -145,8 +148,60 @@ Parse parseFront(std::string_view bytes, bool afterCr) {
   return parseUtf8(bytes);
 }
 
+void endPaste(KeyDecoder& decoder, KeyQueue& keys) {
+  keys.push_back(decoder.pasteTooLong ? pasteKey(std::string(kMostPasted + 1, ' '))
+                                      : pasteKey(decoder.pasted));
+  decoder.pasting = false;
+  decoder.pasted.clear();
+  decoder.pasteTooLong = false;
+}
+
+void keepPasted(KeyDecoder& decoder, std::string_view bytes) {
+  if (decoder.pasted.size() + bytes.size() > kMostPasted) {
+    decoder.pasteTooLong = true;
+    decoder.pasted.clear();
+  }
+  if (!decoder.pasteTooLong) decoder.pasted.append(bytes);
+}
+
+// Inside a paste every byte is text up to the end marker; a marker cut by
+// the end of the bytes so far waits for the rest. False while it goes on.
+bool settlePaste(KeyDecoder& decoder, KeyQueue& keys, bool final) {
+  const std::string_view pending = decoder.pending;
+  const std::size_t end = pending.find(ansi::kPasteEnd);
+  if (end != std::string_view::npos) {
+    keepPasted(decoder, pending.substr(0, end));
+    decoder.pending.erase(0, end + ansi::kPasteEnd.size());
+    endPaste(decoder, keys);
+    return true;
+  }
+  // Keep back what may begin the marker.
+  std::size_t keep = 0;
+  for (std::size_t n = std::min(pending.size(), ansi::kPasteEnd.size() - 1); n > 0; --n) {
+    if (ansi::kPasteEnd.substr(0, n) == pending.substr(pending.size() - n)) {
+      keep = n;
+      break;
+    }
+  }
+  keepPasted(decoder, pending.substr(0, pending.size() - keep));
+  decoder.pending.erase(0, pending.size() - keep);
+  // A paste whose end never comes ends with the quiet: its keys are not
+  // held forever.
+  if (final) {
+    keepPasted(decoder, decoder.pending);
+    decoder.pending.clear();
+    decoder.pasteTooLong = true;
+    endPaste(decoder, keys);
+  }
+  return false;
+}
+
 void settle(KeyDecoder& decoder, KeyQueue& keys, bool final) {
-  while (!decoder.pending.empty()) {
+  while (!decoder.pending.empty() || (decoder.pasting && final)) {
+    if (decoder.pasting) {
+      if (!settlePaste(decoder, keys, final)) return;
+      continue;
+    }
     if (decoder.skipping) {
       // Inside a cut-off sequence: everything up to its final byte goes.
       const auto c = static_cast<unsigned char>(decoder.pending[0]);
@@ -176,6 +231,7 @@ void settle(KeyDecoder& decoder, KeyQueue& keys, bool final) {
     }
     decoder.afterCr = decoder.pending[0] == '\r' && parse.length == 1;
     if (parse.kind == Parse::kKey) keys.push_back(parse.key);
+    if (parse.kind == Parse::kPasteBegins) decoder.pasting = true;
     decoder.pending.erase(0, parse.length);
   }
 }
@@ -183,6 +239,7 @@ void settle(KeyDecoder& decoder, KeyQueue& keys, bool final) {
 }  // namespace
 
 std::int64_t decoderDeadline(const KeyDecoder& decoder) {
+  if (decoder.pasting) return decoder.lastByteNs + kSequenceGapNs;
   if (decoder.pending.empty()) return std::numeric_limits<std::int64_t>::max();
   const bool lone = decoder.pending.size() == 1 && decoder.pending[0] == kEsc;
   return decoder.lastByteNs + (lone ? kEscQuietNs : kSequenceGapNs);

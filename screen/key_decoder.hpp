@@ -25,6 +25,11 @@ struct KeyDecoder {
   std::int64_t lastByteNs = 0;  // arrival of the last pending byte
   bool skipping = false;        // inside an over-long sequence, up to its final byte
   bool afterCr = false;         // the last byte was CR: an LF right after it is the same Enter
+  // Inside a bracketed paste: its bytes so far (at most kMostPasted are
+  // kept), none of them a key, until the end marker.
+  bool pasting = false;
+  std::string pasted;
+  bool pasteTooLong = false;
 };
 
 // Decodes bytes that a read found at nowNs; keys complete so far go to keys.

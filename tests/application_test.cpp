@@ -244,3 +244,57 @@ TEST(CurrencySwitch, TheActiveCurrencyChangesNothing) {
 
 }  // namespace
 }  // namespace velmorantis
+
+namespace velmorantis {
+namespace {
+
+using support::down;
+using support::kEnter;
+using support::operator+;
+using support::Program;
+
+// A paste on an amount or the custom rate is read as the command line
+// reads it and fills the entry as if its digits had been typed; anything
+// else pasted is refused with the bell and changes nothing.
+TEST(Paste, FillsTheEntryUnderTheFocusOrRingsTheBell) {
+  struct Row {
+    const char* what;
+    int downs;  // from Euro
+    const char* pasted;
+    int row;  // where the result shows
+    const char* shown;
+    int bells;
+  };
+  const Row rows[] = {
+      {"total", 6, "1.220,50", 24, "    Importo Totale [ E.       1.220,50 ]", 0},
+      {"total, calculator's point", 6, "1220.5", 24, "    Importo Totale [ E.       1.220,50 ]", 0},
+      {"total, a pasted figure", 6, "\xE2\x82\xAC 12", 24,
+       "    Importo Totale [ E.          12,00 ]", 0},
+      {"VAT", 7, "220", 25, "    Importo I.V.A. [ E.         220,00 ]", 0},
+      {"taxable", 8, "999.999,99", 26, "Importo Imponibile [ E.     999.999,99 ]", 0},
+      {"too many digits", 6, "1.000.000", 24, "    Importo Totale [ E. 000.000.000,00 ]", 1},
+      {"not an amount", 6, "12x", 24, "    Importo Totale [ E. 000.000.000,00 ]", 1},
+      {"a credit note", 6, "-5", 24, "    Importo Totale [ E. 000.000.000,00 ]", 1},
+      {"keys inside act as none", 6, "\x1b[A\r9", 24, "    Importo Totale [ E. 000.000.000,00 ]",
+       1},
+      {"too long", 6, "1111111111111111111111111111111111111111111111111111111111111111111111", 24,
+       "    Importo Totale [ E. 000.000.000,00 ]", 1},
+      {"custom rate", 5, "22%", 20, "  [X] 22.00%", 0},
+      {"custom rate, a comma", 5, "4,5", 20, "  [X] 04.50%", 0},
+      {"custom rate, not one", 5, "cento", 20, "  [X] Altra%", 1},
+      {"on a box", 2, "22", 17, "  [X] 20.00%", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Program run(down(row.downs) + std::vector<KeyCode>{pasteKey(row.pasted)});
+    EXPECT_EQ(textAt(run.console, row.row, 20, static_cast<int>(std::string(row.shown).size())),
+              row.shown);
+    EXPECT_EQ(run.bells(), row.bells);
+  }
+  // The pasted total computes on Enter like a typed one.
+  Program total(down(6) + std::vector<KeyCode>{pasteKey("122"), kEnter}, 2026, {2200, 1000, 400});
+  EXPECT_EQ(total.summary(10), "        100,00");
+}
+
+}  // namespace
+}  // namespace velmorantis

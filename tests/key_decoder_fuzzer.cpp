@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "screen/key_codes.hpp"
 #include "screen/key_decoder.hpp"
 
 namespace {
 
 bool wellFormed(const velmorantis::KeyCode& key) {
+  if (velmorantis::isPasteKey(key))
+    return velmorantis::pastedText(key).size() <= velmorantis::kMostPasted;
   if (key.size() == 1) return key[0] != '\0';
   if (key.size() == 2 && key[0] == '\0') return true;
   const auto lead = static_cast<unsigned char>(key[0]);
@@ -39,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const velmorantis::KeyCode& key : keys) {
     if (!wellFormed(key)) std::abort();
   }
-  if (!decoder.pending.empty()) std::abort();
+  if (!decoder.pending.empty() || decoder.pasting) std::abort();
   return 0;
 }

@@ -60,10 +60,16 @@ const std::vector<Case>& cases() {
       {"\x1b\x1b", {kEsc, kEsc}},
       {"\x1b\x1b[A", {kEsc, ext(scan::kUp)}},
       {"a\x1b[Ab", {"a", ext(scan::kUp), "b"}},
-      {"\x1b[15~", {ext(scan::function(5))}},           // F5
-      {"\x1b[3~", {ext(scan::kDelete)}},                // Delete
-      {"\x1bOP", {ext(scan::function(1))}},             // F1
-      {"\x1b[200~5\x1b[201~", {"5"}},                   // paste markers go, the text stays
+      {"\x1b[15~", {ext(scan::function(5))}},  // F5
+      {"\x1b[3~", {ext(scan::kDelete)}},       // Delete
+      {"\x1bOP", {ext(scan::function(1))}},    // F1
+      // A bracketed paste is one key that holds its text, whatever is in it.
+      {"\x1b[200~5\x1b[201~", {pasteKey("5")}},
+      {"\x1b[200~1.220,50 \xe2\x82\xac\x1b[201~9", {pasteKey("1.220,50 \xe2\x82\xac"), "9"}},
+      {"\x1b[200~\x1b[A\x1b\r3\x1b[20\x1b[201~", {pasteKey("\x1b[A\x1b\r3\x1b[20")}},
+      {"\x1b[200~\x1b[201~", {pasteKey("")}},
+      {"\x1b[200~" + std::string(100, '7') + "\x1b[201~\r",
+       {pasteKey(std::string(100, '7')), "\r"}},
       {"\x1b[<0;10;20M", {}},                           // mouse report
       {"\x1b[M !!7", {"7"}},                            // legacy mouse report and its three bytes
       {"\x1b[?1;2c", {}},                               // a terminal's answer
@@ -167,6 +173,7 @@ TEST(KeyDecoder, OnlyALookThatFoundNothingSettlesWhatIsPending) {
 
 // Every key is a character, an extended code or one whole UTF-8 character.
 bool wellFormed(const KeyCode& key) {
+  if (isPasteKey(key)) return pastedText(key).size() <= kMostPasted;
   if (key.size() == 1) return key[0] != '\0';
   if (key.size() == 2 && key[0] == '\0') return true;
   const auto lead = static_cast<unsigned char>(key[0]);

@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from tmux_harness import Results, Terminal
 
@@ -25,6 +26,12 @@ def start(term, results, name, wrapper=""):
     results.check(name + ": help text", term.wait_for(lambda: "Questo piccolo programma" in term.text(), 10))
     term.keys("Escape")  # Esc here only moves on
     return term.wait_for(lambda: "Inserimento dati noti:" in term.text(), 10)
+
+
+def paste(term, text):
+    """Pastes as an emulator does where the program asked for brackets."""
+    term.tmux("set-buffer", "-b", "e2e", text)
+    term.tmux("paste-buffer", "-p", "-b", "e2e", "-t", "e2e")
 
 
 def row(term, number):
@@ -49,6 +56,19 @@ def main():
         # 10 %: derived again from the total.
         term.keys("Up", "Up", "Up", "Enter")
         results.check("euro: 10 % from the total", term.wait_for(lambda: "109,09" in row(term, 10), 5), row(term, 10))
+        # Pasted as a terminal pastes (bracketed): on the VAT, a figure whole.
+        term.keys("Down", "Down", "Down", "Down")
+        paste(term, "1.000,00 €")
+        results.check("paste: the VAT entry takes the figure whole",
+                      term.wait_for(lambda: "E.       1.000,00 ]" in row(term, 25), 5), row(term, 25))
+        # Keys inside a paste act as none: the focus stays, the entry too.
+        paste(term, "\x1b[A\r12")
+        time.sleep(0.3)
+        results.check("paste: keys inside it act as none", "E.       1.000,00 ]" in row(term, 25)
+                      and "E. 000.000.000,00 ]" in row(term, 24), row(term, 24) + "|" + row(term, 25))
+        term.keys("Enter")
+        results.check("paste: computes on Enter", term.wait_for(lambda: "10.000,00" in row(term, 10), 5),
+                      row(term, 10))
         term.keys("Escape")
         ended = term.wait_file("after")
         results.check("euro: Esc ends", ended)

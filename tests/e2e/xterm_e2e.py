@@ -1,9 +1,12 @@
 """The program in a real terminal emulator: xterm under Xvfb with DejaVu
-Sans Mono 11, in 24-bit colour. At each stop of the start sequence, and
-after a banner change, a screenshot is read cell by cell against the
+Sans Mono 11, once in 24-bit colour and once with TERM=xterm-256color and
+no COLORTERM. At each stop of the start sequence (and in 24-bit colour
+after a banner change) a screenshot is read cell by cell against the
 golden screen: a blank cell must hold only black pixels, a drawn cell
-only its colour (blended with black at the glyph's edges), and at least
-one pixel of exactly the PC shade."""
+only its colour (blended with black at the glyph's edges), a block cell
+every pixel in exactly its colour, and some pixel must show each colour
+exactly: the PC shade in 24 bits, its 256-colour entry (no further from
+it than the program's table says) with 256."""
 
 import os
 import struct
@@ -19,6 +22,15 @@ GOLDEN = sys.argv[2]
 COLUMNS, ROWS = 80, 43
 PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+# The 256-colour entries the program sends for each PC colour, and the
+# largest distance its table allows from the PC shade.
+PALETTE_256 = [0x000000, 0x0000AF, 0x00AF00, 0x00AFAF, 0xAF0000, 0xAF00AF, 0xAF5F00, 0xA8A8A8,
+               0x585858, 0x5F5FFF, 0x5FFF5F, 0x5FFFFF, 0xFF5F5F, 0xFF5FFF, 0xFFFF5F, 0xFFFFFF]
+MOST_256_DISTANCE = 14.2
+
+
+def distance(a, b):
+    return sum((((a >> s) & 0xFF) - ((b >> s) & 0xFF)) ** 2 for s in (16, 8, 0)) ** 0.5
 
 
 def golden(name):
@@ -76,10 +88,11 @@ def blend_of(pixel, shade):
     return all(abs(c - alpha * t) <= 3 for c, t in zip(channels, targets))
 
 
-def problems(shot, cell_width, cell_height, expected):
+def problems(shot, cell_width, cell_height, expected, palette):
     """What differs from the expected screen: a blank cell with any pixel
-    lit, a drawn cell with none or with a pixel not of its colour, and a
-    colour of the screen that no pixel shows in exactly its PC shade."""
+    lit, a drawn cell with none or with a pixel not of its colour, a block
+    cell not solid in it, and a colour of the screen that no pixel shows
+    exactly."""
     glyphs, colours = expected
     found = []
     exact = set()
@@ -93,12 +106,16 @@ def problems(shot, cell_width, cell_height, expected):
                     found.append("row %d column %d: blank, but %d pixels lit (#%06x)" % (
                         row + 1, column + 1, len(lit), lit[0]))
                 continue
-            shade = PALETTE[int(colours[row][column], 16)]
+            shade = palette[int(colours[row][column], 16)]
             used.add(shade)
             wrong = [pixel for pixel in lit if not blend_of(pixel, shade)]
             if not lit or wrong:
                 found.append("row %d column %d %r: %d pixels lit, %s not of #%06x" % (
                     row + 1, column + 1, glyphs[row][column], len(lit), len(wrong), shade))
+            elif glyphs[row][column] == "\u2588" and (len(lit) != cell_width * cell_height
+                                                     or any(pixel != shade for pixel in lit)):
+                found.append("row %d column %d: a block not solid, %d of %d pixels exactly #%06x" % (
+                    row + 1, column + 1, sum(pixel == shade for pixel in lit), cell_width * cell_height, shade))
             if shade in lit:
                 exact.add(shade)
     for shade in sorted(used - exact):
@@ -106,67 +123,79 @@ def problems(shot, cell_width, cell_height, expected):
     return found
 
 
-def main():
-    results = Results()
-    display = free_display()
-    env = dict(os.environ, DISPLAY=display, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    env.pop("COLORTERM", None)
-    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x900x24", "-nolisten", "tcp"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def session(results, display, env, name, command, palette, banner):
+    """One run of the program in xterm, checked at each stop."""
     terminal = None
     status_file = tempfile.mktemp(prefix="velmorantis-xterm-")
     try:
-        deadline = time.time() + 10
-        while not os.path.exists("/tmp/.X11-unix/X" + display[1:]) and time.time() < deadline:
-            time.sleep(0.05)
         terminal = subprocess.Popen(
             ["xterm", "-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry", "80x43+0+0", "-b", "0", "-w", "0",
              "-bg", "black", "-fg", "white", "-xrm", "XTerm*directColor: true",
-             "-e", "sh", "-c", "COLORTERM=truecolor %s; echo $? > %s" % (PROGRAM, status_file)],
+             "-e", "sh", "-c", "%s %s; echo $? > %s" % (command, PROGRAM, status_file)],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         geometry = subprocess.run(["xdotool", "search", "--sync", "--class", "xterm", "getwindowgeometry"],
                                   env=env, capture_output=True, text=True, timeout=20).stdout
         size = [line for line in geometry.split("\n") if "Geometry:" in line][0].split()[-1]
         width, height = (int(n) for n in size.split("x"))
         cell_width, cell_height = width // COLUMNS, height // ROWS
-        results.check("xterm: a whole number of cells", width % COLUMNS == 0 and height % ROWS == 0, size)
+        results.check(name + ": a whole number of cells", width % COLUMNS == 0 and height % ROWS == 0, size)
         subprocess.run(["xdotool", "mousemove", str(width // 2), str(height // 2)], env=env)
 
-        def reaches(name, expected, timeout):
+        def reaches(stop, expected, timeout):
             last = ["no screenshot"]
             end = time.time() + timeout
             while time.time() < end:
-                last = problems(Screenshot(display), cell_width, cell_height, expected)
+                last = problems(Screenshot(display), cell_width, cell_height, expected, palette)
                 if not last:
                     break
                 time.sleep(0.3)
-            results.check("xterm: " + name, not last, "; ".join(last[:6]) + (" (%d cells)" % len(last)))
+            results.check(name + ": " + stop, not last, "; ".join(last[:6]) + (" (%d cells)" % len(last)))
 
-        def key(name):
-            subprocess.run(["xdotool", "key", name], env=env)
+        def key(keysym):
+            subprocess.run(["xdotool", "key", keysym], env=env)
 
         form = golden("form_euro.txt")
-        reaches("introduction art, cell by cell", golden("introduction_art.txt"), 20)
+        reaches("introduction art, cell by cell, the blocks solid", golden("introduction_art.txt"), 20)
         key("space")
         reaches("help text over the art, nothing of it left", golden("introduction_help.txt"), 10)
         key("Escape")
         reaches("the form, nothing of the introduction left", form, 10)
-        # Nine seconds by the key wait's own count: in a sanitizer build,
-        # whose key wait costs some five calibration passes, about 45.
-        reaches("a banner change over the form", with_banner(form, golden("banner2.txt")), 150)
+        if banner:
+            # Nine seconds by the key wait's own count: in a sanitizer build,
+            # whose key wait costs some five calibration passes, about 45.
+            reaches("a banner change over the form", with_banner(form, golden("banner2.txt")), 150)
         key("Escape")
         end = time.time() + 10
         while time.time() < end and not (os.path.exists(status_file) and open(status_file).read().strip()):
             time.sleep(0.1)
         status = open(status_file).read().strip() if os.path.exists(status_file) else "none"
-        results.check("xterm: Esc ends with status 0", status == "0", status)
+        results.check(name + ": Esc ends with status 0", status == "0", status)
     finally:
         if terminal:
             terminal.kill()
-        server.kill()
-        server.wait()
+            terminal.wait()
         if os.path.exists(status_file):
             os.remove(status_file)
+
+
+def main():
+    results = Results()
+    results.check("256 colours: every entry within the table's distance of its PC shade",
+                  all(distance(a, b) <= MOST_256_DISTANCE for a, b in zip(PALETTE, PALETTE_256)))
+    display = free_display()
+    env = dict(os.environ, DISPLAY=display, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("COLORTERM", None)
+    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x900x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.time() + 10
+        while not os.path.exists("/tmp/.X11-unix/X" + display[1:]) and time.time() < deadline:
+            time.sleep(0.05)
+        session(results, display, env, "xterm 24-bit", "COLORTERM=truecolor", PALETTE, True)
+        session(results, display, env, "xterm 256", "TERM=xterm-256color", PALETTE_256, False)
+    finally:
+        server.kill()
+        server.wait()
     return results.finish()
 
 
