@@ -1,6 +1,7 @@
 #include "calc/amount_text.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -84,8 +85,31 @@ char* putPlainUnits(char* at, std::int64_t units, Currency currency) {
   std::uint64_t magnitude =
       units < 0 ? ~static_cast<std::uint64_t>(units) + 1 : static_cast<std::uint64_t>(units);
   const bool euro = currency == Currency::kEuro;
-  std::size_t digits = 1;
-  for (std::uint64_t power = 10; digits < 20 && magnitude >= power; power *= 10) ++digits;
+  // Decimal digits from the binary length: log10(2) is about 1233 / 4096,
+  // and one comparison settles the estimate.
+  static constexpr std::uint64_t kPowers[] = {1ULL,
+                                              10ULL,
+                                              100ULL,
+                                              1000ULL,
+                                              10000ULL,
+                                              100000ULL,
+                                              1000000ULL,
+                                              10000000ULL,
+                                              100000000ULL,
+                                              1000000000ULL,
+                                              10000000000ULL,
+                                              100000000000ULL,
+                                              1000000000000ULL,
+                                              10000000000000ULL,
+                                              100000000000000ULL,
+                                              1000000000000000ULL,
+                                              10000000000000000ULL,
+                                              100000000000000000ULL,
+                                              1000000000000000000ULL,
+                                              10000000000000000000ULL};
+  const auto estimate = static_cast<std::size_t>(std::bit_width(magnitude) * 1233 >> 12);
+  std::size_t digits = estimate + (magnitude >= kPowers[estimate] ? 1 : 0);
+  if (digits == 0) digits = 1;
   if (euro && digits < 3) digits = 3;  // "0,05"
   char* end = at + digits + (euro ? 1 : 0);
   char* first = end;

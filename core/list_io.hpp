@@ -15,6 +15,9 @@ namespace velmorantis {
 inline constexpr std::size_t kListBlock = 1 << 16;
 
 struct ListIo {
+  ListIo(int input, int output, int errors) : in(input), out(output), err(errors) {
+    rows.reserve(2 * kListBlock);
+  }
   int in = 0;
   int out = 1;
   int err = 2;
@@ -80,6 +83,27 @@ struct Record {
 // of the stream (block empty, last true), for the last one without its end.
 template <typename Take>
 void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&& take);
+
+// Reads the input to its end in blocks and hands each record to take,
+// until take returns false, a read fails or a write of the rows fails.
+// first() runs once the first read has succeeded.
+template <typename First, typename Take>
+void readRecords(ListIo& io, RecordReader& reader, First&& first, Take&& take) {
+  std::string block(kListBlock, '\0');
+  bool started = false;
+  for (;;) {
+    const long n = readBlock(io, block.data(), block.size());
+    if (n < 0) return;
+    if (!started) first();
+    started = true;
+    bool going = true;
+    feedRecords(reader, std::string_view(block.data(), static_cast<std::size_t>(n)), n == 0,
+                [&](const Record& record) {
+                  if (going) going = take(record) && rowsWritten(io);
+                });
+    if (!going || n == 0) return;
+  }
+}
 
 }  // namespace velmorantis
 

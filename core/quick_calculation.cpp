@@ -98,30 +98,16 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
 
 int computeList(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
-  ListIo io;
-  io.in = in;
-  io.out = out;
-  io.err = err;
-  io.rows.reserve(2 * kListBlock);
+  ListIo io(in, out, err);
   RecordReader reader;
   reader.longest = kLongestLine;
-  std::string block(kListBlock, '\0');
-  bool started = false;
-  for (;;) {
-    const long n = readBlock(io, block.data(), block.size());
-    if (n < 0) break;
-    // No header when nothing could be read at all.
-    if (!started) io.rows += kHeader;
-    started = true;
-    bool going = true;
-    feedRecords(reader, std::string_view(block.data(), static_cast<std::size_t>(n)), n == 0,
-                [&](const Record& record) {
-                  if (!going) return;
-                  takeLine(io, line, currency, record);
-                  going = rowsWritten(io);
-                });
-    if (!going || n == 0) break;
-  }
+  // No header when nothing could be read at all.
+  readRecords(
+      io, reader, [&] { io.rows += kHeader; },
+      [&](const Record& record) {
+        takeLine(io, line, currency, record);
+        return true;
+      });
   return finishList(io);
 }
 

@@ -349,11 +349,7 @@ std::optional<int> fieldRate(std::string_view text, std::string& message) {
 
 int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
-  ListIo io;
-  io.in = in;
-  io.out = out;
-  io.err = err;
-  io.rows.reserve(2 * kListBlock);
+  ListIo io(in, out, err);
   RecordReader reader;
   reader.quoted = true;
   reader.longest = kLongestRecord;
@@ -370,19 +366,12 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
       run.fields.rate = static_cast<std::size_t>(std::stoull(line.rateColumn));
     }
   }
-  std::string block(kListBlock, '\0');
-  for (;;) {
-    const long n = readBlock(io, block.data(), block.size());
-    if (n < 0) break;
-    bool going = true;
-    feedRecords(reader, std::string_view(block.data(), static_cast<std::size_t>(n)), n == 0,
-                [&](const Record& record) {
-                  if (!going) return;
-                  run.take(record);
-                  going = !run.stopped && rowsWritten(io);
-                });
-    if (!going || n == 0) break;
-  }
+  readRecords(
+      io, reader, [] {},
+      [&](const Record& record) {
+        run.take(record);
+        return !run.stopped;
+      });
   if (run.stopped) {
     finishList(io);
     return kStatusUsage;

@@ -242,17 +242,6 @@ TEST(CurrencySwitch, TheActiveCurrencyChangesNothing) {
   EXPECT_DOUBLE_EQ(run.state.total, 0.05);
 }
 
-}  // namespace
-}  // namespace velmorantis
-
-namespace velmorantis {
-namespace {
-
-using support::down;
-using support::kEnter;
-using support::operator+;
-using support::Program;
-
 // A paste on an amount or the custom rate is read as the command line
 // reads it and fills the entry as if its digits had been typed; anything
 // else pasted is refused with the bell and changes nothing.

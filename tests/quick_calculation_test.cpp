@@ -13,6 +13,7 @@
 #include "calc/summary_text.hpp"
 #include "core/command_line.hpp"
 #include "screen/form_layout.hpp"
+#include "support/captured_file.hpp"
 #include "support/program.hpp"
 
 namespace velmorantis {
@@ -26,14 +27,7 @@ using support::Program;
 using support::textAt;
 
 // What a FILE* received.
-std::string contents(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
+using support::contents;
 
 struct Printed {
   int status;

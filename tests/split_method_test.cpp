@@ -11,6 +11,7 @@
 #include "core/command_line.hpp"
 #include "core/quick_calculation.hpp"
 #include "screen/form_layout.hpp"
+#include "support/captured_file.hpp"
 #include "support/program.hpp"
 
 namespace velmorantis {
@@ -22,14 +23,7 @@ using support::operator+;
 using support::Program;
 using support::textAt;
 
-std::string contents(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
+using support::contents;
 
 // The program's output for a command line, with input for a list.
 std::string output(const std::vector<std::string>& arguments, const std::string& input = "") {

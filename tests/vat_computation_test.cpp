@@ -174,12 +174,6 @@ TEST(RoundToUnit, TiesGoToTheEvenUnit) {
   EXPECT_FALSE(wholeUnits(1e300, Currency::kLire));
 }
 
-}  // namespace
-}  // namespace velmorantis
-
-namespace velmorantis {
-namespace {
-
 // The counts of units a derivation gives are the counts its amounts show:
 // the list's figures and the form's are the same.
 TEST(DeriveAmounts, ItsCountsOfUnitsAreThoseItsAmountsShow) {
