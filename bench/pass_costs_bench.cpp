@@ -14,9 +14,11 @@
 
 #include "presentation/banners.hpp"
 #include "presentation/cpu_speed.hpp"
+#include "presentation/introduction.hpp"
 #include "screen/form_display.hpp"
 #include "screen/renderer.hpp"
 #include "screen/text_console.hpp"
+#include "screen/utf8.hpp"
 #include "support/pty_console.hpp"
 
 namespace {
@@ -104,14 +106,14 @@ BENCHMARK(BM_FlushOneChangedCell);
 // The focus moving up and down over the form, as the main loop draws it:
 // the bytes of the frame after each arrow key.
 void BM_FocusMove(benchmark::State& bench) {
-  const bool trueColour = bench.range(0) != 0;
+  const auto depth = static_cast<ColourDepth>(bench.range(0));
   TextConsole console;
   CalculatorState state;
   state.marks = {1, 0, 1, 0, 0, 0, 0, 0, 0};
   state.currencyLetter = "E";
   state.totalText = state.vatText = state.taxableText = "000.000.000,00";
   RenderState render;
-  render.trueColour = trueColour;
+  render.depth = depth;
   std::string out;
   drawMarks(state, console);
   renderFrame(console.grid, render, out);
@@ -134,7 +136,44 @@ void BM_FocusMove(benchmark::State& bench) {
   bench.counters["box_to_box_bytes_most"] = static_cast<double>(boxes);
   bench.counters["to_or_between_lines_bytes_most"] = static_cast<double>(lines);
 }
-BENCHMARK(BM_FocusMove)->Arg(0)->Arg(1)->ArgName("true_colour");
+BENCHMARK(BM_FocusMove)->DenseRange(0, 2)->ArgName("colour_depth");
+
+// The block letters of the introduction: the bytes of a colour pass over
+// the one before, blocks as blanks on their colour (1) or as glyphs (0).
+void BM_BlockLetterPass(benchmark::State& bench) {
+  const bool solid = bench.range(0) != 0;
+  const auto depth = static_cast<ColourDepth>(bench.range(1));
+  const auto art = [](int pass) {
+    Grid grid{};
+    for (int n = 1; n <= kArtHeight; ++n) {
+      const std::u32string glyphs = decodeUtf8(artLines()[static_cast<std::size_t>(n - 1)]);
+      for (int j = 1; j <= kArtWidth; ++j) {
+        if (glyphs[static_cast<std::size_t>(j - 1)] == U' ') continue;
+        grid[cellIndex(n + 7, j + 17)] =
+            Cell{U'█', static_cast<std::uint8_t>(artColour(pass, n + 7, j))};
+      }
+    }
+    return grid;
+  };
+  const Grid sixth = art(6);
+  const Grid seventh = art(7);
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    RenderState render;
+    render.solidBlocks = solid;
+    render.depth = depth;
+    std::string out;
+    renderFrame(sixth, render, out);
+    out.clear();
+    renderFrame(seventh, render, out);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  bench.counters["pass_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BlockLetterPass)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"solid", "colour_depth"});
 
 // A key typed on the terminal until the program has drawn it there.
 void BM_KeyToScreen(benchmark::State& bench) {
