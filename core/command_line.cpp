@@ -98,6 +98,9 @@ constexpr struct {
   SplitMethod method;
 } kMethods[] = {{"modulo", SplitMethod::kForm}, {"registro", SplitMethod::kRegister}};
 
+// A field's number has at most this many digits: no record has more fields.
+constexpr std::size_t kMostFieldDigits = 6;
+
 // The separators --separatore takes.
 constexpr std::pair<std::string_view, char> kSeparators[] = {
     {";", ';'}, {",", ','}, {"|", '|'}, {"tab", '\t'}, {"\t", '\t'}};
@@ -230,8 +233,9 @@ bool apply(const Option& option, const std::string& value, CommandLine& line,
     case OptionId::kRateColumn:
       // A number counts from 1; anything else is a header's name.
       if (value.empty() || (value.find_first_not_of("0123456789") == std::string::npos &&
-                            value.find_first_not_of('0') == std::string::npos)) {
-        message = std::string(option.name) + ": i campi si contano da 1, o si nominano";
+                            (value.find_first_not_of('0') == std::string::npos ||
+                             value.size() > kMostFieldDigits))) {
+        message = std::string(option.name) + ": i campi si contano da 1 a 999999, o si nominano";
         return false;
       }
       (option.id == OptionId::kColumn ? line.column : line.rateColumn) = value;

@@ -58,6 +58,7 @@ struct sigaction gPrevious[std::size(kHandled)];
 double monotonicSeconds() { return static_cast<double>(monotonicNs()) * 1e-9; }
 
 [[noreturn]] void exitOnSignal();
+void drainWakePipe();
 
 // Milliseconds of the monotonic clock; async-signal-safe.
 std::int64_t nowMs() {
@@ -90,6 +91,9 @@ bool writeAll(int fd, std::string_view data, std::int64_t deadlineMs = -1) {
     pollfd fds[2] = {{fd, POLLOUT, 0}, {deadlineMs < 0 ? gWakeRead : -1, POLLIN, 0}};
     if (poll(fds, 2, timeout) < 0 && errno != EINTR) return false;
     if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) return false;
+    // The flags a wake stands for stay set; the pipe must not keep the
+    // wait from waiting.
+    if ((fds[1].revents & POLLIN) != 0) drainWakePipe();
   }
   return true;
 }

@@ -244,6 +244,16 @@ TEST(CommandLine, OptionsGoodAndBad) {
       {{"--lire", "--totale", "5", "--lire"}, "--lire: si da' una volta sola"},
       {{"--imponibile", "5", "--totale", "5"},
        "--imponibile e --totale: si calcola da un importo solo"},
+      // Registers.
+      {{"--totale", "-", "--colonna", "0"},
+       "--colonna: i campi si contano da 1 a 999999, o si nominano"},
+      {{"--totale", "-", "--colonna", "99999999999999999999"},
+       "--colonna: i campi si contano da 1 a 999999, o si nominano"},
+      {{"--totale", "5", "--colonna", "3"},
+       "--colonna vale per una lista: serve l'importo \"-\", come --totale -"},
+      {{"--totale", "-", "--riepilogo"}, "--riepilogo vale per un registro: serve anche --colonna"},
+      {{"--totale", "-", "--colonna", "3", "--separatore", ":"},
+       "--separatore: \":\" non e' un separatore: ; , | o tab"},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.message);
