@@ -325,7 +325,12 @@ std::string optionList() {
     if (!option.alias.empty()) shown = std::string(option.alias) + ", ";
     shown += option.name;
     if (!option.value.empty()) shown += " " + std::string(option.value);
-    shown.resize(std::max(shown.size() + 1, kHelpNameWidth), ' ');
+    // A name too wide for its column stands on a line of its own.
+    if (shown.size() >= kHelpNameWidth) {
+      text += "  " + shown + "\n";
+      shown.clear();
+    }
+    shown.resize(kHelpNameWidth, ' ');
     std::string_view help = option.help;
     for (bool first = true; !help.empty() || first; first = false) {
       const std::size_t end = help.find('\n');
