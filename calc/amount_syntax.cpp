@@ -201,6 +201,10 @@ bool plainAmount(std::string_view text, bool euro, std::int64_t& units) {
 
 }  // namespace
 
+bool parsePlainAmount(std::string_view text, Currency currency, std::int64_t& units) {
+  return plainAmount(trimmed(text), currency == Currency::kEuro, units);
+}
+
 ParsedNumber parseAmount(std::string_view text, Currency currency) {
   ParsedNumber parsed;
   parsed.ok = plainAmount(trimmed(text), currency == Currency::kEuro, parsed.units);

@@ -27,8 +27,11 @@ struct ParsedNumber {
 // "L. 1.000"); a mark of the other currency is refused. Blanks around are
 // ignored. Euro takes at most two decimals, Lire none.
 ParsedNumber parseAmount(std::string_view text, Currency currency);
-// The same without the quick reading of plain figures that parseAmount
-// tries first: for the test that the two agree.
+// The quick reading of plain figures (digits, thousands points, a decimal
+// comma or point) that parseAmount tries first: true with the units for
+// exactly what the full reading takes with that value, false for all else.
+bool parsePlainAmount(std::string_view text, Currency currency, std::int64_t& units);
+// The full reading without the quick one: for the test that the two agree.
 ParsedNumber parseAmountInFull(std::string_view text, Currency currency);
 
 // A rate in percent, 0.01 to 99.99, with at most two decimals after a

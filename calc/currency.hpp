@@ -14,6 +14,11 @@ constexpr double unitsPerAmount(Currency currency) {
   return currency == Currency::kEuro ? 100.0 : 1.0;
 }
 
+// A count of whole units as an amount in currency units.
+constexpr double amountOfUnits(std::int64_t units, Currency currency) {
+  return static_cast<double>(units) / unitsPerAmount(currency);
+}
+
 // The letter shown before every amount: "E" or "L".
 constexpr std::string_view currencyLetter(Currency currency) {
   return currency == Currency::kEuro ? "E" : "L";

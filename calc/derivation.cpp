@@ -189,6 +189,18 @@ Derivation deriveAmounts(const Amounts& given, double rate, Currency currency, S
   return d;
 }
 
+void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double rate,
+                Currency currency, SplitMethod method, std::span<Derivation> out) {
+  for (std::size_t i = 0; i < units.size() && i < out.size(); ++i) {
+    const double given = amountOfUnits(units[i], currency);
+    Amounts amounts;
+    if (known == KnownAmount::kTotal) amounts.total = given;
+    if (known == KnownAmount::kVat) amounts.vat = given;
+    if (known == KnownAmount::kTaxable) amounts.taxable = given;
+    out[i] = deriveAmounts(amounts, rate, currency, method);
+  }
+}
+
 std::string rateLabel(int hundredths) {
   std::string label = std::to_string(hundredths / 100) + "." +
                       std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + "%";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "calc/currency.hpp"
@@ -81,6 +82,13 @@ enum class SplitMethod : std::uint8_t {
 // all three to whole units, the given one unchanged.
 Derivation deriveAmounts(const Amounts& amounts, double rate, Currency currency,
                          SplitMethod method = SplitMethod::kForm);
+
+// deriveAmounts for many amounts of one kind at once, given as counts of
+// units (none negative): out[i] is what deriveAmounts gives for units[i]
+// alone. One loop, which lets the processor overlap their arithmetic: a
+// list derives its lines this way.
+void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double rate,
+                Currency currency, SplitMethod method, std::span<Derivation> out);
 
 // The register's split in whole units (positive), with the rate in
 // hundredths of a percent (1 to 9999); empty when a part passes kMostUnits.

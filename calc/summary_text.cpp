@@ -13,7 +13,7 @@ static_assert(kSummaryLineWidth == 29);
 
 // The given amount in currency units, the others zero.
 Amounts givenAmounts(KnownAmount known, std::int64_t units, Currency currency) {
-  const double value = static_cast<double>(units) / unitsPerAmount(currency);
+  const double value = amountOfUnits(units, currency);
   Amounts amounts;
   if (known == KnownAmount::kTotal) amounts.total = value;
   if (known == KnownAmount::kVat) amounts.vat = value;

@@ -3,10 +3,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "calc/amount_syntax.hpp"
 #include "calc/amount_text.hpp"
+#include "calc/derivation.hpp"
 #include "calc/summary_text.hpp"
 #include "core/list_io.hpp"
 #include "core/messages.hpp"
@@ -31,35 +35,87 @@ int writeFailed(std::FILE* err) {
   return kStatusFailed;
 }
 
-// One line of the list: a row of CSV, a report, or nothing for a blank line.
-void takeLine(ListIo& io, const CommandLine& line, Currency currency, const Record& record) {
-  if (record.tooLong) {
-    reportLine(io, record.line, "riga troppo lunga per un importo");
-    return;
+// The lines of one block, read first and derived together: the plain
+// figures (nearly all of them) in one loop, which lets the processor
+// overlap their arithmetic; the rest one by one as calculate reads them.
+struct LineBatch {
+  struct Line {
+    std::string_view text;  // trimmed; into the block, or into spill
+    long number;
+    bool tooLong;
+    bool plain;  // read by the quick reading: its units are in units
+  };
+  std::vector<Line> lines;
+  std::vector<std::int64_t> units;
+  std::vector<Derivation> derivations;
+  std::deque<std::string> spill;  // texts of lines begun in an earlier block
+
+  void clear() {
+    lines.clear();
+    units.clear();
+    spill.clear();
   }
-  const std::string_view text = trimmed(record.text);
-  if (text.empty()) return;
-  const Calculation calculation =
-      calculate(text, line.known, calculationRate(line), currency, line.method);
-  if (calculation.outcome == Calculation::kBadText) {
-    reportLine(io, record.line, calculation.message);
-    return;
-  }
-  if (calculation.outcome == Calculation::kRefused) {
-    reportLine(io, record.line, "importo \"" + std::string(text) + "\": " + calculation.message);
-    return;
-  }
-  // The row is made in place and appended once: this runs for every line.
+};
+
+void add(LineBatch& batch, const Record& record, Currency currency, bool fromBlock) {
+  std::string_view text = trimmed(record.text);
+  if (!fromBlock && !text.empty()) text = batch.spill.emplace_back(text);
+  std::int64_t units = 0;
+  const bool plain = !record.tooLong && parsePlainAmount(text, currency, units);
+  batch.lines.push_back({text, record.line, record.tooLong, plain});
+  if (plain) batch.units.push_back(units);
+}
+
+// A row: the amount as it was written, then the three figures.
+void appendRow(ListIo& io, std::string_view text, const UnitAmounts& units, Currency currency) {
+  // Made in place and appended once: this runs for every line.
   char row[kLongestLine + 3 * (kMostPlainUnits + 1) + 1];
   std::memcpy(row, text.data(), text.size());
   char* at = row + text.size();
-  for (std::int64_t figure :
-       {calculation.units.taxable, calculation.units.vat, calculation.units.total}) {
+  for (std::int64_t figure : {units.taxable, units.vat, units.total}) {
     *at++ = ';';
     at = putPlainUnits(at, figure, currency);
   }
   *at++ = '\n';
   io.rows.append(row, static_cast<std::size_t>(at - row));
+}
+
+void refused(ListIo& io, const LineBatch::Line& line, std::string_view reason) {
+  reportLine(io, line.number, "importo \"" + std::string(line.text) + "\": " + std::string(reason));
+}
+
+// Rows and reports for the lines of the batch, in their order; false once
+// a write failed.
+bool writeBatch(ListIo& io, LineBatch& batch, const CommandLine& line, Currency currency) {
+  batch.derivations.resize(batch.units.size());
+  deriveMany(batch.units, line.known, rateOfHundredths(calculationRate(line)), currency,
+             line.method, batch.derivations);
+  std::size_t plain = 0;
+  for (const LineBatch::Line& each : batch.lines) {
+    if (each.tooLong) {
+      reportLine(io, each.number, "riga troppo lunga per un importo");
+    } else if (each.plain) {
+      const Derivation& derivation = batch.derivations[plain++];
+      if (derivation.outcome == Derivation::kDone) {
+        appendRow(io, each.text, derivation.units, currency);
+      } else {
+        refused(io, each, refusalReason(derivation, currency));
+      }
+    } else if (!each.text.empty()) {
+      const Calculation calculation =
+          calculate(each.text, line.known, calculationRate(line), currency, line.method);
+      if (calculation.outcome == Calculation::kDone) {
+        appendRow(io, each.text, calculation.units, currency);
+      } else if (calculation.outcome == Calculation::kBadText) {
+        reportLine(io, each.number, calculation.message);
+      } else {
+        refused(io, each, calculation.message);
+      }
+    }
+    if (!rowsWritten(io)) return false;
+  }
+  batch.clear();
+  return true;
 }
 
 }  // namespace
@@ -101,13 +157,26 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
   ListIo io(in, out, err);
   RecordReader reader;
   reader.longest = kLongestLine;
-  // No header when nothing could be read at all.
-  readRecords(
-      io, reader, [&] { io.rows += kHeader; },
-      [&](const Record& record) {
-        takeLine(io, line, currency, record);
-        return true;
-      });
+  LineBatch batch;
+  std::string block(kListBlock, '\0');
+  bool started = false;
+  for (;;) {
+    const long n = readBlock(io, block.data(), block.size());
+    if (n < 0) break;
+    // No header when nothing could be read at all.
+    if (!started) io.rows += kHeader;
+    started = true;
+    const std::string_view bytes(block.data(), static_cast<std::size_t>(n));
+    feedRecords(reader, bytes, n == 0, [&](const Record& record) {
+      // A record begun in an earlier block lives in the reader until the
+      // next record: its text is kept aside until the batch is written.
+      const std::less<const char*> before;
+      const bool fromBlock = !before(record.text.data(), bytes.data()) &&
+                             before(record.text.data(), bytes.data() + bytes.size());
+      add(batch, record, currency, fromBlock);
+    });
+    if (!writeBatch(io, batch, line, currency) || n == 0) break;
+  }
   return finishList(io);
 }
 

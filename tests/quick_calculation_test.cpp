@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,30 @@ TEST(AmountSyntax, ReadsItalianAndCalculatorWritingAndSaysWhatIsWrong) {
       EXPECT_EQ(parsed.units, row.units);
     }
     EXPECT_EQ(parsed.error, row.error);
+  }
+}
+
+// The quick reading of plain figures takes exactly what the full one takes,
+// with the same value, and parseAmount says what the full reading says.
+TEST(AmountSyntax, TheQuickReadingAgreesWithTheFullOne) {
+  std::mt19937 random(23);
+  constexpr std::string_view kAlphabet = "0123456789012345..,, -";
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    const std::size_t length = random() % 16 + 1;
+    for (std::size_t k = 0; k < length; ++k) text += kAlphabet[random() % kAlphabet.size()];
+    for (Currency currency : {Currency::kEuro, Currency::kLire}) {
+      const ParsedNumber full = parseAmountInFull(text, currency);
+      std::int64_t units = 0;
+      if (parsePlainAmount(text, currency, units)) {
+        ASSERT_TRUE(full.ok) << text;
+        ASSERT_EQ(units, full.units) << text;
+      }
+      const ParsedNumber parsed = parseAmount(text, currency);
+      ASSERT_EQ(parsed.ok, full.ok) << text;
+      ASSERT_EQ(parsed.units, full.units) << text;
+      ASSERT_EQ(parsed.error, full.error) << text;
+    }
   }
 }
 
