@@ -46,11 +46,6 @@ std::int64_t unitCount(double x, Currency currency) {
   return static_cast<std::int64_t>(units);
 }
 
-UnitAmounts unitsOf(const Amounts& amounts, Currency currency) {
-  return {unitCount(amounts.taxable, currency), unitCount(amounts.vat, currency),
-          unitCount(amounts.total, currency)};
-}
-
 namespace {
 
 // n / d to the nearest integer, halves away from zero; n >= 0, d > 0 and

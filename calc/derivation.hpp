@@ -47,7 +47,6 @@ struct UnitAmounts {
   std::int64_t vat = 0;
   std::int64_t total = 0;
 };
-UnitAmounts unitsOf(const Amounts& amounts, Currency currency);
 
 // What a derivation came to.
 struct Derivation {

@@ -84,11 +84,14 @@ struct Record {
 template <typename Take>
 void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&& take);
 
-// Reads the input to its end in blocks and hands each record to take,
-// until take returns false, a read fails or a write of the rows fails.
-// first() runs once the first read has succeeded.
-template <typename First, typename Take>
-void readRecords(ListIo& io, RecordReader& reader, First&& first, Take&& take) {
+// Reads the input to its end in blocks and hands each record to
+// take(record, block), block being the bytes just read, which stay valid
+// until endOfBlock() has run; it stops when either returns false, a read
+// fails or a write of the rows fails. first() runs once the first read has
+// succeeded.
+template <typename First, typename Take, typename EndOfBlock>
+void readRecords(ListIo& io, RecordReader& reader, First&& first, Take&& take,
+                 EndOfBlock&& endOfBlock) {
   std::string block(kListBlock, '\0');
   bool started = false;
   for (;;) {
@@ -96,12 +99,12 @@ void readRecords(ListIo& io, RecordReader& reader, First&& first, Take&& take) {
     if (n < 0) return;
     if (!started) first();
     started = true;
+    const std::string_view bytes(block.data(), static_cast<std::size_t>(n));
     bool going = true;
-    feedRecords(reader, std::string_view(block.data(), static_cast<std::size_t>(n)), n == 0,
-                [&](const Record& record) {
-                  if (going) going = take(record) && rowsWritten(io);
-                });
-    if (!going || n == 0) return;
+    feedRecords(reader, bytes, n == 0, [&](const Record& record) {
+      if (going) going = take(record, bytes) && rowsWritten(io);
+    });
+    if (!going || !endOfBlock() || n == 0) return;
   }
 }
 

@@ -158,25 +158,19 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
   RecordReader reader;
   reader.longest = kLongestLine;
   LineBatch batch;
-  std::string block(kListBlock, '\0');
-  bool started = false;
-  for (;;) {
-    const long n = readBlock(io, block.data(), block.size());
-    if (n < 0) break;
-    // No header when nothing could be read at all.
-    if (!started) io.rows += kHeader;
-    started = true;
-    const std::string_view bytes(block.data(), static_cast<std::size_t>(n));
-    feedRecords(reader, bytes, n == 0, [&](const Record& record) {
-      // A record begun in an earlier block lives in the reader until the
-      // next record: its text is kept aside until the batch is written.
-      const std::less<const char*> before;
-      const bool fromBlock = !before(record.text.data(), bytes.data()) &&
-                             before(record.text.data(), bytes.data() + bytes.size());
-      add(batch, record, currency, fromBlock);
-    });
-    if (!writeBatch(io, batch, line, currency) || n == 0) break;
-  }
+  // No header when nothing could be read at all.
+  readRecords(
+      io, reader, [&] { io.rows += kHeader; },
+      [&](const Record& record, std::string_view block) {
+        // A record begun in an earlier block lives in the reader until the
+        // next record: its text is kept aside until the batch is written.
+        const std::less<const char*> before;
+        const bool fromBlock = !before(record.text.data(), block.data()) &&
+                               before(record.text.data(), block.data() + block.size());
+        add(batch, record, currency, fromBlock);
+        return true;
+      },
+      [&] { return writeBatch(io, batch, line, currency); });
   return finishList(io);
 }
 

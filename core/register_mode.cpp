@@ -368,10 +368,11 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
   }
   readRecords(
       io, reader, [] {},
-      [&](const Record& record) {
+      [&](const Record& record, std::string_view) {
         run.take(record);
         return !run.stopped;
-      });
+      },
+      [] { return true; });
   if (run.stopped) {
     finishList(io);
     return kStatusUsage;

@@ -160,7 +160,7 @@ TEST(SplitMethods, TheRegistersWayIsExactOnEveryTotalUpToTenThousandEuro) {
     for (std::int64_t total = 1; total <= 1'000'000; ++total) {
       const Derivation d = deriveAmounts({static_cast<double>(total) / 100, 0, 0}, rate,
                                          Currency::kEuro, SplitMethod::kRegister);
-      const UnitAmounts units = unitsOf(d.amounts, Currency::kEuro);
+      const UnitAmounts& units = d.units;
       const std::int64_t taxable = nearest(total * 10000, 10000 + hundredths);
       if (d.outcome != Derivation::kDone || units.taxable != taxable ||
           units.vat != total - taxable || units.total != total) {
@@ -172,12 +172,12 @@ TEST(SplitMethods, TheRegistersWayIsExactOnEveryTotalUpToTenThousandEuro) {
     for (std::int64_t given = 1; given <= 1'000'000; given += 97) {
       const Derivation fromVat = deriveAmounts({0, static_cast<double>(given) / 100, 0}, rate,
                                                Currency::kEuro, SplitMethod::kRegister);
-      const UnitAmounts v = unitsOf(fromVat.amounts, Currency::kEuro);
+      const UnitAmounts& v = fromVat.units;
       const std::int64_t taxable = nearest(given * 10000, hundredths);
       EXPECT_TRUE(v.vat == given && v.taxable == taxable && v.total == taxable + given) << given;
       const Derivation fromTaxable = deriveAmounts({0, 0, static_cast<double>(given) / 100}, rate,
                                                    Currency::kEuro, SplitMethod::kRegister);
-      const UnitAmounts t = unitsOf(fromTaxable.amounts, Currency::kEuro);
+      const UnitAmounts& t = fromTaxable.units;
       const std::int64_t vat = nearest(given * hundredths, 10000);
       EXPECT_TRUE(t.taxable == given && t.vat == vat && t.total == given + vat) << given;
     }
