@@ -100,7 +100,13 @@ std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, 
   return split;
 }
 
-Derivation deriveAmounts(const Amounts& given, double rate, Currency currency, SplitMethod method) {
+namespace {
+
+// The derivation itself, inlined into both callers: deriveMany's loop
+// relies on it, since only there can the processor overlap one amount's
+// divisions with the next one's. The compiler's own choice is not enough.
+[[gnu::always_inline]] inline Derivation derive(const Amounts& given, double rate,
+                                                Currency currency, SplitMethod method) {
   Derivation d;
   Amounts& a = d.amounts;
   a = given;
@@ -184,6 +190,12 @@ Derivation deriveAmounts(const Amounts& given, double rate, Currency currency, S
   return d;
 }
 
+}  // namespace
+
+Derivation deriveAmounts(const Amounts& given, double rate, Currency currency, SplitMethod method) {
+  return derive(given, rate, currency, method);
+}
+
 void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double rate,
                 Currency currency, SplitMethod method, std::span<Derivation> out) {
   for (std::size_t i = 0; i < units.size() && i < out.size(); ++i) {
@@ -192,7 +204,7 @@ void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double r
     if (known == KnownAmount::kTotal) amounts.total = given;
     if (known == KnownAmount::kVat) amounts.vat = given;
     if (known == KnownAmount::kTaxable) amounts.taxable = given;
-    out[i] = deriveAmounts(amounts, rate, currency, method);
+    out[i] = derive(amounts, rate, currency, method);
   }
 }
 
