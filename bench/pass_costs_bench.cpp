@@ -12,14 +12,14 @@
 #include <string>
 #include <thread>
 
+#include "console/renderer.hpp"
+#include "console/text_console.hpp"
+#include "form/form_display.hpp"
 #include "presentation/banners.hpp"
 #include "presentation/cpu_speed.hpp"
 #include "presentation/introduction.hpp"
-#include "screen/form_display.hpp"
-#include "screen/renderer.hpp"
-#include "screen/text_console.hpp"
-#include "screen/utf8.hpp"
 #include "support/pty_console.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "build_settings.hpp"
+#include "form/frame_lines.hpp"
+#include "form/main_frame.hpp"
 #include "presentation/presentation_layout.hpp"
-#include "screen/frame_lines.hpp"
-#include "screen/main_frame.hpp"
 
 namespace velmorantis {
 

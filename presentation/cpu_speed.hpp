@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "core/calculator_state.hpp"
+#include "console/text_console.hpp"
 #include "presentation/banners.hpp"
-#include "screen/text_console.hpp"
+#include "state/calculator_state.hpp"
 
 namespace velmorantis {
 

@@ -1,11 +1,11 @@
 #include "presentation/introduction.hpp"
 
 #include "build_settings.hpp"
+#include "form/frame_lines.hpp"
+#include "form/main_frame.hpp"
 #include "presentation/banners.hpp"
 #include "presentation/presentation_layout.hpp"
-#include "screen/frame_lines.hpp"
-#include "screen/main_frame.hpp"
-#include "screen/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace velmorantis {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/calculator_state.hpp"
-#include "screen/text_console.hpp"
+#include "console/text_console.hpp"
+#include "state/calculator_state.hpp"
 
 namespace velmorantis {
 

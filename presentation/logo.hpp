@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "screen/text_console.hpp"
+#include "console/text_console.hpp"
 
 namespace velmorantis {
 

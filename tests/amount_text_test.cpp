@@ -1,6 +1,6 @@
-#include "calc/amount_text.hpp"
+#include "arithmetic/amount_text.hpp"
 
-#include "calc/vat_computation.hpp"
+#include "form/vat_computation.hpp"
 
 #include <gtest/gtest.h>
 

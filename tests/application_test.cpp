@@ -1,11 +1,11 @@
-#include "core/application.hpp"
+#include "app/application.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/amount_entry.hpp"
-#include "core/custom_rate.hpp"
+#include "app/amount_entry.hpp"
+#include "app/custom_rate.hpp"
 #include "support/console_support.hpp"
 #include "support/golden_screen.hpp"
 #include "support/program.hpp"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "screen/key_codes.hpp"
-#include "screen/key_decoder.hpp"
+#include "console/key_codes.hpp"
+#include "console/key_decoder.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "screen/key_decoder.hpp"
+#include "console/key_decoder.hpp"
 
-#include "screen/key_codes.hpp"
+#include "console/key_codes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "form/main_frame.hpp"
 #include "presentation/banners.hpp"
 #include "presentation/cpu_speed.hpp"
 #include "presentation/introduction.hpp"
 #include "presentation/logo.hpp"
-#include "screen/main_frame.hpp"
 #include "support/console_support.hpp"
 #include "support/golden_screen.hpp"
 

@@ -1,6 +1,6 @@
 // The calculation from the command line: amount and rate syntax, options,
 // and the same figures as the form for the same input.
-#include "core/quick_calculation.hpp"
+#include "cli/quick_calculation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "calc/amount_syntax.hpp"
-#include "calc/amount_text.hpp"
-#include "calc/summary_text.hpp"
-#include "core/command_line.hpp"
-#include "screen/form_layout.hpp"
+#include "arithmetic/amount_syntax.hpp"
+#include "arithmetic/amount_text.hpp"
+#include "arithmetic/summary_text.hpp"
+#include "cli/command_line.hpp"
+#include "form/form_layout.hpp"
 #include "support/captured_file.hpp"
 #include "support/program.hpp"
 

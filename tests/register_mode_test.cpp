@@ -1,13 +1,13 @@
 // Registers: fields of a delimited record, the rate of a field, and
 // records cut from blocks wherever the blocks end.
-#include "core/register_mode.hpp"
+#include "cli/register_mode.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/list_io.hpp"
+#include "cli/list_io.hpp"
 
 namespace velmorantis {
 namespace {

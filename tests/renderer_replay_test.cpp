@@ -1,4 +1,4 @@
-#include "screen/renderer.hpp"
+#include "console/renderer.hpp"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "screen/utf8.hpp"
 #include "support/random_grid.hpp"
+#include "text/utf8.hpp"
 
 namespace velmorantis {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/renderer.hpp"
+#include "console/renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/utf8.hpp"
 #include "support/random_grid.hpp"
+#include "text/utf8.hpp"
 
 namespace velmorantis {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "core/command_line.hpp"
+#include "cli/command_line.hpp"
 
 namespace velmorantis {
 namespace {

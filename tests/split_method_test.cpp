@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/derivation.hpp"
-#include "core/command_line.hpp"
-#include "core/quick_calculation.hpp"
-#include "screen/form_layout.hpp"
+#include "arithmetic/derivation.hpp"
+#include "cli/command_line.hpp"
+#include "cli/quick_calculation.hpp"
+#include "form/form_layout.hpp"
 #include "support/captured_file.hpp"
 #include "support/program.hpp"
 

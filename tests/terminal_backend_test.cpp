@@ -1,5 +1,5 @@
 // The real terminal backend as it runs, on a pseudo-terminal.
-#include "screen/terminal_backend.hpp"
+#include "console/terminal_backend.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "screen/escape_sequences.hpp"
-#include "screen/text_console.hpp"
+#include "console/escape_sequences.hpp"
+#include "console/text_console.hpp"
 #include "support/pty_console.hpp"
 
 namespace {

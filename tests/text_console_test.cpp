@@ -1,10 +1,10 @@
-#include "screen/text_console.hpp"
+#include "console/text_console.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "screen/system_clock.hpp"
+#include "console/system_clock.hpp"
 #include "support/console_support.hpp"
 
 namespace velmorantis {

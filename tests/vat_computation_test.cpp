@@ -1,4 +1,4 @@
-#include "calc/vat_computation.hpp"
+#include "form/vat_computation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "screen/text_console.hpp"
+#include "console/text_console.hpp"
 
 namespace {
 

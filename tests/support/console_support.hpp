@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "screen/key_codes.hpp"
-#include "screen/text_console.hpp"
-#include "screen/utf8.hpp"
+#include "console/key_codes.hpp"
+#include "console/text_console.hpp"
 #include "support/scripted_console.hpp"
+#include "text/utf8.hpp"
 
 namespace velmorantis::support {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "build_settings.hpp"
-#include "screen/text_console.hpp"
-#include "screen/utf8.hpp"
+#include "console/text_console.hpp"
+#include "text/utf8.hpp"
 
 namespace velmorantis::support {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/application.hpp"
+#include "app/application.hpp"
 #include "support/console_support.hpp"
 
 namespace velmorantis::support {

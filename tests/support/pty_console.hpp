@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "screen/text_console.hpp"
+#include "console/text_console.hpp"
 
 namespace velmorantis::support {
 

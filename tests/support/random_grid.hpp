@@ -4,7 +4,7 @@
 #include <iterator>
 #include <random>
 
-#include "screen/console_types.hpp"
+#include "console/console_types.hpp"
 
 namespace velmorantis::support {
 

@@ -6,7 +6,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "screen/text_console.hpp"
+#include "console/text_console.hpp"
 
 namespace velmorantis {
 

@@ -1,0 +1,16 @@
+// What the handlers ask of a key.
+#pragma once
+
+#include <string_view>
+
+#include "console/key_codes.hpp"
+
+namespace velmorantis {
+
+inline bool isDigitKey(std::string_view key) {
+  return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
+}
+// Enter and Esc both end an entry and confirm it.
+inline bool endsEntry(std::string_view key) { return key == kEnterKey || key == kEscKey; }
+
+}  // namespace velmorantis

@@ -1,0 +1,217 @@
+#include "arithmetic/derivation.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace velmorantis {
+
+namespace {
+
+// x to the nearest integer, ties to the even one, as nearbyint does in the
+// default rounding mode, which the program never changes: below 2^52 the
+// addition of 2^52 leaves no fraction, and the hardware's own rounding of
+// that addition is the one wanted. Written out because this runs three
+// times for every line of a list, and nearbyint is a library call.
+double nearestEven(double x) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  if (!(std::fabs(x) < kTwo52)) return x;  // already whole, or not a number
+  return x >= 0 ? (x + kTwo52) - kTwo52 : (x - kTwo52) + kTwo52;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> wholeUnits(double x, Currency currency) {
+  // The range is checked on the rounded double, before any conversion.
+  const double units = nearestEven(x * unitsPerAmount(currency));
+  if (!(units >= std::numeric_limits<std::int32_t>::min() &&
+        units <= std::numeric_limits<std::int32_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(units);
+}
+
+std::optional<double> roundToUnit(double x, Currency currency) {
+  const std::optional<std::int32_t> units = wholeUnits(x, currency);
+  if (!units) return std::nullopt;
+  return static_cast<double>(*units) / unitsPerAmount(currency);
+}
+
+std::int64_t unitCount(double x, Currency currency) {
+  const double units = nearestEven(x * unitsPerAmount(currency));
+  // Amounts here are at most about 2^32 units; the clamp only keeps a
+  // conversion of anything larger defined.
+  constexpr double kLimit = 9.0e15;
+  if (!(units >= 0)) return 0;
+  if (units > kLimit) return static_cast<std::int64_t>(kLimit);
+  return static_cast<std::int64_t>(units);
+}
+
+namespace {
+
+// n / d to the nearest integer, halves away from zero; n >= 0, d > 0 and
+// 2n within range (the callers stay below 2^58).
+std::int64_t roundedQuotient(std::int64_t n, std::int64_t d) { return (2 * n + d) / (2 * d); }
+
+constexpr std::int64_t kHundredthsPerWhole = 10000;  // 100 % in hundredths of a percent
+
+// The register's split of the given amount, as the form's record holds
+// amounts; false when a part passes the range.
+bool registerSplit(Derivation& d, double rate, Currency currency) {
+  const double hundredths = std::nearbyint(rate * kHundredthsPerWhole);
+  if (!(hundredths >= 1 && hundredths < kHundredthsPerWhole)) return false;
+  const std::optional<UnitAmounts> units =
+      splitRegister(d.knownAmount, unitCount(d.knownValue, currency), static_cast<int>(hundredths));
+  if (!units) return false;
+  d.units = *units;
+  const double scale = unitsPerAmount(currency);
+  d.amounts = {static_cast<double>(units->total) / scale, static_cast<double>(units->vat) / scale,
+               static_cast<double>(units->taxable) / scale};
+  return true;
+}
+
+}  // namespace
+
+std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths) {
+  // Past this no part can stay in range, and the products below stay far
+  // from the 64-bit limit.
+  constexpr std::int64_t kLargestGiven = 100'000'000'000'000;
+  if (units < 0 || units > kLargestGiven || hundredths < 1) return std::nullopt;
+  const std::int64_t r = hundredths;
+  UnitAmounts split;
+  switch (known) {
+    case KnownAmount::kTotal:
+      split.total = units;
+      split.taxable = roundedQuotient(units * kHundredthsPerWhole, kHundredthsPerWhole + r);
+      split.vat = units - split.taxable;
+      break;
+    case KnownAmount::kVat:
+      split.vat = units;
+      split.taxable = roundedQuotient(units * kHundredthsPerWhole, r);
+      split.total = split.taxable + split.vat;
+      break;
+    case KnownAmount::kTaxable:
+    case KnownAmount::kNone:
+      split.taxable = units;
+      split.vat = roundedQuotient(units * r, kHundredthsPerWhole);
+      split.total = split.taxable + split.vat;
+      break;
+  }
+  if (split.taxable > kMostUnits || split.vat > kMostUnits) return std::nullopt;
+  return split;
+}
+
+namespace {
+
+// The derivation itself, inlined into both callers: deriveMany's loop
+// relies on it, since only there can the processor overlap one amount's
+// divisions with the next one's. The compiler's own choice is not enough.
+[[gnu::always_inline]] inline Derivation derive(const Amounts& given, double rate,
+                                                Currency currency, SplitMethod method) {
+  Derivation d;
+  Amounts& a = d.amounts;
+  a = given;
+  if (a.total + a.vat + a.taxable == 0) return d;
+
+  if (a.total > 0) {
+    d.knownAmount = KnownAmount::kTotal;
+    d.knownValue = a.total;
+    a.taxable = a.total / (1 + rate);
+    a.vat = a.taxable * rate;
+  } else if (a.vat > 0 && rate > 0) {
+    d.knownAmount = KnownAmount::kVat;
+    d.knownValue = a.vat;
+    a.taxable = a.vat / rate;
+    a.total = a.vat + a.taxable;
+  } else if (a.taxable > 0) {
+    d.knownAmount = KnownAmount::kTaxable;
+    d.knownValue = a.taxable;
+    a.vat = a.taxable * rate;
+    a.total = a.vat + a.taxable;
+  }
+
+  if (a.total * a.vat * a.taxable == 0) {
+    d.outcome = Derivation::kZero;
+    return d;
+  }
+
+  if (method == SplitMethod::kRegister) {
+    const Amounts unrounded = a;
+    if (!registerSplit(d, rate, currency)) {
+      d.amounts = unrounded;
+      d.outcome = Derivation::kOutOfRange;
+      return d;
+    }
+    a.total = d.knownAmount == KnownAmount::kTotal ? d.knownValue : a.total;
+    a.vat = d.knownAmount == KnownAmount::kVat ? d.knownValue : a.vat;
+    a.taxable = d.knownAmount == KnownAmount::kTaxable ? d.knownValue : a.taxable;
+    d.outcome = Derivation::kDone;
+    return d;
+  }
+
+  // Parts past kMostUnits units cannot be held in whole units: refused
+  // like a zero amount, with the amounts as the derivation left them.
+  const double scale = unitsPerAmount(currency);
+  const std::optional<std::int32_t> taxable = wholeUnits(a.taxable, currency);
+  const std::optional<std::int32_t> vat =
+      taxable ? wholeUnits(static_cast<double>(*taxable) / scale * rate, currency) : std::nullopt;
+  if (!vat) {
+    d.outcome = Derivation::kOutOfRange;
+    return d;
+  }
+  a.taxable = static_cast<double>(*taxable) / scale;
+  a.vat = static_cast<double>(*vat) / scale;
+
+  // The given amount goes back as it was; the sum closes on the other side.
+  // The counts of units close it too: the amounts are whole units far
+  // within a double's precision, so these are the counts they show.
+  const std::int64_t known = unitCount(d.knownValue, currency);
+  switch (d.knownAmount) {
+    case KnownAmount::kTotal:
+      a.total = d.knownValue;
+      a.taxable = a.total - a.vat;
+      d.units = {known - *vat, *vat, known};
+      break;
+    case KnownAmount::kVat:
+      a.vat = d.knownValue;
+      a.total = a.taxable + a.vat;
+      d.units = {*taxable, known, *taxable + known};
+      break;
+    case KnownAmount::kTaxable:
+      a.taxable = d.knownValue;
+      a.total = a.taxable + a.vat;
+      d.units = {known, *vat, known + *vat};
+      break;
+    case KnownAmount::kNone:
+      a.total = a.taxable + a.vat;
+      d.units = {*taxable, *vat, std::int64_t{*taxable} + *vat};
+      break;
+  }
+  d.outcome = Derivation::kDone;
+  return d;
+}
+
+}  // namespace
+
+Derivation deriveAmounts(const Amounts& given, double rate, Currency currency, SplitMethod method) {
+  return derive(given, rate, currency, method);
+}
+
+void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double rate,
+                Currency currency, SplitMethod method, std::span<Derivation> out) {
+  for (std::size_t i = 0; i < units.size() && i < out.size(); ++i) {
+    const double given = amountOfUnits(units[i], currency);
+    Amounts amounts;
+    if (known == KnownAmount::kTotal) amounts.total = given;
+    if (known == KnownAmount::kVat) amounts.vat = given;
+    if (known == KnownAmount::kTaxable) amounts.taxable = given;
+    out[i] = derive(amounts, rate, currency, method);
+  }
+}
+
+std::string rateLabel(int hundredths) {
+  std::string label = std::to_string(hundredths / 100) + "." +
+                      std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + "%";
+  return std::string(6 - label.size(), ' ') + label;
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,113 @@
+// The streams of the list modes: input read in large blocks straight from
+// a descriptor and cut into records, output gathered in blocks of whole
+// rows written with write(2), messages likewise. What is pending goes out
+// before a read that would wait, the first failed write stops everything,
+// and an exit signal lets the block in hand finish.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmorantis {
+
+// Blocks read and written: 64 KiB.
+inline constexpr std::size_t kListBlock = 1 << 16;
+
+struct ListIo {
+  ListIo(int input, int output, int errors) : in(input), out(output), err(errors) {
+    rows.reserve(2 * kListBlock);
+  }
+  int in = 0;
+  int out = 1;
+  int err = 2;
+  std::string rows;      // whole rows not yet written
+  std::string messages;  // whole lines for the standard error
+  bool failed = false;   // a write of the rows failed: nothing more is read
+  bool anyBad = false;   // a bad line or record was reported
+};
+
+// A report of a bad line or record: "riga N: message", shown visibly.
+void reportLine(ListIo& io, long line, std::string_view message);
+
+// A program message ("velmorantis: ...") for the standard error.
+void reportProgram(ListIo& io, std::string_view message);
+
+// Writes the rows gathered when they fill a block; false once a write
+// has failed (the message is queued).
+bool rowsWritten(ListIo& io);
+
+// The next block of input into buffer: its size, 0 at the end, -1 when the
+// read failed (the message is queued). Whatever is pending is written
+// first when the read would wait; an exit signal ends the program here,
+// after what is pending.
+long readBlock(ListIo& io, char* buffer, std::size_t size);
+
+// Writes everything pending; the exit status of the list.
+int finishList(ListIo& io);
+
+// While it lives, SIGINT, SIGTERM and SIGHUP only mark that they came
+// (unless they were ignored), so that a list ends between two blocks.
+struct ListSignals {
+  ListSignals();
+  ~ListSignals();
+  ListSignals(const ListSignals&) = delete;
+  ListSignals& operator=(const ListSignals&) = delete;
+};
+
+// Records of a stream: lines, or with quoted fields (RFC 4180) records
+// whose quoted fields may hold line ends.
+struct RecordReader {
+  bool quoted = false;
+  std::size_t longest = 4096;  // a longer record is too long, and is not kept
+  std::string partial;         // a record begun in an earlier block
+  bool inQuotes = false;       // partial ends inside a quoted field
+  bool tooLong = false;        // partial has grown past longest: it is dropped
+  bool first = true;           // no record seen yet: a byte-order mark may stand first
+  bool byteOrderMark = false;  // the stream began with one
+  long nextLine = 1;           // line of the file where the next record begins
+  long lines = 1;              // line the reader stands on
+};
+
+// One record: its bytes without its line end (and without the byte-order
+// mark before the first), the line it began on, whether it was too long
+// (then text is empty), and whether it ended with CR LF.
+struct Record {
+  std::string_view text;
+  long line;
+  bool tooLong;
+  bool crlf;
+};
+
+// Calls take(record) for each record that the block completes; at the end
+// of the stream (block empty, last true), for the last one without its end.
+template <typename Take>
+void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&& take);
+
+// Reads the input to its end in blocks and hands each record to
+// take(record, block), block being the bytes just read, which stay valid
+// until endOfBlock() has run; it stops when either returns false, a read
+// fails or a write of the rows fails. first() runs once the first read has
+// succeeded.
+template <typename First, typename Take, typename EndOfBlock>
+void readRecords(ListIo& io, RecordReader& reader, First&& first, Take&& take,
+                 EndOfBlock&& endOfBlock) {
+  std::string block(kListBlock, '\0');
+  bool started = false;
+  for (;;) {
+    const long n = readBlock(io, block.data(), block.size());
+    if (n < 0) return;
+    if (!started) first();
+    started = true;
+    const std::string_view bytes(block.data(), static_cast<std::size_t>(n));
+    bool going = true;
+    feedRecords(reader, bytes, n == 0, [&](const Record& record) {
+      if (going) going = take(record, bytes) && rowsWritten(io);
+    });
+    if (!going || !endOfBlock() || n == 0) return;
+  }
+}
+
+}  // namespace velmorantis
+
+#include "cli/list_io_records.hpp"

@@ -1,0 +1,177 @@
+#include "cli/quick_calculation.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "arithmetic/amount_syntax.hpp"
+#include "arithmetic/amount_text.hpp"
+#include "arithmetic/derivation.hpp"
+#include "arithmetic/summary_text.hpp"
+#include "cli/list_io.hpp"
+#include "cli/messages.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+constexpr std::string_view kHeader = "importo;imponibile;iva;totale\n";
+// A line longer than this is no amount: it is refused, and its bytes are
+// not kept, so that memory stays flat whatever the input.
+constexpr std::size_t kLongestLine = 4096;
+
+bool writeAll(std::FILE* out, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+int writeFailed(std::FILE* err) {
+  const std::string message =
+      programMessage("scrittura dell'uscita non riuscita: " + systemReason(errno));
+  std::fputs(message.c_str(), err);
+  return kStatusFailed;
+}
+
+// The lines of one block, read first and derived together: the plain
+// figures (nearly all of them) in one loop, which lets the processor
+// overlap their arithmetic; the rest one by one as calculate reads them.
+struct LineBatch {
+  struct Line {
+    std::string_view text;  // trimmed; into the block, or into spill
+    long number;
+    bool tooLong;
+    bool plain;  // read by the quick reading: its units are in units
+  };
+  std::vector<Line> lines;
+  std::vector<std::int64_t> units;
+  std::vector<Derivation> derivations;
+  std::deque<std::string> spill;  // texts of lines begun in an earlier block
+
+  void clear() {
+    lines.clear();
+    units.clear();
+    spill.clear();
+  }
+};
+
+void add(LineBatch& batch, const Record& record, Currency currency, bool fromBlock) {
+  std::string_view text = trimmed(record.text);
+  if (!fromBlock && !text.empty()) text = batch.spill.emplace_back(text);
+  std::int64_t units = 0;
+  const bool plain = !record.tooLong && parsePlainAmount(text, currency, units);
+  batch.lines.push_back({text, record.line, record.tooLong, plain});
+  if (plain) batch.units.push_back(units);
+}
+
+// A row: the amount as it was written, then the three figures.
+void appendRow(ListIo& io, std::string_view text, const UnitAmounts& units, Currency currency) {
+  // Made in place and appended once: this runs for every line.
+  char row[kLongestLine + 3 * (kMostPlainUnits + 1) + 1];
+  std::memcpy(row, text.data(), text.size());
+  char* at = row + text.size();
+  for (std::int64_t figure : {units.taxable, units.vat, units.total}) {
+    *at++ = ';';
+    at = putPlainUnits(at, figure, currency);
+  }
+  *at++ = '\n';
+  io.rows.append(row, static_cast<std::size_t>(at - row));
+}
+
+void refused(ListIo& io, const LineBatch::Line& line, std::string_view reason) {
+  reportLine(io, line.number, "importo \"" + std::string(line.text) + "\": " + std::string(reason));
+}
+
+// Rows and reports for the lines of the batch, in their order; false once
+// a write failed.
+bool writeBatch(ListIo& io, LineBatch& batch, const CommandLine& line, Currency currency) {
+  batch.derivations.resize(batch.units.size());
+  deriveMany(batch.units, line.known, rateOfHundredths(calculationRate(line)), currency,
+             line.method, batch.derivations);
+  std::size_t plain = 0;
+  for (const LineBatch::Line& each : batch.lines) {
+    if (each.tooLong) {
+      reportLine(io, each.number, "riga troppo lunga per un importo");
+    } else if (each.plain) {
+      const Derivation& derivation = batch.derivations[plain++];
+      if (derivation.outcome == Derivation::kDone) {
+        appendRow(io, each.text, derivation.units, currency);
+      } else {
+        refused(io, each, refusalReason(derivation, currency));
+      }
+    } else if (!each.text.empty()) {
+      const Calculation calculation =
+          calculate(each.text, line.known, calculationRate(line), currency, line.method);
+      if (calculation.outcome == Calculation::kDone) {
+        appendRow(io, each.text, calculation.units, currency);
+      } else if (calculation.outcome == Calculation::kBadText) {
+        reportLine(io, each.number, calculation.message);
+      } else {
+        refused(io, each, calculation.message);
+      }
+    }
+    if (!rowsWritten(io)) return false;
+  }
+  batch.clear();
+  return true;
+}
+
+}  // namespace
+
+std::string rateNotice(const CommandLine& line) {
+  const int rate = calculationRate(line);
+  std::string percent = std::to_string(rate / 100);
+  if (rate % 100 != 0) percent += "," + std::to_string(rate % 100 / 10) + std::to_string(rate % 10);
+  const std::string source = line.fixedRatesFrom.empty() ? "la prima aliquota fissa predefinita"
+                             : line.fixedRatesFrom == "--aliquote"
+                                 ? "la prima di --aliquote"
+                                 : "la prima di --aliquote in " + line.fixedRatesFrom;
+  return programMessage("aliquota " + percent + "% (" + source + "); un'altra con --aliquota");
+}
+
+int printText(const std::string& text, std::FILE* out, std::FILE* err) {
+  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(err);
+  return kStatusDone;
+}
+
+int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::FILE* err) {
+  const Calculation calculation =
+      calculate(line.amount, line.known, calculationRate(line), currency, line.method);
+  if (calculation.outcome != Calculation::kDone) {
+    std::fputs(programMessage(calculation.message).c_str(), err);
+    return calculation.outcome == Calculation::kBadText ? kStatusUsage : kStatusFailed;
+  }
+  std::string text;
+  for (const std::string& summary : summaryLines(calculation.units, currency)) {
+    text += summary;
+    text += '\n';
+  }
+  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(err);
+  return kStatusDone;
+}
+
+int computeList(const CommandLine& line, Currency currency, int in, int out, int err) {
+  const ListSignals signals;
+  ListIo io(in, out, err);
+  RecordReader reader;
+  reader.longest = kLongestLine;
+  LineBatch batch;
+  // No header when nothing could be read at all.
+  readRecords(
+      io, reader, [&] { io.rows += kHeader; },
+      [&](const Record& record, std::string_view block) {
+        // A record begun in an earlier block lives in the reader until the
+        // next record: its text is kept aside until the batch is written.
+        const std::less<const char*> before;
+        const bool fromBlock = !before(record.text.data(), block.data()) &&
+                               before(record.text.data(), block.data() + block.size());
+        add(batch, record, currency, fromBlock);
+        return true;
+      },
+      [&] { return writeBatch(io, batch, line, currency); });
+  return finishList(io);
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,384 @@
+#include "cli/register_mode.hpp"
+
+#include <map>
+#include <vector>
+
+#include "arithmetic/amount_syntax.hpp"
+#include "arithmetic/amount_text.hpp"
+#include "arithmetic/summary_text.hpp"
+#include "cli/list_io.hpp"
+#include "cli/messages.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+// A record longer than this is no record of a register: it is reported,
+// and its bytes are not kept.
+constexpr std::size_t kLongestRecord = 1 << 16;
+
+constexpr std::string_view kComputedNames[] = {"imponibile", "iva", "totale"};
+constexpr std::string_view kSummaryNames[] = {
+    "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
+constexpr std::string_view kExempt = "esente";
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return out;
+}
+
+// A field for the output: quoted when it holds the separator or a quote.
+void appendField(std::string& out, std::string_view text, char separator) {
+  if (text.find(separator) == std::string_view::npos && text.find('"') == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void appendUnits(std::string& out, std::int64_t units, Currency currency, char separator) {
+  // Only "," can stand in a figure: "1220,00".
+  if (separator != ',' || currency == Currency::kLire) {
+    appendPlainUnits(out, units, currency);
+    return;
+  }
+  out += '"';
+  appendPlainUnits(out, units, currency);
+  out += '"';
+}
+
+// "22", "4,50": a rate as the summary names it.
+std::string rateName(int hundredths) {
+  if (hundredths == 0) return std::string(kExempt);
+  std::string text = std::to_string(hundredths / 100);
+  if (hundredths % 100 != 0)
+    text += "," + std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10);
+  return text;
+}
+
+struct Sums {
+  std::int64_t records = 0;
+  UnitAmounts units;
+  bool overflow = false;
+};
+
+bool addTo(std::int64_t& sum, std::int64_t value) {
+  return !__builtin_add_overflow(sum, value, &sum);
+}
+
+void add(Sums& sums, const UnitAmounts& units) {
+  ++sums.records;
+  sums.overflow = sums.overflow || !addTo(sums.units.total, units.total) ||
+                  !addTo(sums.units.taxable, units.taxable) || !addTo(sums.units.vat, units.vat);
+}
+
+// Where the amount and the rate are read, once the header has been seen.
+struct Fields {
+  std::size_t amount = 0;  // from 1
+  std::size_t rate = 0;    // from 1; 0: the one rate of the command line
+};
+
+// The field a column names: its number, or its name in the header
+// (compared without case and surrounding blanks); 0 when it is not there.
+std::size_t columnOf(const std::string& column, std::string_view header, char separator) {
+  if (column.find_first_not_of("0123456789") == std::string::npos)
+    return static_cast<std::size_t>(std::stoull(column));
+  const std::string wanted = lowered(trimmed(column));
+  for (std::size_t index = 1;; ++index) {
+    const std::optional<std::string> name = fieldAt(header, separator, index);
+    if (!name) return 0;
+    if (lowered(trimmed(*name)) == wanted) return index;
+  }
+}
+
+struct RegisterRun {
+  const CommandLine& line;
+  Currency currency;
+  ListIo& io;
+  RecordReader& reader;
+  Fields fields;
+  bool headerPending;  // the next record is the header
+  bool started = false;
+  bool stopped = false;  // a named column is missing: nothing can be computed
+  std::map<int, Sums> sums;
+
+  char separator() const { return line.separator; }
+
+  void end(const Record& record) { io.rows += record.crlf ? "\r\n" : "\n"; }
+
+  // Before the first record written: the byte-order mark the input began with.
+  void begin() {
+    if (started) return;
+    started = true;
+    if (reader.byteOrderMark) io.rows += records::kByteOrderMark;
+  }
+
+  void emptyFields() { io.rows.append(3, separator()); }
+
+  void takeHeader(const Record& record) {
+    headerPending = false;
+    fields.amount = columnOf(line.column, record.text, separator());
+    fields.rate = line.rateColumn.empty() ? 0 : columnOf(line.rateColumn, record.text, separator());
+    for (const auto& [column, found] :
+         {std::pair{&line.column, fields.amount}, std::pair{&line.rateColumn, fields.rate}}) {
+      if (!column->empty() && found == 0) {
+        reportProgram(io, "la colonna \"" + *column + "\" non c'e' nell'intestazione (riga " +
+                              std::to_string(record.line) + ")");
+        stopped = true;
+        return;
+      }
+    }
+    if (line.summary) return;
+    begin();
+    io.rows += record.text;
+    for (std::string_view name : kComputedNames) {
+      io.rows += separator();
+      io.rows += name;
+    }
+    end(record);
+  }
+
+  // The three figures of a record, or why there are none.
+  std::optional<UnitAmounts> figures(const Record& record, int& rate, std::string& why) {
+    const std::optional<std::string> amount = fieldAt(record.text, separator(), fields.amount);
+    if (!amount) {
+      why = "manca il campo " + std::to_string(fields.amount) + " dell'importo";
+      return std::nullopt;
+    }
+    rate = calculationRate(line);
+    if (fields.rate != 0) {
+      const std::optional<std::string> text = fieldAt(record.text, separator(), fields.rate);
+      if (!text) {
+        why = "manca il campo " + std::to_string(fields.rate) + " dell'aliquota";
+        return std::nullopt;
+      }
+      const std::optional<int> given = fieldRate(*text, why);
+      if (!given) return std::nullopt;
+      rate = *given;
+    }
+    const std::string_view text = trimmed(*amount);
+    if (rate == 0) return exempt(text, why);
+    const Calculation calculation = calculate(text, line.known, rate, currency, line.method);
+    if (calculation.outcome == Calculation::kDone) return calculation.units;
+    why = calculation.outcome == Calculation::kBadText
+              ? calculation.message
+              : "importo \"" + std::string(text) + "\": " + calculation.message;
+    return std::nullopt;
+  }
+
+  // An exempt row: the taxable amount is the total, the VAT nothing.
+  std::optional<UnitAmounts> exempt(std::string_view text, std::string& why) {
+    const ParsedNumber amount = parseAmount(text, currency);
+    if (!amount.ok) {
+      why = amount.error;
+      return std::nullopt;
+    }
+    if (amount.units == 0) {
+      why =
+          "importo \"" + std::string(text) + "\": l'importo e' zero: non c'e' niente da calcolare";
+      return std::nullopt;
+    }
+    if (line.known == KnownAmount::kVat) {
+      why = "importo \"" + std::string(text) + "\": un'aliquota esente non ha I.V.A.";
+      return std::nullopt;
+    }
+    return UnitAmounts{amount.units, 0, amount.units};
+  }
+
+  void take(const Record& record) {
+    if (stopped) return;
+    if (record.tooLong) {
+      reportLine(io, record.line, "record troppo lungo");
+      if (!line.summary) {
+        begin();
+        emptyFields();
+        io.rows += '\n';
+      }
+      return;
+    }
+    if (headerPending) {
+      takeHeader(record);
+      return;
+    }
+    if (record.text.empty()) {  // a blank line stays a blank line
+      if (!line.summary) {
+        begin();
+        end(record);
+      }
+      return;
+    }
+    int rate = 0;
+    std::string why;
+    const std::optional<UnitAmounts> units = figures(record, rate, why);
+    if (!units) reportLine(io, record.line, why);
+    if (line.summary) {
+      if (units) add(sums[rate], *units);
+      return;
+    }
+    begin();
+    io.rows += record.text;
+    if (!units) {
+      emptyFields();
+    } else {
+      for (std::int64_t figure : {units->taxable, units->vat, units->total}) {
+        io.rows += separator();
+        appendUnits(io.rows, figure, currency, separator());
+      }
+    }
+    end(record);
+  }
+
+  // The split of a summed total, as the method splits one total.
+  std::optional<UnitAmounts> splitOfTotal(std::int64_t total, int rate) {
+    if (rate == 0) return UnitAmounts{total, 0, total};
+    if (total == 0) return UnitAmounts{};
+    std::string figure;
+    appendPlainUnits(figure, total, currency);
+    const Calculation split = calculate(figure, KnownAmount::kTotal, rate, currency, line.method);
+    if (split.outcome != Calculation::kDone) return std::nullopt;
+    return split.units;
+  }
+
+  void summaryRow(std::string_view name, const Sums& sum, const std::optional<UnitAmounts>& split) {
+    std::string& out = io.rows;
+    appendField(out, name, separator());
+    out += separator();
+    out += std::to_string(sum.records);
+    for (std::int64_t figure : {sum.units.total, sum.units.taxable, sum.units.vat}) {
+      out += separator();
+      if (!sum.overflow) appendUnits(out, figure, currency, separator());
+    }
+    for (int i = 0; i < 2; ++i) {
+      out += separator();
+      if (split) appendUnits(out, i == 0 ? split->taxable : split->vat, currency, separator());
+    }
+    out += '\n';
+  }
+
+  void writeSummary() {
+    for (std::size_t i = 0; i < std::size(kSummaryNames); ++i) {
+      if (i > 0) io.rows += separator();
+      io.rows += kSummaryNames[i];
+    }
+    io.rows += '\n';
+    Sums all;
+    std::optional<UnitAmounts> splits = UnitAmounts{};
+    for (const auto& [rate, sum] : sums) {
+      std::optional<UnitAmounts> split;
+      if (sum.overflow) {
+        reportProgram(io, "riepilogo: una somma al " + rateName(rate) + "% supera il limite");
+      } else if (!(split = splitOfTotal(sum.units.total, rate))) {
+        reportProgram(
+            io, "riepilogo: il totale al " + rateName(rate) + "% e' troppo grande per dividerlo");
+      }
+      summaryRow(rateName(rate), sum, split);
+      all.records += sum.records;
+      all.overflow = all.overflow || sum.overflow || !addTo(all.units.total, sum.units.total) ||
+                     !addTo(all.units.taxable, sum.units.taxable) ||
+                     !addTo(all.units.vat, sum.units.vat);
+      if (splits && split && addTo(splits->taxable, split->taxable) &&
+          addTo(splits->vat, split->vat)) {
+        continue;
+      }
+      splits.reset();
+    }
+    if (all.overflow) reportProgram(io, "riepilogo: una somma di tutte le righe supera il limite");
+    summaryRow("tutte", all, splits);
+    if (all.overflow || !splits) io.anyBad = true;
+  }
+};
+
+}  // namespace
+
+std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index) {
+  std::size_t at = 0;
+  for (std::size_t field = 1;; ++field) {
+    std::string value;
+    if (at < record.size() && record[at] == '"') {
+      // Quoted: up to the quote that is not doubled; then up to the separator.
+      ++at;
+      for (; at < record.size(); ++at) {
+        if (record[at] != '"') {
+          value += record[at];
+        } else if (at + 1 < record.size() && record[at + 1] == '"') {
+          value += '"';
+          ++at;
+        } else {
+          ++at;
+          break;
+        }
+      }
+      const std::size_t end = record.find(separator, at);
+      value.append(record.substr(at, end == std::string_view::npos ? end : end - at));
+      at = end;
+    } else {
+      const std::size_t end = record.find(separator, at);
+      if (field == index)
+        return std::string(record.substr(at, end == std::string_view::npos ? end : end - at));
+      at = end;
+    }
+    if (field == index) return value;
+    if (at == std::string_view::npos) return std::nullopt;
+    ++at;
+  }
+}
+
+std::optional<int> fieldRate(std::string_view text, std::string& message) {
+  const std::string_view rate = trimmed(text);
+  if (lowered(rate) == kExempt) return 0;
+  // "0", "0,00", "0 %": exempt, where a rate would be refused.
+  std::string_view number = rate;
+  if (!number.empty() && number.back() == '%')
+    number = trimmed(number.substr(0, number.size() - 1));
+  if (!number.empty() && number.find_first_not_of("0.,") == std::string_view::npos &&
+      number.find('0') != std::string_view::npos)
+    return 0;
+  const ParsedNumber parsed = parseRate(rate);
+  if (!parsed.ok) {
+    message = parsed.error + " (oppure 0 o esente)";
+    return std::nullopt;
+  }
+  return static_cast<int>(parsed.units);
+}
+
+int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
+  const ListSignals signals;
+  ListIo io(in, out, err);
+  RecordReader reader;
+  reader.quoted = true;
+  reader.longest = kLongestRecord;
+  const bool byName = line.column.find_first_not_of("0123456789") != std::string::npos;
+  RegisterRun run{line, currency, io, reader, {}, line.header || byName, false, false, {}};
+  if (!run.headerPending) {
+    run.fields.amount = static_cast<std::size_t>(std::stoull(line.column));
+    if (!line.rateColumn.empty()) {
+      if (line.rateColumn.find_first_not_of("0123456789") != std::string::npos) {
+        reportProgram(io, "--colonna-aliquota per nome vuole un'intestazione: --intestazione");
+        finishList(io);
+        return kStatusUsage;
+      }
+      run.fields.rate = static_cast<std::size_t>(std::stoull(line.rateColumn));
+    }
+  }
+  readRecords(
+      io, reader, [] {},
+      [&](const Record& record, std::string_view) {
+        run.take(record);
+        return !run.stopped;
+      },
+      [] { return true; });
+  if (run.stopped) {
+    finishList(io);
+    return kStatusUsage;
+  }
+  if (line.summary && !io.failed) run.writeSummary();
+  return finishList(io);
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,30 @@
+// A register from standard input: the amount (and the rate) of each record
+// taken from a field of a delimited file, every record written back as it
+// was with the taxable amount, the VAT and the total after it, or the
+// totals per rate.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/command_line.hpp"
+
+namespace velmorantis {
+
+// The field at index (from 1) of a record, quotes taken off; empty when
+// the record has fewer fields.
+std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index);
+
+// The rate of a rate field: hundredths of a percent, 0 for an exempt row
+// ("0", "esente"); empty with message when it is none.
+std::optional<int> fieldRate(std::string_view text, std::string& message);
+
+// Reads the register from in and writes the records (or with --riepilogo
+// the totals per rate) to out; bad records are reported on err. The exit
+// status: 0, 1 when a record was bad or a write failed, 2 when a named
+// column is not in the header.
+int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err);
+
+}  // namespace velmorantis

@@ -1,0 +1,555 @@
+#include "console/terminal_backend.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/escape_sequences.hpp"
+#include "console/terminal_colours.hpp"
+#include "console/text_console.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+// What a signal handler needs to give the terminal back. Signal handlers
+// cannot be handed arguments, so this one record is global.
+struct RestoreRecord {
+  int inFd = -1;
+  int outFd = -1;
+  termios saved{};
+  volatile std::sig_atomic_t taken = 0;
+};
+RestoreRecord gRestore;
+
+// Set by handlers, acted on by the program at its next poll, clock read or
+// sleep. Each handler also writes a byte into the wake pipe, so that a
+// sleep waiting on the terminal wakes at once, whenever the signal came.
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gSuspend = 0;
+volatile std::sig_atomic_t gContinued = 0;
+// An exit signal that came: the program ends at its next look at the
+// terminal, never inside a frame, and never later than its next write.
+volatile std::sig_atomic_t gExitSignal = 0;
+int gWakeRead = -1;
+int gWakeWrite = -1;
+
+constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kHangUpStatus = 128 + SIGHUP;
+// How long the restore on the way out waits for a terminal that takes
+// nothing before it gives up.
+constexpr int kRestoreWaitMs = 1000;
+
+// Every signal whose handling we install, and what was there before, so
+// that closing puts it back.
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,  SIGBUS, SIGFPE,
+                            SIGILL, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+struct sigaction gPrevious[std::size(kHandled)];
+
+double monotonicSeconds() { return static_cast<double>(monotonicNs()) * 1e-9; }
+
+[[noreturn]] void exitOnSignal();
+void drainWakePipe();
+
+// Milliseconds of the monotonic clock; async-signal-safe.
+std::int64_t nowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Everything written, or false for a terminal that is gone. A terminal
+// that says "not now" (EAGAIN, EINTR, a short write) is waited for; an
+// exit signal that comes meanwhile ends the program, since its handler
+// interrupts the write. Within a deadline (deadlineMs >= 0) the wait gives
+// up and the rest is dropped; that form is async-signal-safe.
+bool writeAll(int fd, std::string_view data, std::int64_t deadlineMs = -1) {
+  while (!data.empty()) {
+    if (deadlineMs < 0 && gExitSignal != 0) exitOnSignal();
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    int timeout = -1;
+    if (deadlineMs >= 0) {
+      const std::int64_t left = deadlineMs - nowMs();
+      if (left <= 0) return true;  // gave up: what is left stays unsent
+      timeout = static_cast<int>(left);
+    }
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {deadlineMs < 0 ? gWakeRead : -1, POLLIN, 0}};
+    if (poll(fds, 2, timeout) < 0 && errno != EINTR) return false;
+    if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) return false;
+    // The flags a wake stands for stay set; the pipe must not keep the
+    // wait from waiting.
+    if ((fds[1].revents & POLLIN) != 0) drainWakePipe();
+  }
+  return true;
+}
+
+// The exit signals, held while the terminal is taken and given back, so
+// that none can come between.
+sigset_t exitSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kExitSignals) sigaddset(&set, signal);
+  return set;
+}
+
+void wake() {
+  const int saved = errno;
+  if (gWakeWrite >= 0) {
+    const char byte = 0;
+    (void)!::write(gWakeWrite, &byte, 1);  // a full pipe already wakes
+  }
+  errno = saved;
+}
+
+void onExitSignal(int signal) {
+  gExitSignal = signal;
+  wake();
+}
+
+void onCrashSignal(int signal) {
+  restoreTerminal();
+  // The handler was reset to the default on entry; the signal, blocked
+  // while the handler runs, takes the process down as it would have.
+  raise(signal);
+}
+
+void onSuspend(int) {
+  gSuspend = 1;
+  wake();
+}
+void onContinue(int) {
+  gContinued = 1;
+  wake();
+}
+void onResize(int) {
+  gResized = 1;
+  wake();
+}
+
+void setHandler(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  // The exit handlers must not interrupt one another, nor a restore.
+  for (int other : kExitSignals) sigaddset(&action.sa_mask, other);
+  sigaction(signal, &action, nullptr);
+}
+
+bool ignoredBefore(int signal) {
+  for (std::size_t i = 0; i < std::size(kHandled); ++i) {
+    if (kHandled[i] == signal) return gPrevious[i].sa_handler == SIG_IGN;
+  }
+  return false;
+}
+
+void installHandlers() {
+  for (std::size_t i = 0; i < std::size(kHandled); ++i)
+    sigaction(kHandled[i], nullptr, &gPrevious[i]);
+  // A signal ignored by whoever started the program (nohup, a background
+  // job) stays ignored; a dead terminal is noticed on reading all the same.
+  for (int signal : kExitSignals) {
+    if (!ignoredBefore(signal)) setHandler(signal, onExitSignal, 0);
+  }
+  for (int signal : kCrashSignals)
+    setHandler(signal, onCrashSignal, static_cast<int>(SA_RESETHAND));
+  if (!ignoredBefore(SIGTSTP)) setHandler(SIGTSTP, onSuspend, SA_RESTART);
+  setHandler(SIGCONT, onContinue, SA_RESTART);
+  setHandler(SIGWINCH, onResize, SA_RESTART);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed terminal shows as EPIPE on writing
+}
+
+void removeHandlers() {
+  for (std::size_t i = 0; i < std::size(kHandled); ++i)
+    sigaction(kHandled[i], &gPrevious[i], nullptr);
+}
+
+bool openWakePipe() {
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  gWakeRead = fds[0];
+  gWakeWrite = fds[1];
+  return true;
+}
+
+void closeWakePipe() {
+  if (gWakeRead >= 0) close(gWakeRead);
+  if (gWakeWrite >= 0) close(gWakeWrite);
+  gWakeRead = gWakeWrite = -1;
+}
+
+void drainWakePipe() {
+  char buffer[64];
+  while (::read(gWakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+[[noreturn]] void terminalGone() {
+  restoreTerminal();
+  _exit(kHangUpStatus);
+}
+
+[[noreturn]] void exitOnSignal() {
+  const int signal = gExitSignal;
+  restoreTerminal();
+  _exit(128 + signal);
+}
+
+// One frame, whole, however slowly the terminal takes it; a failing
+// terminal is gone.
+void writeFrame(TerminalBackend& terminal, std::string_view data) {
+  if (!writeAll(terminal.outFd, data)) terminalGone();
+}
+
+// when: TCSAFLUSH on the first take, which drops what was typed before
+// the program ran; TCSANOW on taking it again after a stop, so that keys
+// typed meanwhile are kept.
+bool rawMode(int fd, const termios& saved, int when) {
+  termios raw = saved;
+  // No break, CR/NL translation, parity marks or flow control (Ctrl-S
+  // would freeze the screen); ISIG stays on, so Ctrl-C ends the program.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON |
+                                        IXOFF | PARMRK);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return tcsetattr(fd, when, &raw) == 0;
+}
+
+// Raw mode, then the take sequence; when either fails, the settings are
+// put back and nothing else was sent.
+bool takeTerminal(TerminalBackend& terminal, int when = TCSANOW) {
+  if (!rawMode(terminal.inFd, gRestore.saved, when)) return false;
+  if (!writeAll(terminal.outFd, ansi::kTake)) {
+    tcsetattr(terminal.inFd, TCSAFLUSH, &gRestore.saved);
+    return false;
+  }
+  gRestore.taken = 1;
+  terminal.render.shownValid = false;
+  terminal.render.colour = -1;
+  terminal.render.background = -1;
+  terminal.render.row = 0;
+  terminal.noticeShown = false;
+  return true;
+}
+
+void querySize(TerminalBackend& terminal) {
+  winsize size{};
+  if (ioctl(terminal.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal.render.terminalRows = size.ws_row;
+    terminal.render.terminalColumns = size.ws_col;
+  }
+  terminal.tooSmall =
+      terminal.render.terminalRows < kRows || terminal.render.terminalColumns < kColumns;
+  // Every size is shown anew: the notice quotes it, and an emulator may
+  // have kept or lost any part of the screen.
+  terminal.noticeShown = false;
+  terminal.render.shownValid = false;
+}
+
+bool localeIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string text(value);
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+// While it shows, keys are thrown away: nothing may happen that the user
+// cannot see.
+void showSizeNotice(TerminalBackend& terminal) {
+  const int columns = terminal.render.terminalColumns;
+  const std::string lines[] = {
+      "Terminale troppo piccolo.",
+      "Servono almeno " + std::to_string(kColumns) + " colonne e " + std::to_string(kRows) +
+          " righe;",
+      "ora sono " + std::to_string(columns) + " colonne e " +
+          std::to_string(terminal.render.terminalRows) + " righe.",
+      "Ingrandire la finestra per continuare,",
+      "oppure premere Ctrl-C per uscire.",
+  };
+  std::string out(ansi::kResetAttributes);
+  out += blackBackground(terminal.render.depth);
+  out += ansi::kClearScreen;
+  appendForeground(out, kWhite, terminal.render.depth);
+  int row = 1;
+  for (const std::string& line : lines) {
+    if (row > terminal.render.terminalRows) break;
+    ansi::appendCursorPosition(out, row++, 1);
+    out += line.substr(0, static_cast<std::size_t>(columns));
+  }
+  writeFrame(terminal, out);
+  terminal.render.colour = -1;
+  terminal.render.background = -1;
+  terminal.render.row = 0;
+  terminal.noticeShown = true;
+}
+
+void suspend(TerminalBackend& terminal) {
+  restoreTerminal();
+  std::signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  setHandler(SIGTSTP, onSuspend, SA_RESTART);
+  gContinued = 0;
+  if (!takeTerminal(terminal)) terminalGone();
+  querySize(terminal);
+}
+
+void handleSignals(TerminalBackend& terminal) {
+  if (gExitSignal) exitOnSignal();
+  if (gSuspend) {
+    gSuspend = 0;
+    suspend(terminal);
+  }
+  if (gContinued) {
+    // Stopped from outside: whoever ran meanwhile may have changed the
+    // terminal's settings and screen.
+    gContinued = 0;
+    if (!takeTerminal(terminal)) terminalGone();
+    querySize(terminal);
+  }
+  if (gResized) {
+    gResized = 0;
+    querySize(terminal);
+  }
+}
+
+bool signalsPending() { return (gResized | gSuspend | gContinued | gExitSignal) != 0; }
+
+// One look at the terminal and the wake pipe, waiting up to timeoutMs (-1:
+// no limit). Bytes read are decoded at the time they arrived; true when
+// there were any.
+bool readInput(TerminalBackend& terminal, KeyQueue& keys, int timeoutMs) {
+  pollfd fds[2] = {{terminal.inFd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+  const int ready = poll(fds, 2, timeoutMs);
+  const std::int64_t now = monotonicNs();
+  if (ready < 0) {
+    if (errno != EINTR) terminalGone();
+    return false;
+  }
+  if ((fds[1].revents & POLLIN) != 0) drainWakePipe();
+  const std::size_t queued = keys.size();
+  bool read = false;
+  const short input = fds[0].revents;
+  if ((input & (POLLERR | POLLNVAL)) != 0) terminalGone();
+  if ((input & POLLIN) != 0) {
+    char buffer[4096];
+    const ssize_t n = ::read(terminal.inFd, buffer, sizeof buffer);
+    if (n == 0) terminalGone();
+    if (n < 0 && errno != EINTR && errno != EAGAIN) terminalGone();
+    if (n > 0) {
+      read = true;
+      decodeBytes(terminal.decoder, std::string_view(buffer, static_cast<std::size_t>(n)), now,
+                  keys);
+    }
+  } else if ((input & POLLHUP) != 0) {
+    terminalGone();
+  }
+  // Only a look that found nothing can say the input has gone quiet: bytes
+  // already waiting belong to the sequence before them, however long the
+  // program took to look again.
+  if (!read) decodeQuiet(terminal.decoder, now, keys);
+  if (terminal.tooSmall) keys.resize(queued);  // typed where nobody could see
+  return read;
+}
+
+int millisecondsUntil(std::int64_t deadlineNs, std::int64_t nowNs) {
+  if (deadlineNs <= nowNs) return 0;
+  const std::int64_t ms = (deadlineNs - nowNs + 999'999) / 1'000'000;
+  return ms > 1'000'000 ? 1'000'000 : static_cast<int>(ms);
+}
+
+TerminalBackend& backendOf(TextConsole& console) { return deviceState<TerminalBackend>(console); }
+
+void writePending(TerminalBackend& terminal) {
+  if (!terminal.out.empty()) writeFrame(terminal, terminal.out);
+  terminal.out.clear();
+}
+
+// Appends to terminal.out what the grid has that the terminal does not
+// show. A cleared grid is erased for real: a glyph that reached beyond its
+// cell leaves nothing behind.
+void appendFrame(TerminalBackend& terminal, TextConsole& console) {
+  if (terminal.tooSmall) return;
+  if (console.cleared) terminal.render.shownValid = false;
+  console.cleared = false;
+  if (!console.changed && terminal.render.shownValid) return;
+  renderFrame(console.grid, terminal.render, terminal.out);
+  console.changed = false;
+}
+
+void present(TerminalBackend& terminal, TextConsole& console) {
+  if (terminal.tooSmall) {
+    if (!terminal.noticeShown) showSizeNotice(terminal);
+    return;
+  }
+  appendFrame(terminal, console);
+  writePending(terminal);
+}
+
+// What every poll, clock read and sleep does first: act on the signals that
+// came, and make everything drawn visible. One test each when nothing did.
+inline void catchUp(TerminalBackend& terminal, TextConsole& console) {
+  if (signalsPending()) handleSignals(terminal);
+  if (console.changed || !terminal.render.shownValid) present(terminal, console);
+}
+
+void terminalPoll(TextConsole& console) {
+  TerminalBackend& terminal = backendOf(console);
+  catchUp(terminal, console);
+  if (!console.keys.empty()) return;
+  const double now = monotonicSeconds();
+  if (now < terminal.nextAsk) return;
+  terminal.nextAsk = now + kAskInterval;
+  readInput(terminal, console.keys, 0);
+}
+
+void terminalSleep(TextConsole& console, int seconds) {
+  TerminalBackend& terminal = backendOf(console);
+  catchUp(terminal, console);
+  // Keys typed before the call are taken first, however many: they do not
+  // shorten it.
+  while (readInput(terminal, console.keys, 0)) {
+  }
+  const std::size_t before = console.keys.size();
+  const std::int64_t deadline = monotonicNs() + static_cast<std::int64_t>(seconds) * 1'000'000'000;
+  for (;;) {
+    const std::int64_t now = monotonicNs();
+    if (seconds > 0 && now >= deadline) return;
+    int timeout = seconds > 0 ? millisecondsUntil(deadline, now) : -1;
+    const std::int64_t decoderDue = decoderDeadline(terminal.decoder);
+    if (decoderDue != INT64_MAX) {
+      const int due = millisecondsUntil(decoderDue, now);
+      if (timeout < 0 || due < timeout) timeout = due;
+    }
+    readInput(terminal, console.keys, timeout);
+    catchUp(terminal, console);
+    if (console.keys.size() > before) return;
+  }
+}
+
+float terminalClock(TextConsole& console) {
+  TerminalBackend& terminal = backendOf(console);
+  catchUp(terminal, console);
+  return systemClock(terminal.clock);
+}
+
+int terminalYear(TextConsole&) { return systemYear(); }
+
+void terminalBell(TextConsole& console) {
+  TerminalBackend& terminal = backendOf(console);
+  // The bell goes out with whatever the grid has new, in the same write.
+  appendFrame(terminal, console);
+  terminal.out += ansi::kBell;
+  writePending(terminal);
+}
+
+// The mirror of openTerminal: handlers removed while the exit signals are
+// held, so that none can come between, then the terminal given back.
+void terminalClose(TextConsole&) {
+  const sigset_t held = exitSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  removeHandlers();
+  restoreTerminal();
+  closeWakePipe();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+constexpr ConsoleDevice kTerminalDevice = {terminalPoll, terminalSleep, terminalClock,
+                                           terminalYear, terminalBell,  terminalClose};
+
+}  // namespace
+
+void restoreTerminal() {
+  // Held so that an exit signal cannot find the flag cleared and end the
+  // program before the settings are back.
+  const sigset_t held = exitSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  if (gRestore.taken) {
+    gRestore.taken = 0;
+    // A terminal that takes nothing is given up on after a while: the
+    // write goes out without blocking, and the settings come back all the
+    // same, without waiting for the output to drain.
+    const int flags = fcntl(gRestore.outFd, F_GETFL);
+    if (flags >= 0) fcntl(gRestore.outFd, F_SETFL, flags | O_NONBLOCK);
+    writeAll(gRestore.outFd, ansi::kRestore, nowMs() + kRestoreWaitMs);
+    if (flags >= 0) fcntl(gRestore.outFd, F_SETFL, flags);
+    tcflush(gRestore.inFd, TCIFLUSH);
+    tcsetattr(gRestore.inFd, TCSANOW, &gRestore.saved);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd) {
+  if (!isatty(inFd) || !isatty(outFd)) {
+    error = "serve un terminale: l'ingresso e l'uscita standard non lo sono";
+    return false;
+  }
+  termios saved{};
+  if (tcgetattr(inFd, &saved) != 0) {
+    error =
+        std::string("impossibile leggere le impostazioni del terminale: ") + std::strerror(errno);
+    return false;
+  }
+  if (!openWakePipe()) {
+    error = std::string("impossibile preparare i segnali: ") + std::strerror(errno);
+    return false;
+  }
+  auto terminal = std::make_shared<TerminalBackend>();
+  terminal->inFd = inFd;
+  terminal->outFd = outFd;
+  terminal->render.utf8 = localeIsUtf8();
+  terminal->render.depth = environmentColourDepth();
+  // The Linux console takes no bright backgrounds: its blocks stay glyphs.
+  const char* term = std::getenv("TERM");
+  terminal->render.solidBlocks = term == nullptr || std::string_view(term) != "linux";
+
+  // From raw mode to installed handlers no exit signal may strike: it
+  // would end the program with the terminal still raw.
+  const sigset_t held = exitSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  gRestore.inFd = inFd;
+  gRestore.outFd = outFd;
+  gRestore.saved = saved;
+  if (!takeTerminal(*terminal, TCSAFLUSH)) {
+    const int cause = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    closeWakePipe();
+    error = std::string("impossibile impostare il terminale: ") + std::strerror(cause);
+    return false;
+  }
+  installHandlers();
+  static const bool registered = std::atexit(restoreTerminal) == 0;
+  (void)registered;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+
+  querySize(*terminal);
+  console.device = &kTerminalDevice;
+  console.deviceState = std::move(terminal);
+  return true;
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,52 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/application.hpp"
+#include "cli/command_line.hpp"
+#include "cli/messages.hpp"
+#include "cli/quick_calculation.hpp"
+#include "cli/register_mode.hpp"
+#include "console/system_clock.hpp"
+#include "console/text_console.hpp"
+
+int main(int argc, char** argv) {
+  using namespace velmorantis;
+  // The settings file gives defaults; the command line replaces each.
+  const CommandLine defaults = loadSettings(settingsPath(
+      std::getenv("VELMORANTIS_CONF"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  if (defaults.action == CommandLine::kError) {
+    std::fputs(defaults.text.c_str(), stderr);
+    return defaults.status;
+  }
+  const CommandLine line =
+      parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults);
+  // Without a currency option the command line takes the form's choice.
+  const auto currency = [&] { return line.currency.value_or(preselectedCurrency(systemYear())); };
+  switch (line.action) {
+    case CommandLine::kHelp:
+    case CommandLine::kVersion: return printText(line.text, stdout, stderr);
+    case CommandLine::kError: std::fputs(line.text.c_str(), stderr); return line.status;
+    case CommandLine::kCompute:
+      if (!line.rateHundredths) std::fputs(rateNotice(line).c_str(), stderr);
+      return computeOne(line, currency(), stdout, stderr);
+    case CommandLine::kList: return computeList(line, currency(), 0, 1, 2);
+    case CommandLine::kRegister: return computeRegister(line, currency(), 0, 1, 2);
+    case CommandLine::kRun: break;
+  }
+
+  CalculatorState state;
+  state.fixedRates = line.fixedRates;
+  state.method = line.method;
+  state.givenCurrency = line.currency;
+  TextConsole console;
+  std::string error;
+  if (!openConsole(console, error)) {
+    std::fputs(programMessage(error).c_str(), stderr);
+    return kStatusFailed;
+  }
+  const int status = runCalculator(state, console);
+  closeConsole(console);
+  return status;
+}
