@@ -64,8 +64,9 @@ bool registerSplit(Derivation& d, double rate, Currency currency) {
   if (!units) return false;
   d.units = *units;
   const double scale = unitsPerAmount(currency);
-  d.amounts = {static_cast<double>(units->total) / scale, static_cast<double>(units->vat) / scale,
-               static_cast<double>(units->taxable) / scale};
+  d.amounts = {.total = static_cast<double>(units->total) / scale,
+               .vat = static_cast<double>(units->vat) / scale,
+               .taxable = static_cast<double>(units->taxable) / scale};
   return true;
 }
 
@@ -169,21 +170,21 @@ namespace {
     case KnownAmount::kTotal:
       a.total = d.knownValue;
       a.taxable = a.total - a.vat;
-      d.units = {known - *vat, *vat, known};
+      d.units = {.total = known, .vat = *vat, .taxable = known - *vat};
       break;
     case KnownAmount::kVat:
       a.vat = d.knownValue;
       a.total = a.taxable + a.vat;
-      d.units = {*taxable, known, *taxable + known};
+      d.units = {.total = *taxable + known, .vat = known, .taxable = *taxable};
       break;
     case KnownAmount::kTaxable:
       a.taxable = d.knownValue;
       a.total = a.taxable + a.vat;
-      d.units = {known, *vat, known + *vat};
+      d.units = {.total = known + *vat, .vat = *vat, .taxable = known};
       break;
     case KnownAmount::kNone:
       a.total = a.taxable + a.vat;
-      d.units = {*taxable, *vat, std::int64_t{*taxable} + *vat};
+      d.units = {.total = std::int64_t{*taxable} + *vat, .vat = *vat, .taxable = *taxable};
       break;
   }
   d.outcome = Derivation::kDone;

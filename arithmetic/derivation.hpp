@@ -34,7 +34,9 @@ std::optional<double> roundToUnit(double x, Currency currency);
 // (the sum of two 32-bit parts) may pass the 32-bit range.
 std::int64_t unitCount(double x, Currency currency);
 
-// Amounts in currency units (euros with cents as decimals, or lire).
+// Amounts in currency units (euros with cents as decimals, or lire). This
+// and UnitAmounts hold the three in the form's order; build them with
+// designated initialisers, so that a swap does not compile.
 struct Amounts {
   double total = 0;
   double vat = 0;
@@ -43,9 +45,9 @@ struct Amounts {
 
 // Amounts as counts of whole units, as they are shown.
 struct UnitAmounts {
-  std::int64_t taxable = 0;
-  std::int64_t vat = 0;
   std::int64_t total = 0;
+  std::int64_t vat = 0;
+  std::int64_t taxable = 0;
 };
 
 // What a derivation came to.

@@ -76,7 +76,7 @@ Calculation calculate(std::string_view text, KnownAmount known, int rateHundredt
   calculation.units = derivation.units;
   if (credit) {
     UnitAmounts& units = calculation.units;
-    units = {-units.taxable, -units.vat, -units.total};
+    units = {.total = -units.total, .vat = -units.vat, .taxable = -units.taxable};
   }
   return calculation;
 }

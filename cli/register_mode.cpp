@@ -188,7 +188,7 @@ struct RegisterRun {
       why = "importo \"" + std::string(text) + "\": un'aliquota esente non ha I.V.A.";
       return std::nullopt;
     }
-    return UnitAmounts{amount.units, 0, amount.units};
+    return UnitAmounts{.total = amount.units, .vat = 0, .taxable = amount.units};
   }
 
   void take(const Record& record) {
@@ -236,7 +236,7 @@ struct RegisterRun {
 
   // The split of a summed total, as the method splits one total.
   std::optional<UnitAmounts> splitOfTotal(std::int64_t total, int rate) {
-    if (rate == 0) return UnitAmounts{total, 0, total};
+    if (rate == 0) return UnitAmounts{.total = total, .vat = 0, .taxable = total};
     if (total == 0) return UnitAmounts{};
     std::string figure;
     appendPlainUnits(figure, total, currency);

@@ -33,7 +33,8 @@ void drawSummaryLines(TextConsole& console, const UnitAmounts& amounts, Currency
 void computeAmounts(CalculatorState& state, TextConsole& console) {
   const Currency currency = markedCurrency(state);
   const Derivation d =
-      deriveAmounts({state.total, state.vat, state.taxable}, state.rate, currency, state.method);
+      deriveAmounts({.total = state.total, .vat = state.vat, .taxable = state.taxable}, state.rate,
+                    currency, state.method);
   if (d.outcome == Derivation::kNothing) return;
   state.total = d.amounts.total;
   state.vat = d.amounts.vat;

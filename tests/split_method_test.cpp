@@ -158,7 +158,7 @@ TEST(SplitMethods, TheRegistersWayIsExactOnEveryTotalUpToTenThousandEuro) {
     const double rate = hundredths / 10000.0;
     int wrong = 0;
     for (std::int64_t total = 1; total <= 1'000'000; ++total) {
-      const Derivation d = deriveAmounts({static_cast<double>(total) / 100, 0, 0}, rate,
+      const Derivation d = deriveAmounts({.total = static_cast<double>(total) / 100}, rate,
                                          Currency::kEuro, SplitMethod::kRegister);
       const UnitAmounts& units = d.units;
       const std::int64_t taxable = nearest(total * 10000, 10000 + hundredths);
@@ -170,13 +170,13 @@ TEST(SplitMethods, TheRegistersWayIsExactOnEveryTotalUpToTenThousandEuro) {
     }
     // VAT and taxable amounts, a sample across the same range.
     for (std::int64_t given = 1; given <= 1'000'000; given += 97) {
-      const Derivation fromVat = deriveAmounts({0, static_cast<double>(given) / 100, 0}, rate,
+      const Derivation fromVat = deriveAmounts({.vat = static_cast<double>(given) / 100}, rate,
                                                Currency::kEuro, SplitMethod::kRegister);
       const UnitAmounts& v = fromVat.units;
       const std::int64_t taxable = nearest(given * 10000, hundredths);
       EXPECT_TRUE(v.vat == given && v.taxable == taxable && v.total == taxable + given) << given;
-      const Derivation fromTaxable = deriveAmounts({0, 0, static_cast<double>(given) / 100}, rate,
-                                                   Currency::kEuro, SplitMethod::kRegister);
+      const Derivation fromTaxable = deriveAmounts({.taxable = static_cast<double>(given) / 100},
+                                                   rate, Currency::kEuro, SplitMethod::kRegister);
       const UnitAmounts& t = fromTaxable.units;
       const std::int64_t vat = nearest(given * hundredths, 10000);
       EXPECT_TRUE(t.taxable == given && t.vat == vat && t.total == given + vat) << given;
@@ -186,13 +186,13 @@ TEST(SplitMethods, TheRegistersWayIsExactOnEveryTotalUpToTenThousandEuro) {
 
 TEST(SplitMethods, TheRegistersWayRefusesAsTheFormDoes) {
   // A rate of 0 gives a zero VAT; a part past 2147483647 units is refused.
-  EXPECT_EQ(deriveAmounts({1200, 0, 0}, 0, Currency::kLire, SplitMethod::kRegister).outcome,
+  EXPECT_EQ(deriveAmounts({.total = 1200}, 0, Currency::kLire, SplitMethod::kRegister).outcome,
             Derivation::kZero);
-  EXPECT_EQ(deriveAmounts({0, 85899346, 0}, 0.04, Currency::kLire, SplitMethod::kRegister).outcome,
+  EXPECT_EQ(deriveAmounts({.vat = 85899346}, 0.04, Currency::kLire, SplitMethod::kRegister).outcome,
             Derivation::kOutOfRange);
-  EXPECT_EQ(deriveAmounts({0, 85899345, 0}, 0.04, Currency::kLire, SplitMethod::kRegister).outcome,
+  EXPECT_EQ(deriveAmounts({.vat = 85899345}, 0.04, Currency::kLire, SplitMethod::kRegister).outcome,
             Derivation::kDone);
-  EXPECT_EQ(deriveAmounts({0, 0, 0}, 0.22, Currency::kEuro, SplitMethod::kRegister).outcome,
+  EXPECT_EQ(deriveAmounts(Amounts{}, 0.22, Currency::kEuro, SplitMethod::kRegister).outcome,
             Derivation::kNothing);
 }
 

@@ -187,9 +187,9 @@ TEST(DeriveAmounts, ItsCountsOfUnitsAreThoseItsAmountsShow) {
     for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kRegister}) {
       const Derivation d = deriveAmounts(given, rateOfHundredths(hundredths), currency, method);
       if (d.outcome != Derivation::kDone) continue;
-      const UnitAmounts shown{unitCount(d.amounts.taxable, currency),
-                              unitCount(d.amounts.vat, currency),
-                              unitCount(d.amounts.total, currency)};
+      const UnitAmounts shown{.total = unitCount(d.amounts.total, currency),
+                              .vat = unitCount(d.amounts.vat, currency),
+                              .taxable = unitCount(d.amounts.taxable, currency)};
       ASSERT_TRUE(d.units.taxable == shown.taxable && d.units.vat == shown.vat &&
                   d.units.total == shown.total)
           << amount << " at " << hundredths;
