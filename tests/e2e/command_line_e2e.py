@@ -70,19 +70,23 @@ def register_checks(results):
                   and errors[1].startswith("riga 8: aliquota non valida \"cento\"")
                   and errors[2] == "riga 9: manca il campo 3 dell'importo", repr(errors))
 
-    # By number, with --intestazione, and each separator.
-    for name, sep in ((",", ","), ("|", "|"), ("tab", "\t"), (";", ";")):
+    # By number, with --intestazione, and each separator: a comma-separated
+    # file has point decimals unless told otherwise, and then its figures
+    # with a decimal comma are quoted.
+    for name, sep, decimal in ((",", ",", []), (",", ",", ["--decimale", "virgola"]), ("|", "|", []),
+                               ("tab", "\t", []), (";", ";", [])):
         data = ("d%sn%simporto\nx%s\"a%sb\"%s1220\ny%sz%s-244\n" % ((sep,) * 7)).encode()
         got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--intestazione", "--separatore", name,
-                              "--aliquota", "22", "--euro"], input=data, capture_output=True)
-        q = '"' if sep == "," else ""
-        fig = lambda t: q + t + q
+                              "--aliquota", "22", "--euro"] + decimal, input=data, capture_output=True)
+        q = '"' if sep == "," and decimal else ""
+        point = sep == "," and not decimal
+        fig = lambda t: q + (t.replace(",", ".") if point else t) + q
         wanted = ("d{s}n{s}importo{s}imponibile{s}iva{s}totale\n"
                   "x{s}\"a{s}b\"{s}1220{s}{a}{s}{b}{s}{c}\n"
                   "y{s}z{s}-244{s}{d}{s}{e}{s}{f}\n").format(
             s=sep, a=fig("1000,00"), b=fig("220,00"), c=fig("1220,00"), d=fig("-200,00"), e=fig("-44,00"),
             f=fig("-244,00"))
-        results.check("register: separator %s" % name, got.returncode == 0 and got.stdout.decode() == wanted,
+        results.check("register: separator %s %s" % (name, " ".join(decimal)), got.returncode == 0 and got.stdout.decode() == wanted,
                       repr(got.stdout) + repr(got.stderr))
 
     # Totals per rate, checked against sums and splits computed here.
@@ -102,6 +106,7 @@ def register_checks(results):
                        whole[0], whole[1]])
     wanted.append(["tutte", len(good), sum(t for t, _ in good), sum(w[3] for w in wanted[1:]),
                    sum(w[4] for w in wanted[1:]), all_split[0], all_split[1]])
+    wanted.append(["scartate", 3, None, None, None, None, None])
     parsed = [rows[0]] + [[r[0], int(r[1])] + [cents(x) for x in r[2:]] for r in rows[1:]]
     results.check("register: --riepilogo, sums and splits as computed here", summary.returncode == 1
                   and parsed == wanted, repr(parsed) + " != " + repr(wanted))
@@ -113,7 +118,7 @@ def register_checks(results):
     bad = 0
     for i in range(100000):
         if rng.random() < 0.01:
-            amount = rng.choice(["x", "", "1,2,3", "0"])
+            amount = rng.choice(["x", "", "1,2,3", "1,234"])
             bad += 1
         else:
             amount = "%d,%02d" % (rng.randrange(0, 100000), rng.randrange(1, 100))
@@ -244,7 +249,7 @@ def main():
                   unsaid.returncode == 0 and unsaid.stdout.decode().startswith("Imponibile  E.         101,67")
                   and unsaid.stderr == b"velmorantis: aliquota 20% (la prima aliquota fissa predefinita); "
                   b"un'altra con --aliquota\n", repr(unsaid.stderr))
-    refused = run("--iva", "858993,46", "--aliquota", "4", "--euro")
+    refused = run("--iva", "999.999.999.999,99", "--aliquota", "4", "--euro")
     results.check("one amount: refused out of range", refused.returncode == 1 and refused.stdout == b""
                   and refused.stderr.decode().count("\n") == 1, repr(refused.stderr))
 
