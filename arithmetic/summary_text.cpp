@@ -1,5 +1,7 @@
 #include "arithmetic/summary_text.hpp"
 
+#include <algorithm>
+
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/amount_text.hpp"
 #include "arithmetic/rate_code.hpp"
@@ -32,6 +34,12 @@ std::string unitsText(std::int64_t units, Currency currency) {
 
 std::array<std::string, 3> summaryLines(const UnitAmounts& amounts, Currency currency) {
   const std::int64_t figures[] = {amounts.taxable, amounts.vat, amounts.total};
+  std::array<std::string, 3> texts;
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    texts[i] = amountText(figures[i], currency);
+    width = std::max(width, texts[i].size());
+  }
   std::array<std::string, 3> lines;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string& line = lines[i];
@@ -39,7 +47,9 @@ std::array<std::string, 3> summaryLines(const UnitAmounts& amounts, Currency cur
     line.resize(kSummaryLabelWidth, ' ');
     line += currencyLetter(currency);
     line += ". ";
-    line += amountText(figures[i], currency);
+    // Past the form's 14 characters (the command line only), all three as wide.
+    line.append(width - texts[i].size(), ' ');
+    line += texts[i];
   }
   return lines;
 }
