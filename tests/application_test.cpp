@@ -149,8 +149,8 @@ TEST(AmountEntry, SpaceOnAnotherAmountDiscardsTheFirstAtOnce) {
 }
 
 TEST(AmountEntry, ShiftKeepsTheLastEightDigits) {
-  EXPECT_EQ(shiftAmountDigit("", '5', 8), "00000005");
-  EXPECT_EQ(shiftAmountDigit("12345678", '9', 8), "23456789");
+  EXPECT_EQ(shiftDigit("", '5', 8), "00000005");
+  EXPECT_EQ(shiftDigit("12345678", '9', 8), "23456789");
 }
 
 TEST(RateSelection, ARateDerivesAgainFromTheTotal) {
@@ -175,7 +175,7 @@ TEST(RateSelection, ARateDerivesAgainFromTheTotal) {
 TEST(CustomRate, DigitsShiftIntoTheFieldAndEnterSetsTheRate) {
   struct Row {
     std::vector<KeyCode> keys;  // from the custom-rate position
-    std::string field;          // row 20, columns 26 to 31
+    std::string field;          // over "Altra%"
     double rate;
   };
   const Row rows[] = {
