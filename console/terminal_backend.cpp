@@ -14,6 +14,7 @@
 
 #include "console/escape_sequences.hpp"
 #include "console/terminal_colours.hpp"
+#include "console/terminal_frame.hpp"
 #include "console/text_console.hpp"
 
 namespace velmorantis {
@@ -27,6 +28,10 @@ struct RestoreRecord {
   int outFd = -1;
   termios saved{};
   volatile std::sig_atomic_t taken = 0;
+  // The terminal's own colours as this terminal takes them, sent after
+  // the take, and the restore that gives them back; chosen once, at open.
+  std::string_view frame;
+  std::string_view restore = ansi::kRestore;
 };
 RestoreRecord gRestore;
 
@@ -234,7 +239,9 @@ bool rawMode(int fd, const termios& saved, int when) {
 }
 
 // Raw mode, then the take sequence; when either fails, the settings are
-// put back and nothing else was sent.
+// put back and nothing else was sent. The terminal's own colours follow
+// in a write of their own: when that one fails, the screen it went to is
+// given back whole.
 bool takeTerminal(TerminalBackend& terminal, int when = TCSANOW) {
   if (!rawMode(terminal.inFd, gRestore.saved, when)) return false;
   if (!writeAll(terminal.outFd, ansi::kTake)) {
@@ -242,6 +249,12 @@ bool takeTerminal(TerminalBackend& terminal, int when = TCSANOW) {
     return false;
   }
   gRestore.taken = 1;
+  if (!writeAll(terminal.outFd, gRestore.frame)) {
+    const int cause = errno;
+    restoreTerminal();
+    errno = cause;
+    return false;
+  }
   terminal.render.shownValid = false;
   terminal.render.colour = -1;
   terminal.render.background = -1;
@@ -494,7 +507,7 @@ void restoreTerminal() {
     // same, without waiting for the output to drain.
     const int flags = fcntl(gRestore.outFd, F_GETFL);
     if (flags >= 0) fcntl(gRestore.outFd, F_SETFL, flags | O_NONBLOCK);
-    writeAll(gRestore.outFd, ansi::kRestore, nowMs() + kRestoreWaitMs);
+    writeAll(gRestore.outFd, gRestore.restore, nowMs() + kRestoreWaitMs);
     if (flags >= 0) fcntl(gRestore.outFd, F_SETFL, flags);
     tcflush(gRestore.inFd, TCIFLUSH);
     tcsetattr(gRestore.inFd, TCSANOW, &gRestore.saved);
@@ -534,6 +547,9 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   gRestore.inFd = inFd;
   gRestore.outFd = outFd;
   gRestore.saved = saved;
+  const FrameColours colours = frameColoursFor(term, terminal->render.depth);
+  gRestore.frame = frameTake(colours);
+  gRestore.restore = terminalRestore(colours);
   if (!takeTerminal(*terminal, TCSAFLUSH)) {
     const int cause = errno;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
