@@ -57,6 +57,14 @@ inline constexpr std::string_view kResetDefaultForeground = "\x1b]110\x1b\\";
 inline constexpr std::string_view kResetDefaultBackground = "\x1b]111\x1b\\";
 // Without a number, every entry of the palette back as the emulator has it.
 inline constexpr std::string_view kResetPalette = "\x1b]104\x1b\\";
+// Questions: "?" for the colour asks the terminal for it, and it answers
+// with the colour in place of the "?". Device attributes (DA1) every
+// terminal answers, after what was asked before them.
+inline constexpr std::string_view kAskDefaultForeground = "\x1b]10;?\x1b\\";
+inline constexpr std::string_view kAskDefaultBackground = "\x1b]11;?\x1b\\";
+inline constexpr std::string_view kAskDeviceAttributes = "\x1b[c";
+// The beginning of the answer to it: "ESC [ ? 64 ; 1 ; 2 c", say.
+inline constexpr std::string_view kDeviceAttributesAnswer = "\x1b[?";
 
 // The parts joined into one constant, at compile time.
 template <const std::string_view&... Parts>

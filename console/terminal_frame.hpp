@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/escape_sequences.hpp"
@@ -73,13 +74,6 @@ inline constexpr std::string_view kTakeDefaults =
     Joined<kSetDefaultForeground, kSetDefaultBackground>::text;
 inline constexpr std::string_view kTakeDefaultsAndPalette =
     Joined<kSetDefaultForeground, kSetDefaultBackground, kSetPcPalette>::text;
-// The whole way out: the colours back first, the reverse of taking them,
-// then the rest of the terminal. Constants, so that a signal handler can
-// write them.
-inline constexpr std::string_view kRestoreDefaults =
-    Joined<kResetDefaultBackground, kResetDefaultForeground, kRestore>::text;
-inline constexpr std::string_view kRestoreDefaultsAndPalette =
-    Joined<kResetPalette, kResetDefaultBackground, kResetDefaultForeground, kRestore>::text;
 
 }  // namespace ansi
 
@@ -88,8 +82,32 @@ inline constexpr std::string_view kRestoreDefaultsAndPalette =
 // are whatever the emulator's theme makes them.
 FrameColours frameColoursFor(const char* term, ColourDepth depth);
 
-// What goes out after ansi::kTake, and the whole restore, for each.
+// What goes out after ansi::kTake.
 std::string_view frameTake(FrameColours colours);
-std::string_view terminalRestore(FrameColours colours);
+
+// What the terminal said its own colours were before the program set
+// them, each as the colour text of its answer ("rgb:ffff/ffff/ffff");
+// empty where it said nothing.
+struct TerminalColours {
+  std::string foreground;
+  std::string background;
+  std::array<std::string, 16> palette;
+};
+
+// The question for the colours that frameTake sets, closed by the device
+// attributes; empty where nothing is set.
+std::string colourQuestion(FrameColours colours);
+
+// Takes the answers out of what the terminal sent after the question:
+// each colour into answered, every other byte (keys typed meanwhile, an
+// answer still cut off) into rest. True once the device attributes have
+// come, after which nothing more is awaited.
+bool readAnswers(std::string_view bytes, TerminalColours& answered, std::string& rest);
+
+// The whole way out: the colours back first, the reverse of taking them,
+// each as the emulator's reset and then as the terminal said it had it,
+// which brings it back on emulators without the resets and after a theme
+// set at run time; then the rest of the terminal.
+std::string restoreOf(FrameColours colours, const TerminalColours& answered);
 
 }  // namespace velmorantis

@@ -106,6 +106,15 @@ constexpr std::string_view kPaletteBytes =
     "15;rgb:ff/ff/ff\x1b\\";
 constexpr std::string_view kDefaultsBackBytes = "\x1b]111\x1b\\\x1b]110\x1b\\";
 constexpr std::string_view kPaletteBackBytes = "\x1b]104\x1b\\";
+// The questions for them, closed by a request for the device attributes.
+constexpr std::string_view kAskDefaultsBytes = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\";
+constexpr std::string_view kAskPaletteBytes =
+    "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\\x1b]4;4;?\x1b\\\x1b]4;5;?"
+    "\x1b\\"
+    "\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?"
+    "\x1b\\"
+    "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\";
+constexpr std::string_view kAskAttributesBytes = "\x1b[c";
 
 struct FrameRow {
   const char* term;
@@ -117,15 +126,18 @@ struct FrameRow {
 std::vector<FrameRow> frameRows() {
   const std::string take(kTakeBytes);
   const std::string restore(kRestoreBytes);
+  const std::string defaults = std::string(kAskDefaultsBytes) + std::string(kAskAttributesBytes) +
+                               std::string(kDefaultsBytes);
   return {
       // No depth announced: the 16 entries the ANSI colours are drawn from
       // become the PC shades.
-      {"xterm", nullptr, take + std::string(kDefaultsBytes) + std::string(kPaletteBytes),
+      {"xterm", nullptr,
+       take + std::string(kAskDefaultsBytes) + std::string(kAskPaletteBytes) +
+           std::string(kAskAttributesBytes) + std::string(kDefaultsBytes) +
+           std::string(kPaletteBytes),
        std::string(kPaletteBackBytes) + std::string(kDefaultsBackBytes) + restore},
-      {"xterm-256color", nullptr, take + std::string(kDefaultsBytes),
-       std::string(kDefaultsBackBytes) + restore},
-      {"xterm", "truecolor", take + std::string(kDefaultsBytes),
-       std::string(kDefaultsBackBytes) + restore},
+      {"xterm-256color", nullptr, take + defaults, std::string(kDefaultsBackBytes) + restore},
+      {"xterm", "truecolor", take + defaults, std::string(kDefaultsBackBytes) + restore},
       // The Linux console takes no OSC colours.
       {"linux", nullptr, take, restore},
   };
@@ -245,13 +257,44 @@ TEST(TerminalBackend, TheTerminalsOwnColoursAreTakenAndGivenBackByteByByte) {
   }
 }
 
+TEST(TerminalBackend, TheColoursTheTerminalAnswersAreSetBackAndTypedKeysKept) {
+  const TerminalNamed named("xterm");
+  PtyConsole pty(false);
+  // An emulator's answers as they come, split, among keys typed meanwhile;
+  // one that is no colour is never sent back.
+  std::thread emulator([&] {
+    if (!pty.waitForOutput(kAskAttributesBytes, 1000ms)) return;
+    pty.type("\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ff");
+    std::this_thread::sleep_for(5ms);
+    pty.type("ff/ffff\a7\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]4;3;red\x1b[2J\x1b\\");
+    pty.type("\x1b[?64;1;2c8");
+  });
+  TextConsole console;
+  std::string error;
+  const bool opened = openConsole(console, error, pty.slave, pty.slave);
+  emulator.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(console.keys.size(), 2u);
+  EXPECT_EQ(pollKey(console), "7");
+  EXPECT_EQ(pollKey(console), "8");
+  closeConsole(console);
+  const std::string restore =
+      std::string(kPaletteBackBytes) + "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]111\x1b\\" +
+      "\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b]110\x1b\\\x1b]10;rgb:0000/0000/0000\x1b\\" +
+      std::string(kRestoreBytes);
+  ASSERT_TRUE(pty.waitForOutput(kRestoreBytes, 1000ms));
+  const std::string out = pty.output();
+  ASSERT_GE(out.size(), restore.size());
+  EXPECT_EQ(out.substr(out.size() - restore.size()), restore);
+}
+
 TEST(TerminalBackend, ATakeThatFailsAtTheColoursGivesTheScreenBack) {
   const TerminalNamed named("xterm");
   PtyConsole pty(false);
   termios before{};
   tcgetattr(pty.slave, &before);
   gWatchedFd = pty.slave;
-  gFailingWrite = 1;  // the screen taken, its colours refused
+  gFailingWrite = 1;  // the screen taken, the question about its colours refused
   TextConsole console;
   std::string error;
   const bool opened = openConsole(console, error, pty.slave, pty.slave);

@@ -112,10 +112,15 @@ class Pty:
 
 
 # The terminal's own colours as the terminal receives them, written out by
-# hand: the take, then the default foreground light grey and background
+# hand: the take, the questions for the colours about to be set (on the
+# first take only), then the default foreground light grey and background
 # black, then (where nothing announces 256 or 24-bit colour) the 16 ANSI
 # palette entries as the PC shades; the restore gives them back first.
+# This terminal answers nothing, so the restore has only the resets.
 TAKE = b"\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[0m\x1b[40m\x1b[2J"
+ASK_DEFAULTS = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\"
+ASK_PALETTE = b"".join(b"\x1b]4;%d;?\x1b\\" % entry for entry in range(16))
+ASK_ATTRIBUTES = b"\x1b[c"
 DEFAULTS = b"\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\"
 PALETTE = (b"\x1b]4;0;rgb:00/00/00;4;rgb:00/00/aa;2;rgb:00/aa/00;6;rgb:00/aa/aa;1;rgb:aa/00/00;"
            b"5;rgb:aa/00/aa;3;rgb:aa/55/00;7;rgb:aa/aa/aa;8;rgb:55/55/55;12;rgb:55/55/ff;"
@@ -124,11 +129,13 @@ PALETTE = (b"\x1b]4;0;rgb:00/00/00;4;rgb:00/00/aa;2;rgb:00/aa/00;6;rgb:00/aa/aa;
 RESTORE = b"\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l"
 DEFAULTS_BACK = b"\x1b]111\x1b\\\x1b]110\x1b\\"
 PALETTE_BACK = b"\x1b]104\x1b\\"
-# TERM, and what is taken and given back there.
+# TERM, and what is taken first, taken again on a resume and given back there.
 FRAMES = {
-    "xterm": (TAKE + DEFAULTS + PALETTE, PALETTE_BACK + DEFAULTS_BACK + RESTORE),
-    "xterm-256color": (TAKE + DEFAULTS, DEFAULTS_BACK + RESTORE),
-    "linux": (TAKE, RESTORE),
+    "xterm": (TAKE + ASK_DEFAULTS + ASK_PALETTE + ASK_ATTRIBUTES + DEFAULTS + PALETTE,
+              TAKE + DEFAULTS + PALETTE, PALETTE_BACK + DEFAULTS_BACK + RESTORE),
+    "xterm-256color": (TAKE + ASK_DEFAULTS + ASK_ATTRIBUTES + DEFAULTS, TAKE + DEFAULTS,
+                       DEFAULTS_BACK + RESTORE),
+    "linux": (TAKE, TAKE, RESTORE),
 }
 
 
@@ -144,7 +151,7 @@ def frame_checks(results):
     ends = [("Esc", None), ("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
             ("SIGHUP", signal.SIGHUP), ("SIGQUIT", signal.SIGQUIT), ("crash, SIGSEGV", signal.SIGSEGV),
             ("crash, SIGABRT", signal.SIGABRT)]
-    for term, (take, restore) in FRAMES.items():
+    for term, (take, _, restore) in FRAMES.items():
         for end, sig in ends if term == "xterm" else ends[:2]:
             name = "colours, TERM=%s, %s" % (term, end)
             pty = Pty(term=term)
@@ -174,7 +181,7 @@ def frame_checks(results):
 
     # A suspend gives everything back before the program stops, and the
     # resume takes it again.
-    take, restore = FRAMES["xterm"]
+    take, retake, restore = FRAMES["xterm"]
     pty = Pty(can_stop=True)
     try:
         pty.read_slowly(65536, 0.001)
@@ -189,22 +196,22 @@ def frame_checks(results):
         results.check("colours, suspend: taken once", before.count(take) == 1, str(before.count(take)))
         ends_with(results, "colours, suspend", before, restore)
         pty.process.send_signal(signal.SIGCONT)
-        results.check("colours, resume: taken again", pty.wait_for(restore + take, 5, 0.005))
+        results.check("colours, resume: taken again, without asking", pty.wait_for(restore + retake, 5, 0.005))
         time.sleep(0.3)
         pty.type(b"\x1b")
         status = pty.ended(5)
         out = pty.drained(3)
         results.check("colours, resume then Esc: status 0", status == 0, str(status))
         ends_with(results, "colours, resume then Esc", out, restore)
-        results.check("colours, suspend and resume: two takes, two restores",
-                      out.count(take) == 2 and out.count(restore) == 2,
-                      "%d, %d" % (out.count(take), out.count(restore)))
+        results.check("colours, suspend and resume: one take, one retake, two restores",
+                      out.count(take) == 1 and out.count(retake) == 1 and out.count(restore) == 2,
+                      "%d, %d, %d" % (out.count(take), out.count(retake), out.count(restore)))
     finally:
         pty.close()
 
-    # A terminal that answers nothing: the program asks it nothing, so it
-    # starts as fast as before. From the start of the process to its take
-    # and colours sent, the slowest of ten starts.
+    # A terminal that answers nothing holds the start up by the program's
+    # wait for the answers alone: from the start of the process to its
+    # colours set, the slowest of ten starts.
     slowest = 0
     for _ in range(10):
         pty = Pty()
