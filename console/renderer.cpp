@@ -10,10 +10,6 @@ namespace velmorantis {
 
 namespace {
 
-// PC colour numbers run blue, green, cyan, red...; ANSI runs red, green,
-// yellow, blue...: the low three bits have red and blue swapped.
-constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // A lone line feed is cheaper than "ESC [ n B" up to this many rows.
 constexpr int kMaxLineFeeds = 4;
 constexpr int kMaxBackspaces = 4;
@@ -212,15 +208,6 @@ void repaintAll(const Grid& grid, RenderState& state, std::string& out) {
   state.shown = grid;
   state.shownValid = true;
 }
-
-}  // namespace
-
-int ansiForeground(int pcColour) {
-  const int base = kAnsiOfPc[static_cast<std::size_t>(pcColour & 7)];
-  return pcColour >= 8 ? 90 + base : 30 + base;
-}
-
-namespace {
 
 // "ESC [ 38;..." or "48;...": a colour at a depth; ground 30 (fore) or 40 (back).
 void appendColour(std::string& out, int pcColour, ColourDepth depth, int ground) {
