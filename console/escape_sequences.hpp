@@ -66,6 +66,15 @@ inline constexpr std::string_view kAskDeviceAttributes = "\x1b[c";
 // The beginning of the answer to it: "ESC [ ? 64 ; 1 ; 2 c", say.
 inline constexpr std::string_view kDeviceAttributesAnswer = "\x1b[?";
 
+// The length of what ends a terminal's OSC answer, at the BEL or ESC that
+// ends its text: BEL and ST; some emulators (rxvt-unicode) end it with a
+// lone ESC, which is the end when another ESC follows, and otherwise
+// begins a sequence of its own (0). After an ESC, end holds the next byte.
+inline constexpr std::size_t terminatorLength(std::string_view end) {
+  if (end[0] == '\a') return 1;
+  return end[1] == '\\' ? 2 : end[1] == '\x1b' ? 1 : 0;
+}
+
 // The parts joined into one constant, at compile time.
 template <const std::string_view&... Parts>
 struct Joined {

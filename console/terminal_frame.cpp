@@ -95,12 +95,11 @@ bool readAnswers(std::string_view bytes, TerminalColours& answered, std::string&
   while (at < bytes.size()) {
     const std::string_view from = bytes.substr(at);
     if (from.substr(0, ansi::kOsc.size()) == ansi::kOsc) {
-      const std::size_t bell = from.find('\a');
-      const std::size_t terminator = from.find(ansi::kStringTerminator);
-      const std::size_t end = std::min(bell, terminator);
-      if (end == std::string_view::npos) break;  // cut off: the rest comes later
+      const std::size_t end = from.find_first_of("\a\x1b", ansi::kOsc.size());
+      if (end == std::string_view::npos || (from[end] == '\x1b' && end + 1 == from.size()))
+        break;  // the rest comes later
       takeAnswer(from.substr(ansi::kOsc.size(), end - ansi::kOsc.size()), answered);
-      at += end + (end == bell ? 1 : ansi::kStringTerminator.size());
+      at += end + ansi::terminatorLength(from.substr(end));
       continue;
     }
     const std::string_view& da = ansi::kDeviceAttributesAnswer;
