@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/escape_sequences.hpp"
+#include "console/pc_colours.hpp"
 #include "text/utf8.hpp"
 
 namespace velmorantis {
@@ -65,7 +66,7 @@ void setColour(std::string& out, RenderState& state, int colour) {
 
 void setBackground(std::string& out, RenderState& state, int colour) {
   if (state.background == colour) return;
-  if (colour == 0) {
+  if (colour == kBlack) {
     out += blackBackground(state.depth);
   } else {
     appendBackground(out, colour, state.depth);
@@ -194,7 +195,7 @@ void repaintAll(const Grid& grid, RenderState& state, std::string& out) {
   out += blackBackground(state.depth);
   out += ansi::kClearScreen;
   state.colour = -1;
-  state.background = 0;
+  state.background = kBlack;
   state.row = 0;
   for (int row = 1; row <= kRows; ++row) {
     moveTo(out, state, grid, row, 1);
