@@ -1,7 +1,7 @@
 // The terminal's own frame: the default colours its margin shows and, on
 // the 16-colour rung, the palette its ANSI colours are drawn from. While
 // the program holds the terminal they are the PC shades; every way out
-// gives back the emulator's own.
+// gives back those the terminal had.
 #pragma once
 
 #include <array>
