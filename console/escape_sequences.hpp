@@ -48,6 +48,11 @@ inline constexpr char kRunBreak = '\0';
 // The colours are the PC shades of renderer.hpp, in the X11 "rgb:" form
 // that every emulator that takes these reads.
 inline constexpr std::string_view kOsc = "\x1b]";
+// The numbers of those controls, for the ones built at run time: "OSC 4 ;
+// entry ; colour ST", "OSC 10 ; colour ST", "OSC 11 ; colour ST".
+inline constexpr std::string_view kOscPalette = "4";
+inline constexpr std::string_view kOscDefaultForeground = "10";
+inline constexpr std::string_view kOscDefaultBackground = "11";
 inline constexpr std::string_view kStringTerminator = "\x1b\\";  // ends an OSC
 inline constexpr std::string_view kSetDefaultForeground =
     "\x1b]10;rgb:aa/aa/aa\x1b\\";  // light grey
