@@ -1,0 +1,85 @@
+#include "invoice/finding_text.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+std::string invoiceLabel(std::string_view file, const BodyIdentity& body) {
+  return std::string(file) + ": fattura " + std::to_string(body.index) + " (numero " + body.number +
+         " del " + body.date + "): ";
+}
+
+// A CSV field, quoted when it holds the separator, a quote or a line end.
+void appendField(std::string& out, std::string_view field) {
+  if (field.find_first_of(";\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string findingLine(std::string_view file, const BodyIdentity& body, const Finding& finding) {
+  std::string line = invoiceLabel(file, body) + finding.code + " " + finding.element +
+                     ": trovato " + finding.found + ", atteso " + finding.expected;
+  if (!finding.tolerance.empty()) line += " (tolleranza " + finding.tolerance + ")";
+  return line + "\n";
+}
+
+std::string findingRecord(std::string_view file, const BodyIdentity& body, const Finding& finding) {
+  const std::string index = std::to_string(body.index);
+  const std::string_view fields[] = {file,
+                                     index,
+                                     body.number,
+                                     body.date,
+                                     finding.code,
+                                     finding.element,
+                                     finding.found,
+                                     finding.expected,
+                                     finding.tolerance,
+                                     finding.severity == Severity::kError ? "errore" : "avviso"};
+  std::string record;
+  for (std::string_view field : fields) {
+    if (!record.empty()) record += ';';
+    appendField(record, field);
+  }
+  return record + "\n";
+}
+
+std::string outcomeLine(std::string_view file, const FileOutcome& outcome) {
+  std::string line(file);
+  if (outcome.kind == FileOutcome::kSimplified) {
+    return line + ": fattura semplificata (FSM10), fuori dai controlli\n";
+  }
+  line += ": " + std::to_string(outcome.checks) + " controlli, " + std::to_string(outcome.errors) +
+          " errori, " + std::to_string(outcome.warnings) + " avvisi";
+  if (!outcome.signature.empty()) line += "; firma " + outcome.signature + " non verificata";
+  return line + "\n";
+}
+
+std::string summaryLines(std::string_view file, const BodyIdentity& body,
+                         const std::vector<SummaryRow>& rows) {
+  std::string lines;
+  for (const SummaryRow& row : rows) {
+    lines += invoiceLabel(file, body) + "riepilogo AliquotaIVA " + row.rate;
+    if (!row.nature.empty()) lines += " Natura " + row.nature;
+    if (row.taxable.empty()) {
+      lines += ": nessuna linea";
+    } else {
+      lines += ": ImponibileImporto " + row.taxable;
+      if (!row.rounding.empty()) lines += " (Arrotondamento " + row.rounding + ")";
+      lines += ", Imposta " + row.tax;
+    }
+    lines += row.ownTaxable.empty() ? "; nel file nessun riepilogo\n"
+                                    : "; nel file " + row.ownTaxable + " e " + row.ownTax + "\n";
+  }
+  return lines;
+}
+
+}  // namespace velmorantis
