@@ -285,7 +285,7 @@ int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const
 // Expat's reasons, in Italian.
 std::string expatReason(XML_Error error) {
   switch (error) {
-    case XML_ERROR_NO_ELEMENTS: return "file vuoto o troncato: manca la chiusura della radice";
+    case XML_ERROR_NO_ELEMENTS: return "file troncato: manca la fine dell'elemento radice";
     case XML_ERROR_UNCLOSED_TOKEN: return "file troncato dentro un elemento";
     case XML_ERROR_PARTIAL_CHAR: return "file troncato dentro un carattere";
     case XML_ERROR_INVALID_TOKEN: return "carattere non valido (byte che non sono UTF-8?)";
