@@ -8,6 +8,7 @@
 #include "cli/messages.hpp"
 #include "cli/quick_calculation.hpp"
 #include "cli/register_mode.hpp"
+#include "cli/settings_file.hpp"
 #include "console/system_clock.hpp"
 #include "console/text_console.hpp"
 

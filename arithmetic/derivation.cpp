@@ -209,10 +209,23 @@ void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double r
   }
 }
 
+namespace {
+
+// The whole percent, then the mark and two decimals.
+std::string percentText(int hundredths, char mark) {
+  return std::to_string(hundredths / 100) + mark + std::to_string(hundredths % 100 / 10) +
+         std::to_string(hundredths % 10);
+}
+
+}  // namespace
+
 std::string rateLabel(int hundredths) {
-  std::string label = std::to_string(hundredths / 100) + "." +
-                      std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + "%";
+  const std::string label = percentText(hundredths, '.') + "%";
   return std::string(6 - label.size(), ' ') + label;
+}
+
+std::string rateText(int hundredths) {
+  return hundredths % 100 == 0 ? std::to_string(hundredths / 100) : percentText(hundredths, ',');
 }
 
 }  // namespace velmorantis

@@ -100,5 +100,7 @@ std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, 
 inline double rateOfHundredths(int hundredths) { return hundredths / 10000.0; }
 // The label of a rate beside its box: "20.00%", " 4.00%".
 std::string rateLabel(int hundredths);
+// A rate as the command line writes it: "22", "4,50".
+std::string rateText(int hundredths);
 
 }  // namespace velmorantis

@@ -6,13 +6,14 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "state/calculator_state.hpp"
 
 namespace velmorantis {
+
+// Where the form's fixed rates of a run came from.
+enum class RatesSource { kDefaults, kCommandLine, kSettingsFile };
 
 struct CommandLine {
   enum Action {
@@ -41,9 +42,8 @@ struct CommandLine {
   char separator = ';';
   bool header = false;
   bool summary = false;
-  // Where the fixed rates came from: empty for the defaults, else
-  // "--aliquote" or the settings file's name.
-  std::string fixedRatesFrom;
+  RatesSource fixedRatesFrom = RatesSource::kDefaults;
+  std::string settingsName;  // the settings file the defaults came from, if any
 };
 
 // The options of the command line over the defaults (those of the
@@ -51,26 +51,11 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              const CommandLine& defaults = {});
 
-// The options of a settings file, one or more a line, "#" comments and
-// blank lines allowed; only --aliquote, --aliquota, --metodo, --euro and
-// --lire. A bad line gives an error naming the file and the line.
-CommandLine parseSettings(std::string_view text, const std::string& name);
-
-// The settings file: VELMORANTIS_CONF when set (empty: none), else
-// XDG_CONFIG_HOME or HOME/.config, then velmorantis/velmorantis.conf.
-// The values are those of the environment, any of them null; the second
-// of the pair is true when the file was named and so must exist.
-std::pair<std::string, bool> settingsPath(const char* conf, const char* configHome,
-                                          const char* home);
-
-// The settings as defaults, read from the file at path; the plain
-// defaults when there is none, an error when it cannot be read.
-CommandLine loadSettings(const std::pair<std::string, bool>& path);
+// A command line or settings file that cannot be taken: the message as
+// the program says it, pointing to --help where that helps, status 2.
+CommandLine usageError(const std::string& message, bool seeHelp = true);
 
 // The rate of a calculation: --aliquota, else the first fixed rate.
 int calculationRate(const CommandLine& line);
-
-// The help text, shown by --help.
-const std::string& helpText();
 
 }  // namespace velmorantis

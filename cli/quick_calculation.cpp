@@ -14,6 +14,7 @@
 #include "arithmetic/summary_text.hpp"
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
+#include "cli/options.hpp"
 
 namespace velmorantis {
 
@@ -121,14 +122,15 @@ bool writeBatch(ListIo& io, LineBatch& batch, const CommandLine& line, Currency 
 }  // namespace
 
 std::string rateNotice(const CommandLine& line) {
-  const int rate = calculationRate(line);
-  std::string percent = std::to_string(rate / 100);
-  if (rate % 100 != 0) percent += "," + std::to_string(rate % 100 / 10) + std::to_string(rate % 10);
-  const std::string source = line.fixedRatesFrom.empty() ? "la prima aliquota fissa predefinita"
-                             : line.fixedRatesFrom == "--aliquote"
-                                 ? "la prima di --aliquote"
-                                 : "la prima di --aliquote in " + line.fixedRatesFrom;
-  return programMessage("aliquota " + percent + "% (" + source + "); un'altra con --aliquota");
+  const std::string fixed(optionName(OptionId::kFixedRateList));
+  std::string source;
+  switch (line.fixedRatesFrom) {
+    case RatesSource::kDefaults: source = "la prima aliquota fissa predefinita"; break;
+    case RatesSource::kCommandLine: source = "la prima di " + fixed; break;
+    case RatesSource::kSettingsFile: source = "la prima di " + fixed + " in " + line.settingsName;
+  }
+  return programMessage("aliquota " + rateText(calculationRate(line)) + "% (" + source +
+                        "); un'altra con " + std::string(optionName(OptionId::kRate)));
 }
 
 int printText(const std::string& text, std::FILE* out, std::FILE* err) {

@@ -8,6 +8,8 @@
 #include "arithmetic/summary_text.hpp"
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
+#include "cli/options.hpp"
+#include "text/ascii.hpp"
 
 namespace velmorantis {
 
@@ -21,12 +23,6 @@ constexpr std::string_view kComputedNames[] = {"imponibile", "iva", "totale"};
 constexpr std::string_view kSummaryNames[] = {
     "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
 constexpr std::string_view kExempt = "esente";
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return out;
-}
 
 // A field for the output: quoted when it holds the separator or a quote.
 void appendField(std::string& out, std::string_view text, char separator) {
@@ -55,11 +51,7 @@ void appendUnits(std::string& out, std::int64_t units, Currency currency, char s
 
 // "22", "4,50": a rate as the summary names it.
 std::string rateName(int hundredths) {
-  if (hundredths == 0) return std::string(kExempt);
-  std::string text = std::to_string(hundredths / 100);
-  if (hundredths % 100 != 0)
-    text += "," + std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10);
-  return text;
+  return hundredths == 0 ? std::string(kExempt) : rateText(hundredths);
 }
 
 struct Sums {
@@ -87,13 +79,12 @@ struct Fields {
 // The field a column names: its number, or its name in the header
 // (compared without case and surrounding blanks); 0 when it is not there.
 std::size_t columnOf(const std::string& column, std::string_view header, char separator) {
-  if (column.find_first_not_of("0123456789") == std::string::npos)
-    return static_cast<std::size_t>(std::stoull(column));
-  const std::string wanted = lowered(trimmed(column));
+  if (allDigits(column)) return static_cast<std::size_t>(std::stoull(column));
+  const std::string wanted = asciiLowered(trimmed(column));
   for (std::size_t index = 1;; ++index) {
     const std::optional<std::string> name = fieldAt(header, separator, index);
     if (!name) return 0;
-    if (lowered(trimmed(*name)) == wanted) return index;
+    if (asciiLowered(trimmed(*name)) == wanted) return index;
   }
 }
 
@@ -331,7 +322,7 @@ std::optional<std::string> fieldAt(std::string_view record, char separator, std:
 
 std::optional<int> fieldRate(std::string_view text, std::string& message) {
   const std::string_view rate = trimmed(text);
-  if (lowered(rate) == kExempt) return 0;
+  if (asciiLowered(rate) == kExempt) return 0;
   // "0", "0,00", "0 %": exempt, where a rate would be refused.
   std::string_view number = rate;
   if (!number.empty() && number.back() == '%')
@@ -353,13 +344,15 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
   RecordReader reader;
   reader.quoted = true;
   reader.longest = kLongestRecord;
-  const bool byName = line.column.find_first_not_of("0123456789") != std::string::npos;
+  const bool byName = !allDigits(line.column);
   RegisterRun run{line, currency, io, reader, {}, line.header || byName, false, false, {}};
   if (!run.headerPending) {
     run.fields.amount = static_cast<std::size_t>(std::stoull(line.column));
     if (!line.rateColumn.empty()) {
-      if (line.rateColumn.find_first_not_of("0123456789") != std::string::npos) {
-        reportProgram(io, "--colonna-aliquota per nome vuole un'intestazione: --intestazione");
+      if (!allDigits(line.rateColumn)) {
+        reportProgram(io, std::string(optionName(OptionId::kRateColumn)) +
+                              " per nome vuole un'intestazione: " +
+                              std::string(optionName(OptionId::kHeader)));
         finishList(io);
         return kStatusUsage;
       }

@@ -13,6 +13,8 @@
 #include "arithmetic/amount_text.hpp"
 #include "arithmetic/summary_text.hpp"
 #include "cli/command_line.hpp"
+#include "cli/help_text.hpp"
+#include "cli/settings_file.hpp"
 #include "form/form_layout.hpp"
 #include "support/captured_file.hpp"
 #include "support/program.hpp"
@@ -247,6 +249,8 @@ TEST(CommandLine, OptionsGoodAndBad) {
       {{"totale"}, "argomento non valido: 'totale'"},
       {{""}, "argomento non valido: ''"},
       {{"--totale"}, "--totale: manca l'importo"},
+      {{"--totale", "-", "--colonna"}, "--colonna: manca il campo"},
+      {{"--totale", "-", "--colonna", "2", "--separatore"}, "--separatore: manca il separatore"},
       {{"--totale", "5", "--iva", "1"}, "--totale e --iva: si calcola da un importo solo"},
       {{"--aliquota", "22"},
        "--aliquota vale per un calcolo: serve anche --totale, --iva o --imponibile"},

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "cli/command_line.hpp"
+#include "cli/settings_file.hpp"
 
 namespace velmorantis {
 namespace {
@@ -26,7 +27,8 @@ TEST(Settings, AreDefaultsThatTheCommandLineReplacesOneByOne) {
   EXPECT_EQ(settings.method, SplitMethod::kRegister);
   EXPECT_EQ(settings.currency, Currency::kLire);
   EXPECT_EQ(settings.rateHundredths, 1000);
-  EXPECT_EQ(settings.fixedRatesFrom, kName);
+  EXPECT_EQ(settings.fixedRatesFrom, RatesSource::kSettingsFile);
+  EXPECT_EQ(settings.settingsName, kName);
 
   // Nothing on the command line: the settings stand, for the form too
   // (--aliquota there is no error, it waits for a calculation).
@@ -45,7 +47,7 @@ TEST(Settings, AreDefaultsThatTheCommandLineReplacesOneByOne) {
       settings);
   EXPECT_EQ(over.action, CommandLine::kCompute);
   EXPECT_EQ(over.fixedRates, kDefaultFixedRates);
-  EXPECT_EQ(over.fixedRatesFrom, "--aliquote");
+  EXPECT_EQ(over.fixedRatesFrom, RatesSource::kCommandLine);
   EXPECT_EQ(over.method, SplitMethod::kForm);
   EXPECT_EQ(over.currency, Currency::kEuro);
   EXPECT_EQ(calculationRate(over), 400);

@@ -1,0 +1,167 @@
+#include "cli/help_text.hpp"
+
+#include <span>
+#include <string_view>
+
+#include "build_settings.hpp"
+#include "cli/messages.hpp"
+#include "cli/options.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+// The help's option list: names in this many columns after two blanks.
+constexpr std::size_t kHelpNameWidth = 21;
+
+// "  --name VALUE        first line", the later lines under the first.
+std::string optionList() {
+  std::string text;
+  for (const Option& option : options()) {
+    std::string shown;
+    if (!option.alias.empty()) shown = std::string(option.alias) + ", ";
+    shown += option.name;
+    if (!option.value.empty()) shown += " " + std::string(option.value);
+    // A name too wide for its column stands on a line of its own.
+    if (shown.size() >= kHelpNameWidth) {
+      text += "  " + shown + "\n";
+      shown.clear();
+    }
+    shown.resize(kHelpNameWidth, ' ');
+    std::string_view help = option.help;
+    for (bool first = true; !help.empty() || first; first = false) {
+      const std::size_t end = help.find('\n');
+      text += "  " + (first ? shown : std::string(kHelpNameWidth, ' '));
+      text += help.substr(0, end);
+      text += '\n';
+      help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+    }
+  }
+  return text;
+}
+
+// Which options a synopsis line shows.
+enum class Synopsis { kForm, kCalculation, kRegister };
+
+Synopsis synopsisOf(const Option& option) {
+  if (option.group == OptionGroup::kRegister) return Synopsis::kRegister;
+  return option.forCalculation ? Synopsis::kCalculation : Synopsis::kForm;
+}
+
+// "[--aliquota R] [--euro | --lire]": the options of a synopsis line,
+// those of one group in one bracket.
+std::string synopsis(Synopsis line) {
+  const std::span<const Option> all = options();
+  std::string text;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Option& option = all[i];
+    if (synopsisOf(option) != line || option.group == OptionGroup::kAmount ||
+        option.id == OptionId::kHelp || option.id == OptionId::kVersion ||
+        option.id == OptionId::kColumn)
+      continue;
+    const bool groupGoesOn = i > 0 && exclusive(option.group) && all[i - 1].group == option.group;
+    text += groupGoesOn ? " | " : (text.empty() ? "[" : "] [");
+    text += option.name;
+    if (!option.value.empty()) text += " " + std::string(option.value);
+  }
+  return text.empty() ? text : text + "]";
+}
+
+// What --help says after the options.
+constexpr std::string_view kHelpNotes = R"(
+Ogni opzione si da' una volta sola: un importo solo, una valuta sola.
+
+I due metodi, per esempio per un totale di 15,00 Euro al 22%:
+  modulo    come il modulo: l'imponibile arrotondato (i casi a meta' al pari),
+            l'I.V.A. da questo, l'imponibile per differenza: 12,29 e 2,71
+  registro  come i registri dei corrispettivi e i fogli di calcolo
+            (ARROTONDA(A1/1,22;2)): l'imponibile arrotondato (a meta' per
+            eccesso), l'I.V.A. per differenza: 12,30 e 2,70
+
+Importi: cifre, con i decimali dopo la virgola; punti, spazi e spazi non
+separabili separano le migliaia (1.220,50, 1 220,50); senza virgola, un punto
+seguito da una o due cifre alla fine e' la virgola decimale (1220.5). In Euro
+al piu' due decimali, in Lire nessuno. Il segno della valuta puo' stare prima
+o dopo (€, EUR, Euro, E.; L., Lit., Lire); quello dell'altra valuta e' un
+errore, perche' un importo non si converte. Un meno davanti (-122,00) fa una
+nota di credito: i tre importi escono col segno meno.
+Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00).
+
+Impostazioni: il file $XDG_CONFIG_HOME/velmorantis/velmorantis.conf (senza
+XDG_CONFIG_HOME, ~/.config/velmorantis/velmorantis.conf), o quello che nomina
+VELMORANTIS_CONF (vuota: nessuno). Contiene --aliquote, --aliquota, --metodo,
+--euro e --lire come sulla riga di comando, che vince su ciascuna; # comincia
+un commento. Per le aliquote di oggi e il metodo dei registri:
+  --aliquote 22/10/4
+  --metodo registro
+
+Esempi:
+  velmorantis --totale 1.220,00 --aliquota 22
+  velmorantis --iva 44 --aliquota 22 --metodo registro
+  velmorantis --totale "-€ 1.220,00" --aliquota 22
+  velmorantis --totale - --aliquota 22 < totali.txt > scorporo.csv
+  velmorantis --totale - --colonna importo --colonna-aliquota 4 <r.csv
+  velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo <r.csv
+
+Registri: ogni record esce com'era, seguito da imponibile;iva;totale; un
+record sbagliato esce con i tre campi vuoti ed e' segnalato con la riga del
+file dove comincia. I campi seguono la RFC 4180 (fra virgolette possono stare
+separatori, virgolette doppie e ritorni a capo).
+
+Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'
+calcolare o una riga della lista o un record sono sbagliati; 2 se la riga di
+comando o il file delle impostazioni sono sbagliati, o una colonna nominata
+manca nell'intestazione.
+)";
+
+// A synopsis line broken between its brackets to fit 79 columns, the
+// rest under the first line's options.
+std::string wrapped(std::string line) {
+  constexpr std::size_t kWidth = 79;
+  const std::string indent(17, ' ');
+  std::string text;
+  while (line.size() > kWidth) {
+    std::size_t cut = line.rfind(" [", kWidth);
+    if (cut == std::string::npos || cut <= indent.size()) break;
+    text += line.substr(0, cut) + "\n";
+    line = indent + line.substr(cut + 1);
+  }
+  return text + line + "\n";
+}
+
+}  // namespace
+
+const std::string& helpText() {
+  static const std::string text = [] {
+    const std::string name(kProgramName);
+    std::string amounts;
+    for (const Option& option : options()) {
+      if (option.group != OptionGroup::kAmount) continue;
+      if (!amounts.empty()) amounts += " | ";
+      amounts += std::string(option.name) + " " + std::string(option.value);
+    }
+    return "Uso: " + name + " " + synopsis(Synopsis::kForm) + "\n" +  //
+           "     " + name + " " + amounts + "\n" +                    //
+           "                 " + synopsis(Synopsis::kCalculation) + " e le stesse opzioni\n" +
+           wrapped("     " + name + " " + std::string(optionName(OptionId::kTotal)) + " - " +
+                   std::string(optionName(OptionId::kColumn)) + " " +
+                   std::string(options()[static_cast<std::size_t>(OptionId::kColumn)].value) + " " +
+                   synopsis(Synopsis::kRegister) + " e le stesse opzioni") +
+           "Scorporo dell'I.V.A.: noti l'aliquota e uno degli importi di una fattura\n"
+           "(totale, I.V.A. o imponibile), ricava gli altri due, arrotondati al\n"
+           "centesimo di Euro o alla Lira, con imponibile piu' I.V.A. uguale al totale.\n"
+           "\n"
+           "Senza opzioni: la calcolatrice a tutto schermo, in un terminale di almeno\n"
+           "80 colonne per 43 righe. Frecce su e giu' per spostarsi, cifre per gli\n"
+           "importi e l'aliquota, Invio o Spazio per scegliere, Esc per uscire.\n"
+           "\n" +
+           optionList() + std::string(kHelpNotes);
+  }();
+  return text;
+}
+
+std::string versionText() {
+  return std::string(kProgramName) + " " + std::string(settings::kVersion) + "\n";
+}
+
+}  // namespace velmorantis
