@@ -21,6 +21,7 @@ struct CommandLine {
     kCompute,   // one amount, printed as the summary lines
     kList,      // amounts from standard input, one a line, to CSV
     kRegister,  // a column of a delimited file from standard input, every record kept
+    kInvoices,  // e-invoice files checked
     kHelp,
     kVersion,
     kError,
@@ -42,6 +43,8 @@ struct CommandLine {
   char separator = ';';
   bool header = false;
   bool summary = false;
+  std::vector<std::string> invoiceFiles;  // --fattura and the files after it
+  bool csv = false;                       // an invoice check's findings in CSV
   RatesSource fixedRatesFrom = RatesSource::kDefaults;
   std::string settingsName;  // the settings file the defaults came from, if any
 };

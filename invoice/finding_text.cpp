@@ -23,6 +23,15 @@ void appendField(std::string& out, std::string_view field) {
   out += '"';
 }
 
+constexpr std::string_view severityName(Severity severity) {
+  switch (severity) {
+    case Severity::kError: return "errore";
+    case Severity::kWarning: return "avviso";
+    case Severity::kSummary: return "riepilogo";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string findingLine(std::string_view file, const BodyIdentity& body, const Finding& finding) {
@@ -63,23 +72,31 @@ std::string outcomeLine(std::string_view file, const FileOutcome& outcome) {
   return line + "\n";
 }
 
-std::string summaryLines(std::string_view file, const BodyIdentity& body,
-                         const std::vector<SummaryRow>& rows) {
-  std::string lines;
-  for (const SummaryRow& row : rows) {
-    lines += invoiceLabel(file, body) + "riepilogo AliquotaIVA " + row.rate;
-    if (!row.nature.empty()) lines += " Natura " + row.nature;
-    if (row.taxable.empty()) {
-      lines += ": nessuna linea";
-    } else {
-      lines += ": ImponibileImporto " + row.taxable;
-      if (!row.rounding.empty()) lines += " (Arrotondamento " + row.rounding + ")";
-      lines += ", Imposta " + row.tax;
-    }
-    lines += row.ownTaxable.empty() ? "; nel file nessun riepilogo\n"
-                                    : "; nel file " + row.ownTaxable + " e " + row.ownTax + "\n";
+std::string summaryLine(std::string_view file, const BodyIdentity& body, const SummaryRow& row) {
+  std::string line = invoiceLabel(file, body) + "riepilogo AliquotaIVA " + row.rate;
+  if (!row.nature.empty()) line += " Natura " + row.nature;
+  if (row.taxable.empty()) {
+    line += ": nessuna linea";
+  } else {
+    line += ": ImponibileImporto " + row.taxable;
+    if (!row.rounding.empty()) line += " (Arrotondamento " + row.rounding + ")";
+    line += ", Imposta " + row.tax;
   }
-  return lines;
+  return line + (row.ownTaxable.empty()
+                     ? "; nel file nessun riepilogo\n"
+                     : "; nel file " + row.ownTaxable + " e " + row.ownTax + "\n");
+}
+
+std::vector<std::string> summaryRecords(std::string_view file, const BodyIdentity& body,
+                                        const SummaryRow& row) {
+  const std::string element =
+      "DatiRiepilogo[" + row.rate + (row.nature.empty() ? "" : " " + row.nature) + "]/";
+  const auto record = [&](std::string_view name, const std::string& own, const std::string& lines) {
+    return findingRecord(
+        file, body, {"riepilogo", element + std::string(name), own, lines, "", Severity::kSummary});
+  };
+  return {record("ImponibileImporto", row.ownTaxable, row.taxable),
+          record("Imposta", row.ownTax, row.tax)};
 }
 
 }  // namespace velmorantis

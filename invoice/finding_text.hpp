@@ -22,9 +22,12 @@ std::string findingRecord(std::string_view file, const BodyIdentity& body, const
 // or the simplified invoice left unchecked) and a line end.
 std::string outcomeLine(std::string_view file, const FileOutcome& outcome);
 
-// One line for each summary row: the summary the lines call for, in the
-// file's own writing so that it can be copied, beside the file's.
-std::string summaryLines(std::string_view file, const BodyIdentity& body,
-                         const std::vector<SummaryRow>& rows);
+// A summary row as a line: the summary the lines call for, in the file's
+// own writing so that it can be copied, beside the file's.
+std::string summaryLine(std::string_view file, const BodyIdentity& body, const SummaryRow& row);
+// The same as records of kFindingCsvHeader's fields, one for the taxable
+// amount and one for the tax, "trovato" the file's and "atteso" the lines'.
+std::vector<std::string> summaryRecords(std::string_view file, const BodyIdentity& body,
+                                        const SummaryRow& row);
 
 }  // namespace velmorantis

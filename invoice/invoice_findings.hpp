@@ -15,7 +15,8 @@ struct BodyIdentity {
   std::string date;    // Data, as written (AAAA-MM-GG)
 };
 
-enum class Severity { kError, kWarning };
+// A summary row is no finding, but goes out as one in CSV.
+enum class Severity { kError, kWarning, kSummary };
 
 // One check that did not pass; the figures already in Italian writing.
 struct Finding {

@@ -63,7 +63,13 @@ std::string checked(const ByteSource& source, bool csv = false, bool summary = f
   };
   sink.wantSummary = summary;
   sink.summary = [&](const BodyIdentity& body, const std::vector<SummaryRow>& rows) {
-    out += summaryLines("f.xml", body, rows);
+    for (const SummaryRow& row : rows) {
+      if (!csv) out += summaryLine("f.xml", body, row);
+      for (const std::string& record :
+           csv ? summaryRecords("f.xml", body, row) : std::vector<std::string>{}) {
+        out += record;
+      }
+    }
   };
   const FileOutcome outcome = checkInvoice(source, sink);
   if (outcome.kind == FileOutcome::kUnreadable) return out + "f.xml: " + outcome.message + "\n";
