@@ -28,11 +28,27 @@ void report(BodyChecks& body, Finding finding) {
   if (body.sink != nullptr && body.sink->finding) body.sink->finding(body.identity, finding);
 }
 
-// One check: counted, and reported when it fails.
-void check(BodyChecks& body, bool passes, Finding finding) {
+// One check: counted, and reported when it fails. The finding is made
+// only then: most checks pass, and its texts cost more than the check.
+template <typename Make>
+void check(BodyChecks& body, bool passes, Make make) {
   ++body.checks;
-  if (!passes) report(body, std::move(finding));
+  if (!passes) report(body, make());
 }
+
+// Where a finding is: a block and, unless empty, one of its elements;
+// written out only for a finding.
+struct Where {
+  std::string_view block;  // "DettaglioLinee"
+  std::string_view key;    // which of those blocks ("2"), or empty
+  std::string_view field;  // an element in it ("PrezzoTotale"), or empty
+  std::string text() const {
+    std::string text(block);
+    if (!key.empty()) text += "[" + std::string(key) + "]";
+    if (!field.empty()) text += "/" + std::string(field);
+    return text;
+  }
+};
 
 // A text of the file fit to quote in a finding.
 std::string quoted(const std::string& text) {
@@ -43,11 +59,12 @@ std::string quoted(const std::string& text) {
 
 // A figure with the decimals its element allows: the value, or a finding
 // (00200, the format) and nothing.
-std::optional<ExactDecimal> figure(BodyChecks& body, const FieldText& text,
-                                   const std::string& element, int fewestDecimals, int mostDecimals,
-                                   bool mayBeNegative) {
+std::optional<ExactDecimal> figure(BodyChecks& body, const FieldText& text, Where element,
+                                   int fewestDecimals, int mostDecimals, bool mayBeNegative) {
   if (!text) {
-    check(body, false, {"00200", element, "nessun valore", "un numero", "", Severity::kError});
+    check(body, false, [&] {
+      return Finding{"00200", element.text(), "nessun valore", "un numero", "", Severity::kError};
+    });
     return std::nullopt;
   }
   const std::optional<ReadDecimal> read = readDecimal(*text);
@@ -58,39 +75,46 @@ std::optional<ExactDecimal> figure(BodyChecks& body, const FieldText& text,
   wanted += fewestDecimals == mostDecimals ? "2 decimali (1234.50)"
                                            : "da 2 a 8 decimali dopo il punto (1234.50)";
   if (!mayBeNegative) wanted += ", non negativo";
-  check(body, false, {"00200", element, quoted(*text), wanted, "", Severity::kError});
+  check(body, false, [&] {
+    return Finding{"00200", element.text(), quoted(*text), wanted, "", Severity::kError};
+  });
   return std::nullopt;
 }
 
 // A rate: its value when it is a number from 0 to 100, with 00424 when it
 // is not written as a percentage (three digits at most, two decimals, and
 // not a fraction such as 0.22).
-std::optional<ExactDecimal> rate(BodyChecks& body, const FieldText& text,
-                                 const std::string& element) {
+std::optional<ExactDecimal> rate(BodyChecks& body, const FieldText& text, Where element) {
   if (!text) {
-    check(body, false,
-          {"00200", element, "nessun valore", "una percentuale (22.00)", "", Severity::kError});
+    check(body, false, [&] {
+      return Finding{"00200", element.text(),  "nessun valore", "una percentuale (22.00)",
+                     "",      Severity::kError};
+    });
     return std::nullopt;
   }
   const std::optional<ReadDecimal> read = readDecimal(*text);
   if (!read) {
-    check(body, false,
-          {"00200", element, quoted(*text), "una percentuale (22.00)", "", Severity::kError});
+    check(body, false, [&] {
+      return Finding{"00200", element.text(),  quoted(*text), "una percentuale (22.00)",
+                     "",      Severity::kError};
+    });
     return std::nullopt;
   }
   const ExactDecimal value = read->value;
   const bool inRange = !read->negative && value <= kHundred;
   const bool percentage = inRange && read->integerDigits <= 3 && read->decimals == 2 &&
                           (value.scaled == 0 || value >= kOne);
-  check(body, percentage,
-        {"00424", element, quoted(*text), "una percentuale da 1.00 a 100.00, o 0.00 (22.00)", "",
-         Severity::kError});
+  check(body, percentage, [&] {
+    return Finding{
+        "00424", element.text(),  quoted(*text), "una percentuale da 1.00 a 100.00, o 0.00 (22.00)",
+        "",      Severity::kError};
+  });
   if (!inRange) return std::nullopt;
   return value;
 }
 
 // A nature code as written, checked against the codes and the date.
-FieldText nature(BodyChecks& body, const FieldText& text, const std::string& element) {
+FieldText nature(BodyChecks& body, const FieldText& text, Where element) {
   if (!text) return std::nullopt;
   const auto known = [&](auto& codes) {
     for (std::string_view code : codes) {
@@ -99,15 +123,18 @@ FieldText nature(BodyChecks& body, const FieldText& text, const std::string& ele
     return false;
   };
   if (!known(kNatures) && !known(kLateNatures)) {
-    check(body, false,
-          {"00200", element, quoted(*text), "un codice di natura (da N1 a N7)", "",
-           Severity::kError});
+    check(body, false, [&] {
+      return Finding{"00200", element.text(),  quoted(*text), "un codice di natura (da N1 a N7)",
+                     "",      Severity::kError};
+    });
     return std::nullopt;
   }
   if (*text == "N2" || *text == "N3" || *text == "N6") {
-    check(body, body.identity.date < kFirstDayWithoutGenericNatures,
-          {"00445", element, *text, *text + ".x (le nature generiche valgono fino al 2020-12-31)",
-           "", Severity::kError});
+    check(body, body.identity.date < kFirstDayWithoutGenericNatures, [&] {
+      return Finding{"00445", element.text(),
+                     *text,   *text + ".x (le nature generiche valgono fino al 2020-12-31)",
+                     "",      Severity::kError};
+    });
   }
   return text;
 }
@@ -115,16 +142,22 @@ FieldText nature(BodyChecks& body, const FieldText& text, const std::string& ele
 // Rate 0 wants a nature and a rate above it forbids one: each of a line's,
 // a summary's and a pension-fund block's pair of codes.
 void natureAgreesWithRate(BodyChecks& body, ExactDecimal rateValue, const FieldText& natureCode,
-                          const std::string& element, std::string_view missing,
-                          std::string_view forbidden) {
+                          Where element, std::string_view missing, std::string_view forbidden) {
   if (rateValue.scaled == 0) {
-    check(body, natureCode.has_value(),
-          {std::string(missing), element, "nessuna natura", "una natura (aliquota 0,00)", "",
-           Severity::kError});
+    check(body, natureCode.has_value(), [&] {
+      return Finding{
+          std::string(missing), element.text(), "nessuna natura", "una natura (aliquota 0,00)", "",
+          Severity::kError};
+    });
   } else {
-    check(body, !natureCode.has_value(),
-          {std::string(forbidden), element, natureCode.value_or(""),
-           "nessuna natura (aliquota " + italianText(rateValue) + ")", "", Severity::kError});
+    check(body, !natureCode.has_value(), [&] {
+      return Finding{std::string(forbidden),
+                     element.text(),
+                     natureCode.value_or(""),
+                     "nessuna natura (aliquota " + italianText(rateValue) + ")",
+                     "",
+                     Severity::kError};
+    });
   }
 }
 
@@ -132,30 +165,33 @@ void natureAgreesWithRate(BodyChecks& body, ExactDecimal rateValue, const FieldT
 // code is the one for a block with neither Percentuale nor Importo.
 // Empty when a figure cannot be read.
 std::optional<ExactDecimal> discounted(BodyChecks& body, ExactDecimal price,
-                                       const std::vector<DiscountBlock>& discounts,
-                                       const std::string& base, std::string_view code) {
+                                       const std::vector<DiscountBlock>& discounts, Where line,
+                                       std::string_view code) {
   std::optional<ExactDecimal> result = price;
   for (std::size_t k = 0; k < discounts.size(); ++k) {
     const DiscountBlock& discount = discounts[k];
-    const std::string element = base + "/ScontoMaggiorazione[" + std::to_string(k + 1) + "]";
+    const std::string element = line.text() + "/ScontoMaggiorazione[" + std::to_string(k + 1) + "]";
     const bool surcharge = discount.type == "MG";
     if (discount.type != "SC" && !surcharge) {
-      check(body, false,
-            {"00200", element + "/Tipo", quoted(discount.type.value_or("")), "SC o MG", "",
-             Severity::kError});
+      check(body, false, [&] {
+        return Finding{"00200", element + "/Tipo", quoted(discount.type.value_or("")), "SC o MG",
+                       "",      Severity::kError};
+      });
       result.reset();
       continue;
     }
-    check(body, discount.percent || discount.amount,
-          {std::string(code), element, *discount.type + " senza Percentuale ne' Importo",
-           "Percentuale o Importo", "", Severity::kError});
+    check(body, discount.percent || discount.amount, [&] {
+      return Finding{
+          std::string(code),       element, *discount.type + " senza Percentuale ne' Importo",
+          "Percentuale o Importo", "",      Severity::kError};
+    });
     std::optional<ExactDecimal> change;
     if (discount.amount) {
       // An amount, where both are given, is what counts.
-      change = figure(body, discount.amount, element + "/Importo", 2, 8, false);
+      change = figure(body, discount.amount, Where{element, "", "Importo"}, 2, 8, false);
     } else if (discount.percent) {
       const std::optional<ExactDecimal> percent =
-          figure(body, discount.percent, element + "/Percentuale", 2, 8, false);
+          figure(body, discount.percent, Where{element, "", "Percentuale"}, 2, 8, false);
       if (percent && result) change = percentOf(*result, *percent);
       if (!percent) result.reset();
     } else {
@@ -220,75 +256,94 @@ void checkDocumentDiscount(BodyChecks& body, const DiscountBlock& discount) {
                               std::to_string(body.documentDiscounts.size() + 1) + "]";
   const bool known = discount.type == "SC" || discount.type == "MG";
   if (!known) {
-    check(body, false,
-          {"00200", element + "/Tipo", quoted(discount.type.value_or("")), "SC o MG", "",
-           Severity::kError});
+    check(body, false, [&] {
+      return Finding{"00200", element + "/Tipo", quoted(discount.type.value_or("")), "SC o MG",
+                     "",      Severity::kError};
+    });
   } else {
-    check(body, discount.percent || discount.amount,
-          {"00437", element, *discount.type + " senza Percentuale ne' Importo",
-           "Percentuale o Importo", "", Severity::kError});
+    check(body, discount.percent || discount.amount, [&] {
+      return Finding{"00437",
+                     element,
+                     *discount.type + " senza Percentuale ne' Importo",
+                     "Percentuale o Importo",
+                     "",
+                     Severity::kError};
+    });
   }
   body.documentDiscounts.push_back(discount);
 }
 
 void checkPensionFund(BodyChecks& body, const PensionFundBlock& fund) {
   const std::string base = "DatiCassaPrevidenziale[" + std::to_string(++body.pensionFunds) + "]";
-  const std::optional<ExactDecimal> rateValue = rate(body, fund.rate, base + "/AliquotaIVA");
-  const FieldText natureCode = nature(body, fund.nature, base + "/Natura");
+  const std::optional<ExactDecimal> rateValue =
+      rate(body, fund.rate, Where{base, "", "AliquotaIVA"});
+  const FieldText natureCode = nature(body, fund.nature, Where{base, "", "Natura"});
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, fund.nature, base + "/Natura", "00413", "00414");
+    natureAgreesWithRate(body, *rateValue, fund.nature, Where{base, "", "Natura"}, "00413",
+                         "00414");
   const std::optional<ExactDecimal> amount =
-      figure(body, fund.contribution, base + "/ImportoContributoCassa", 2, 2, true);
+      figure(body, fund.contribution, Where{base, "", "ImportoContributoCassa"}, 2, 2, true);
   addToLines(body, rateValue, natureCode, amount);
 }
 
 void checkLine(BodyChecks& body, const LineBlock& line) {
   ++body.lines;
-  const std::string base =
-      "DettaglioLinee[" + line.number.value_or(std::to_string(body.lines)) + "]";
-  const std::optional<ExactDecimal> rateValue = rate(body, line.rate, base + "/AliquotaIVA");
-  const FieldText natureCode = nature(body, line.nature, base + "/Natura");
+  // Named by its NumeroLinea, else by its place.
+  const std::string place = line.number ? std::string() : std::to_string(body.lines);
+  const Where where{"DettaglioLinee", line.number ? std::string_view(*line.number) : place, ""};
+  const auto at = [&](std::string_view field) { return Where{where.block, where.key, field}; };
+  const std::optional<ExactDecimal> rateValue = rate(body, line.rate, at("AliquotaIVA"));
+  const FieldText natureCode = nature(body, line.nature, at("Natura"));
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, line.nature, base + "/Natura", "00400", "00401");
+    natureAgreesWithRate(body, *rateValue, line.nature, at("Natura"), "00400", "00401");
 
   const std::optional<ExactDecimal> unit =
-      figure(body, line.unitPrice, base + "/PrezzoUnitario", 2, 8, true);
+      figure(body, line.unitPrice, at("PrezzoUnitario"), 2, 8, true);
   const std::optional<ExactDecimal> total =
-      figure(body, line.totalPrice, base + "/PrezzoTotale", 2, 8, true);
+      figure(body, line.totalPrice, at("PrezzoTotale"), 2, 8, true);
   std::optional<ExactDecimal> quantity = kOne;
-  if (line.quantity) quantity = figure(body, line.quantity, base + "/Quantita", 2, 8, false);
+  if (line.quantity) quantity = figure(body, line.quantity, at("Quantita"), 2, 8, false);
   std::optional<ExactDecimal> price;
-  if (unit) price = discounted(body, *unit, line.discounts, base, "00438");
+  if (unit) price = discounted(body, *unit, line.discounts, where, "00438");
   std::optional<ExactDecimal> expected;
   if (price && quantity) expected = multiplied(*price, *quantity);
   if (total && expected) {
-    check(body, absolute(*total - *expected) <= kCentTolerance,
-          {"00423", base + "/PrezzoTotale", italianText(*total), italianText(*expected),
-           italianText(kCentTolerance), Severity::kError});
+    check(body, absolute(*total - *expected) <= kCentTolerance, [&] {
+      return Finding{"00423",
+                     at("PrezzoTotale").text(),
+                     italianText(*total),
+                     italianText(*expected),
+                     italianText(kCentTolerance),
+                     Severity::kError};
+    });
   }
   addToLines(body, rateValue, natureCode, total);
 }
 
 void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
   const std::optional<ExactDecimal> rateValue =
-      rate(body, summary.rate, "DatiRiepilogo[" + summary.rate.value_or("") + "]/AliquotaIVA");
+      rate(body, summary.rate, {"DatiRiepilogo", summary.rate.value_or(""), "AliquotaIVA"});
   const std::string base =
       "DatiRiepilogo[" +
       (rateValue ? rateKey(*rateValue, summary.nature) : summary.rate.value_or("")) + "]";
-  const FieldText natureCode = nature(body, summary.nature, base + "/Natura");
+  const FieldText natureCode = nature(body, summary.nature, Where{base, "", "Natura"});
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, summary.nature, base + "/Natura", "00429", "00430");
+    natureAgreesWithRate(body, *rateValue, summary.nature, Where{base, "", "Natura"}, "00429",
+                         "00430");
   if (natureCode && natureCode->starts_with("N6")) {
-    check(body, summary.chargeability != "S",
-          {"00420", base + "/EsigibilitaIVA", "S",
-           "I o D (inversione contabile, " + *natureCode + ")", "", Severity::kError});
+    check(body, summary.chargeability != "S", [&] {
+      return Finding{"00420", base + "/EsigibilitaIVA",
+                     "S",     "I o D (inversione contabile, " + *natureCode + ")",
+                     "",      Severity::kError};
+    });
   }
   const std::optional<ExactDecimal> taxable =
-      figure(body, summary.taxable, base + "/ImponibileImporto", 2, 2, true);
-  const std::optional<ExactDecimal> tax = figure(body, summary.tax, base + "/Imposta", 2, 2, true);
+      figure(body, summary.taxable, Where{base, "", "ImponibileImporto"}, 2, 2, true);
+  const std::optional<ExactDecimal> tax =
+      figure(body, summary.tax, Where{base, "", "Imposta"}, 2, 2, true);
   std::optional<ExactDecimal> rounding = ExactDecimal{};
   if (summary.rounding)
-    rounding = figure(body, summary.rounding, base + "/Arrotondamento", 2, 8, true);
+    rounding = figure(body, summary.rounding, Where{base, "", "Arrotondamento"}, 2, 8, true);
 
   // The tax from the summary's own taxable amount, never from the lines'.
   if (rateValue && taxable && tax) {
@@ -296,9 +351,14 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
     if (!natureCode) expected = percentOf(*taxable, *rateValue);
     if (expected) {
       const ExactDecimal cents = roundedToCents(*expected);
-      check(body, absolute(*tax - cents) <= kCentTolerance,
-            {"00421", base + "/Imposta", italianText(*tax), italianText(cents),
-             italianText(kCentTolerance), Severity::kError});
+      check(body, absolute(*tax - cents) <= kCentTolerance, [&] {
+        return Finding{"00421",
+                       base + "/Imposta",
+                       italianText(*tax),
+                       italianText(cents),
+                       italianText(kCentTolerance),
+                       Severity::kError};
+      });
     }
   }
   if (natureCode) body.natures[*natureCode].inSummaries = true;
@@ -320,31 +380,49 @@ void finishBody(BodyChecks& body) {
   for (const auto& [scaled, totals] : body.rates) {
     const std::string key = italianText({scaled});
     if (totals.inLines) {
-      check(body, totals.inSummaries,
-            {"00419", "DatiRiepilogo[" + key + "]", "nessun riepilogo",
-             "un riepilogo per l'aliquota " + key + " delle linee", "", Severity::kError});
+      check(body, totals.inSummaries, [&] {
+        return Finding{"00419",
+                       "DatiRiepilogo[" + key + "]",
+                       "nessun riepilogo",
+                       "un riepilogo per l'aliquota " + key + " delle linee",
+                       "",
+                       Severity::kError};
+      });
     }
     if (!totals.inSummaries) continue;
-    check(body, totals.inLines,
-          {"00443", "DatiRiepilogo[" + key + "]/AliquotaIVA", key,
-           "un'aliquota delle linee o della cassa", "", Severity::kError});
+    check(body, totals.inLines, [&] {
+      return Finding{"00443", "DatiRiepilogo[" + key + "]/AliquotaIVA",
+                     key,     "un'aliquota delle linee o della cassa",
+                     "",      Severity::kError};
+    });
     // A summary without lines is wrong once, not twice.
     if (!totals.inLines) continue;
     const ExactDecimal expected = totals.lines + totals.summaryRounding;
-    check(body, absolute(totals.summaryTaxable - expected) <= kRateTolerance,
-          {"00422", "DatiRiepilogo[" + key + "]/ImponibileImporto",
-           italianText(totals.summaryTaxable), italianText(expected), italianText(kRateTolerance),
-           Severity::kError});
+    check(body, absolute(totals.summaryTaxable - expected) <= kRateTolerance, [&] {
+      return Finding{"00422",
+                     "DatiRiepilogo[" + key + "]/ImponibileImporto",
+                     italianText(totals.summaryTaxable),
+                     italianText(expected),
+                     italianText(kRateTolerance),
+                     Severity::kError};
+    });
   }
   for (const auto& [code, use] : body.natures) {
     if (use.inLines) {
-      check(body, use.inSummaries,
-            {"00444", "DatiRiepilogo[" + code + "]", "nessun riepilogo",
-             "un riepilogo con natura " + code + " delle linee", "", Severity::kError});
+      check(body, use.inSummaries, [&] {
+        return Finding{"00444",
+                       "DatiRiepilogo[" + code + "]",
+                       "nessun riepilogo",
+                       "un riepilogo con natura " + code + " delle linee",
+                       "",
+                       Severity::kError};
+      });
     } else {
-      check(body, false,
-            {"00444", "DatiRiepilogo[" + code + "]/Natura", code,
-             "una natura delle linee o della cassa", "", Severity::kError});
+      check(body, false, [&] {
+        return Finding{"00444", "DatiRiepilogo[" + code + "]/Natura",
+                       code,    "una natura delle linee o della cassa",
+                       "",      Severity::kError};
+      });
     }
   }
 
@@ -352,10 +430,12 @@ void finishBody(BodyChecks& body) {
   // mismatch is only a warning.
   std::optional<ExactDecimal> total;
   if (body.total)
-    total = figure(body, body.total, "DatiGeneraliDocumento/ImportoTotaleDocumento", 2, 2, true);
+    total = figure(body, body.total, {"DatiGeneraliDocumento", "", "ImportoTotaleDocumento"}, 2, 2,
+                   true);
   std::optional<ExactDecimal> rounding = ExactDecimal{};
   if (body.rounding)
-    rounding = figure(body, body.rounding, "DatiGeneraliDocumento/Arrotondamento", 2, 2, true);
+    rounding =
+        figure(body, body.rounding, {"DatiGeneraliDocumento", "", "Arrotondamento"}, 2, 2, true);
   if (total && rounding && !body.summariesUnread) {
     const std::optional<ExactDecimal> expected = closingDiscounted(
         body.summaryTaxable + body.summaryTax + *rounding, body.documentDiscounts);
