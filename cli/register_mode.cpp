@@ -10,6 +10,7 @@
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
 #include "text/ascii.hpp"
+#include "text/csv_field.hpp"
 
 namespace velmorantis {
 
@@ -23,20 +24,6 @@ constexpr std::string_view kComputedNames[] = {"imponibile", "iva", "totale"};
 constexpr std::string_view kSummaryNames[] = {
     "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
 constexpr std::string_view kExempt = "esente";
-
-// A field for the output: quoted when it holds the separator or a quote.
-void appendField(std::string& out, std::string_view text, char separator) {
-  if (text.find(separator) == std::string_view::npos && text.find('"') == std::string_view::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 void appendUnits(std::string& out, std::int64_t units, Currency currency, char separator) {
   // Only "," can stand in a figure: "1220,00".
@@ -238,7 +225,7 @@ struct RegisterRun {
 
   void summaryRow(std::string_view name, const Sums& sum, const std::optional<UnitAmounts>& split) {
     std::string& out = io.rows;
-    appendField(out, name, separator());
+    appendCsvField(out, name, separator());
     out += separator();
     out += std::to_string(sum.records);
     for (std::int64_t figure : {sum.units.total, sum.units.taxable, sum.units.vat}) {

@@ -377,8 +377,10 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
 }
 
 void finishBody(BodyChecks& body) {
-  for (const auto& [scaled, totals] : body.rates) {
-    const std::string key = italianText({scaled});
+  // Entries, not bindings: a lambda of clang 14 cannot capture a binding.
+  for (const auto& rateEntry : body.rates) {
+    const BodyChecks::RateTotals& totals = rateEntry.second;
+    const std::string key = italianText({rateEntry.first});
     if (totals.inLines) {
       check(body, totals.inSummaries, [&] {
         return Finding{"00419",
@@ -407,7 +409,9 @@ void finishBody(BodyChecks& body) {
                      Severity::kError};
     });
   }
-  for (const auto& [code, use] : body.natures) {
+  for (const auto& natureEntry : body.natures) {
+    const std::string& code = natureEntry.first;
+    const BodyChecks::NatureUse& use = natureEntry.second;
     if (use.inLines) {
       check(body, use.inSummaries, [&] {
         return Finding{"00444",

@@ -1,5 +1,7 @@
 #include "invoice/finding_text.hpp"
 
+#include "text/csv_field.hpp"
+
 namespace velmorantis {
 
 namespace {
@@ -7,20 +9,6 @@ namespace {
 std::string invoiceLabel(std::string_view file, const BodyIdentity& body) {
   return std::string(file) + ": fattura " + std::to_string(body.index) + " (numero " + body.number +
          " del " + body.date + "): ";
-}
-
-// A CSV field, quoted when it holds the separator, a quote or a line end.
-void appendField(std::string& out, std::string_view field) {
-  if (field.find_first_of(";\"\r\n") == std::string_view::npos) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
 }
 
 constexpr std::string_view severityName(Severity severity) {
@@ -52,11 +40,11 @@ std::string findingRecord(std::string_view file, const BodyIdentity& body, const
                                      finding.found,
                                      finding.expected,
                                      finding.tolerance,
-                                     finding.severity == Severity::kError ? "errore" : "avviso"};
+                                     severityName(finding.severity)};
   std::string record;
   for (std::string_view field : fields) {
     if (!record.empty()) record += ';';
-    appendField(record, field);
+    appendCsvField(record, field, ';');
   }
   return record + "\n";
 }

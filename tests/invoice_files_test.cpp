@@ -167,6 +167,16 @@ TEST(InvoiceFiles, TheSummaryToCopyComesFromTheLines) {
             "ImponibileImporto 200.00 (Arrotondamento -0.004), Imposta 44.00; nel file 200.00 e "
             "43.00\n"
             "f.xml: 26 controlli, 3 errori, 0 avvisi\n");
+  body.lines.pop_back();
+  EXPECT_EQ(checked(invoiceXml({body}), true, true),
+            "f.xml;1;7;2024-03-01;00421;DatiRiepilogo[22,00]/Imposta;43,00;44,00;0,01;errore\n"
+            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[10.00]/ImponibileImporto;10.00;10.00;;"
+            "riepilogo\n"
+            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[10.00]/Imposta;1.00;1.00;;riepilogo\n"
+            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22.00]/ImponibileImporto;200.00;200.00;;"
+            "riepilogo\n"
+            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22.00]/Imposta;43.00;44.00;;riepilogo\n"
+            "f.xml: 21 controlli, 1 errori, 0 avvisi\n");
 }
 
 TEST(InvoiceFiles, SignedFilesAreReadWithoutVerifyingTheSignature) {
