@@ -291,6 +291,20 @@ TEST(InvoiceFiles, HostileAndBrokenFilesAreRefusedWithAReason) {
   }
 }
 
+// AddressSanitizer holds freed memory back on purpose: under it the peak
+// says nothing of the program's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakIsOurs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakIsOurs = false;
+#else
+constexpr bool kPeakIsOurs = true;
+#endif
+#else
+constexpr bool kPeakIsOurs = true;
+#endif
+
 long peakKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -304,7 +318,9 @@ TEST(InvoiceFiles, MemoryStaysFlatOverALotto) {
   const std::string out =
       checked(piecesSource({{support::invoiceStart()}, {body, 40'000}, {support::invoiceEnd()}}));
   EXPECT_EQ(out, "f.xml: 880000 controlli, 0 errori, 0 avvisi\n");
-  EXPECT_LT(peakKilobytes() - before, 8 * 1024);
+  if (kPeakIsOurs) {
+    EXPECT_LT(peakKilobytes() - before, 8 * 1024);
+  }
 }
 
 }  // namespace
