@@ -22,7 +22,7 @@ constexpr std::string_view kSimplifiedNamespace =
 constexpr std::string_view kSignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
 // The most of a figure's text kept: enough to quote it, never a figure.
 constexpr std::size_t kMostFieldBytes = 256;
-constexpr std::size_t kChunkBytes = 64u << 10;
+constexpr std::size_t kChunkBytes = 256u << 10;
 
 // Where an open element stands among the blocks that carry amounts.
 enum class Place : std::uint8_t {
