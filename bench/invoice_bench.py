@@ -32,13 +32,25 @@ def timed(command, stdin=None):
 
 
 def peak_kib(command, generator):
-    """The check's peak resident memory in KiB, fed by the generator."""
+    """The check's peak resident memory in KiB, fed by the generator: its
+    high-water mark read while it runs, once it runs the program (before
+    exec the child still counts this script's memory)."""
     feed = subprocess.Popen(generator, stdout=subprocess.PIPE)
     check = subprocess.Popen(command, stdin=feed.stdout, stdout=subprocess.DEVNULL)
     feed.stdout.close()
-    _, status, usage = os.wait4(check.pid, 0)
+    peak = 0
+    while check.poll() is None:
+        try:
+            if os.path.realpath("/proc/%d/exe" % check.pid) == os.path.realpath(command[0]):
+                with open("/proc/%d/status" % check.pid) as f:
+                    for line in f:
+                        if line.startswith("VmHWM:"):
+                            peak = max(peak, int(line.split()[1]))
+        except OSError:
+            pass
+        time.sleep(0.02)
     feed.wait()
-    return usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    return peak, check.returncode
 
 
 def main():
