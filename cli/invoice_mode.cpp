@@ -89,6 +89,7 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
   progress.files = request.files.size();
   int status = kStatusDone;
   std::string name;
+  InvoiceReader reader;
 
   InvoiceSink sink;
   sink.wantSummary = request.summary;
@@ -120,7 +121,7 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
       status = kStatusUsage;
       continue;
     }
-    const FileOutcome outcome = checkInvoice(descriptorSource(fd), sink);
+    const FileOutcome outcome = checkInvoice(reader, descriptorSource(fd), sink);
     if (fd != in) ::close(fd);
     ++progress.filesDone;
     drawProgress(progress);

@@ -44,13 +44,14 @@ bool readAll(const ByteSource& source, std::string& bytes, std::size_t limit,
 
 }  // namespace
 
-FileOutcome checkInvoice(const ByteSource& source, const InvoiceSink& sink) {
+FileOutcome checkInvoice(InvoiceReader& reader, const ByteSource& source, const InvoiceSink& sink) {
   FileOutcome outcome;
-  std::string start(kFirstBytes, '\0');
-  std::size_t filled = 0;
   // The first piece whole, so that a slow pipe's first bytes do not decide.
-  while (filled < start.size()) {
-    const std::ptrdiff_t count = source(start.data() + filled, start.size() - filled);
+  std::string& start = reader.start;
+  if (start.size() < kFirstBytes) start.resize(kFirstBytes);
+  std::size_t filled = 0;
+  while (filled < kFirstBytes) {
+    const std::ptrdiff_t count = source(start.data() + filled, kFirstBytes - filled);
     if (count < 0) {
       outcome.kind = FileOutcome::kUnreadable;
       outcome.readError = static_cast<int>(-count);
@@ -59,28 +60,34 @@ FileOutcome checkInvoice(const ByteSource& source, const InvoiceSink& sink) {
     if (count == 0) break;
     filled += static_cast<std::size_t>(count);
   }
-  start.resize(filled);
   const bool ended = filled < kFirstBytes;
-  if (start.empty()) {
+  const std::string_view first(start.data(), filled);
+  if (first.empty()) {
     outcome.kind = FileOutcome::kUnreadable;
     outcome.message = "file vuoto";
     return outcome;
   }
-  if (looksLikeXml(start)) {
-    readInvoiceXml(start, ended ? ByteSource{} : source, sink, outcome);
+  if (looksLikeXml(first)) {
+    readInvoiceXml(reader.xml, first, ended ? ByteSource{} : source, sink, outcome);
     return outcome;
   }
-  if (!ended && !readAll(source, start, kMostEnvelopeBytes, outcome)) return outcome;
+  std::string envelope(first);
+  if (!ended && !readAll(source, envelope, kMostEnvelopeBytes, outcome)) return outcome;
   std::string message;
-  const std::optional<std::string> content = envelopedContent(start, message);
+  const std::optional<std::string> content = envelopedContent(envelope, message);
   if (!content) {
     outcome.kind = FileOutcome::kUnreadable;
     outcome.message = message;
     return outcome;
   }
   outcome.signature = "CAdES";
-  readInvoiceXml(*content, ByteSource{}, sink, outcome);
+  readInvoiceXml(reader.xml, *content, ByteSource{}, sink, outcome);
   return outcome;
+}
+
+FileOutcome checkInvoice(const ByteSource& source, const InvoiceSink& sink) {
+  InvoiceReader reader;
+  return checkInvoice(reader, source, sink);
 }
 
 }  // namespace velmorantis

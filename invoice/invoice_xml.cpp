@@ -307,12 +307,22 @@ std::string expatReason(XML_Error error) {
 
 }  // namespace
 
-void readInvoiceXml(std::string_view start, const ByteSource& rest, const InvoiceSink& sink,
-                    FileOutcome& outcome) {
+XmlParser::~XmlParser() {
+  if (parser != nullptr) XML_ParserFree(parser);
+}
+
+void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& rest,
+                    const InvoiceSink& sink, FileOutcome& outcome) {
   Reader reader;
   reader.sink = &sink;
   reader.outcome = &outcome;
-  reader.parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+  // A reset parser forgets its handlers and keeps its namespace processing.
+  if (kept.parser != nullptr && XML_ParserReset(kept.parser, nullptr) == XML_FALSE) {
+    XML_ParserFree(kept.parser);
+    kept.parser = nullptr;
+  }
+  if (kept.parser == nullptr) kept.parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+  reader.parser = kept.parser;
   if (reader.parser == nullptr) {
     outcome.kind = FileOutcome::kUnreadable;
     outcome.message = "memoria esaurita";
@@ -372,7 +382,6 @@ void readInvoiceXml(std::string_view start, const ByteSource& rest, const Invoic
     }
     going = feed(static_cast<std::size_t>(count), count == 0) && count != 0;
   }
-  XML_ParserFree(parser);
   if (outcome.kind == FileOutcome::kUnreadable) return;
   if (reader.simplified) {
     outcome.kind = FileOutcome::kSimplified;

@@ -7,7 +7,19 @@
 #include "invoice/byte_source.hpp"
 #include "invoice/invoice_findings.hpp"
 
+struct XML_ParserStruct;  // expat's, seen only by the reader
+
 namespace velmorantis {
+
+// Expat's parser, made once and reset for each file: many small files
+// would otherwise each pay for making and freeing one.
+struct XmlParser {
+  XML_ParserStruct* parser = nullptr;
+  XmlParser() = default;
+  ~XmlParser();
+  XmlParser(const XmlParser&) = delete;
+  XmlParser& operator=(const XmlParser&) = delete;
+};
 
 // The most an element's text or any other single piece of the file may
 // hold: far above any figure or attachment of a real invoice, and what
@@ -20,7 +32,7 @@ inline constexpr int kMostDepth = 64;
 // Reads the XML that begins with start and goes on with the bytes of
 // rest, checking every body; the outcome's counts, kind and message are
 // set.
-void readInvoiceXml(std::string_view start, const ByteSource& rest, const InvoiceSink& sink,
-                    FileOutcome& outcome);
+void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& rest,
+                    const InvoiceSink& sink, FileOutcome& outcome);
 
 }  // namespace velmorantis
