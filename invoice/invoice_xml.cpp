@@ -53,7 +53,6 @@ struct Reader {
   bool simplified = false;
   bool stopped = false;
   std::size_t pieceBytes = 0;  // of the text since the last tag
-  XML_Index lastEvent = 0;     // where the last piece expat handed over began
 
   BodyChecks body;
   FieldText number;  // the document's Numero and Data
@@ -174,7 +173,6 @@ void openRoot(Reader& reader, std::string_view name, const XML_Char** attributes
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   Reader& reader = *static_cast<Reader*>(data);
-  reader.lastEvent = XML_GetCurrentByteIndex(reader.parser);
   reader.pieceBytes = 0;
   if (reader.open.size() >= static_cast<std::size_t>(kMostDepth)) {
     stop(reader, "elementi annidati oltre " + std::to_string(kMostDepth) + " livelli");
@@ -219,7 +217,6 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
 
 void XMLCALL onEnd(void* data, const XML_Char*) {
   Reader& reader = *static_cast<Reader*>(data);
-  reader.lastEvent = XML_GetCurrentByteIndex(reader.parser);
   reader.pieceBytes = 0;
   if (reader.open.empty()) return;
   const Open closed = reader.open.back();
@@ -251,7 +248,6 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
 
 void XMLCALL onText(void* data, const XML_Char* text, int length) {
   Reader& reader = *static_cast<Reader*>(data);
-  reader.lastEvent = XML_GetCurrentByteIndex(reader.parser);
   reader.pieceBytes += static_cast<std::size_t>(length);
   if (reader.pieceBytes > kMostPieceBytes) {
     stop(reader, "un testo di oltre " + std::to_string(kMostPieceBytes >> 20) + " MiB");
@@ -264,11 +260,6 @@ void XMLCALL onText(void* data, const XML_Char* text, int length) {
     field.append(text,
                  std::min(static_cast<std::size_t>(length), kMostFieldBytes + 1 - field.size()));
   }
-}
-
-void XMLCALL onOther(void* data, const XML_Char*, int) {
-  Reader& reader = *static_cast<Reader*>(data);
-  reader.lastEvent = XML_GetCurrentByteIndex(reader.parser);
 }
 
 // Invoices need no document type, and one is the way to entities that
@@ -332,7 +323,6 @@ void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& r
   XML_SetUserData(parser, &reader);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onText);
-  XML_SetDefaultHandlerExpand(parser, onOther);
   XML_SetStartDoctypeDeclHandler(parser, onDoctype);
   XML_SetExternalEntityRefHandler(parser, onExternalEntity);
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -343,7 +333,9 @@ void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& r
     fed += static_cast<XML_Index>(length);
     if (XML_ParseBuffer(parser, static_cast<int>(length), last ? 1 : 0) == XML_STATUS_OK) {
       // A tag or a comment expat has not finished holds all its bytes.
-      if (fed - reader.lastEvent > static_cast<XML_Index>(kMostPieceBytes + kChunkBytes)) {
+      // Between two pieces the index is where expat stopped handing over.
+      if (fed - XML_GetCurrentByteIndex(parser) >
+          static_cast<XML_Index>(kMostPieceBytes + kChunkBytes)) {
         stop(reader, "un elemento o un commento di oltre " + std::to_string(kMostPieceBytes >> 20) +
                          " MiB");
         return false;
