@@ -355,7 +355,11 @@ void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& r
   while (going && !start.empty()) {
     const std::size_t length = std::min(start.size(), kChunkBytes);
     void* buffer = XML_GetBuffer(parser, static_cast<int>(length));
-    if (buffer == nullptr) break;
+    if (buffer == nullptr) {
+      stop(reader, "memoria esaurita");
+      going = false;
+      break;
+    }
     std::copy_n(start.data(), length, static_cast<char*>(buffer));
     start.remove_prefix(length);
     going = feed(length, false);
