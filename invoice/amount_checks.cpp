@@ -187,8 +187,9 @@ std::optional<ExactDecimal> discounted(BodyChecks& body, ExactDecimal price,
     });
     std::optional<ExactDecimal> change;
     if (discount.amount) {
-      // An amount, where both are given, is what counts.
-      change = figure(body, discount.amount, Where{element, "", "Importo"}, 2, 8, false);
+      // An amount, where both are given, is what counts; the format lets it
+      // be negative, a percentage not.
+      change = figure(body, discount.amount, Where{element, "", "Importo"}, 2, 8, true);
     } else if (discount.percent) {
       const std::optional<ExactDecimal> percent =
           figure(body, discount.percent, Where{element, "", "Percentuale"}, 2, 8, false);
