@@ -13,10 +13,6 @@
 
 namespace velmorantis {
 
-// The field at index (from 1) of a record, quotes taken off; empty when
-// the record has fewer fields.
-std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index);
-
 // The rate of a rate field: hundredths of a percent, 0 for an exempt row
 // ("0", "esente"); empty with message when it is none.
 std::optional<int> fieldRate(std::string_view text, std::string& message);
