@@ -9,6 +9,7 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
@@ -16,13 +17,17 @@ import time
 from tmux_harness import Results
 
 PROGRAM = sys.argv[2]
+# What the program sends last when it gives the terminal back: the cursor
+# shown, the alternate screen left.
+SHOW_CURSOR = b"\x1b[?25h"
+LEAVE_ALTERNATE_SCREEN = b"\x1b[?1049l"
 
 
 class Pty:
     """The program on a new pseudo-terminal of 80 x 43; reading its output
     is up to the test (reader), or nobody reads at all."""
 
-    def __init__(self, nonblocking=False):
+    def __init__(self, nonblocking=False, command=None):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 43, 80, 0, 0))
         if nonblocking:
@@ -30,7 +35,7 @@ class Pty:
             fcntl.fcntl(slave, fcntl.F_SETFL, flags | os.O_NONBLOCK)
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm", VELMORANTIS_CONF="")
         env.pop("COLORTERM", None)
-        self.process = subprocess.Popen([PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=env,
+        self.process = subprocess.Popen(command or [PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=env,
                                         start_new_session=True, close_fds=True)
         os.close(slave)
         self.output = bytearray()
@@ -102,6 +107,46 @@ def main():
                           status == 128 + sig, str(status))
         finally:
             pty.close()
+
+    # A limit of processor time, which the form (busy by design) soon
+    # meets: SIGXCPU gives the terminal back before it ends the program.
+    pty = Pty(command=["bash", "-c", "ulimit -S -t 1; exec \"$0\"", PROGRAM])
+    try:
+        pty.read_slowly(65536, 0.001)
+        status = pty.ended(20)
+        time.sleep(0.2)
+        results.check("processor time limit: ended by SIGXCPU", status == -signal.SIGXCPU, str(status))
+        with pty.lock:
+            out = bytes(pty.output)
+        results.check("processor time limit: the terminal given back", out.endswith(LEAVE_ALTERNATE_SCREEN) and SHOW_CURSOR in out[-80:], repr(out[-60:]))
+    finally:
+        pty.close()
+
+    # A list whose output is a terminal that nobody reads: Ctrl-C's signal
+    # ends it within a second all the same.
+    data = b"".join(b"%d,%02d\n" % (i * 7919 % 100000, i % 100) for i in range(1, 200001))
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        master, slave = os.openpty()
+        with tempfile.TemporaryFile() as source:
+            source.write(data)
+            source.seek(0)
+            listing = subprocess.Popen([PROGRAM, "--totale", "-", "--euro", "--aliquota", "22"], stdin=source,
+                                       stdout=slave, stderr=slave, start_new_session=True,
+                                       env=dict(os.environ, VELMORANTIS_CONF=""))
+            os.close(slave)
+            time.sleep(0.5)
+            sent = time.time()
+            listing.send_signal(sig)
+            try:
+                status = listing.wait(5)
+            except subprocess.TimeoutExpired:
+                status = None
+                listing.kill()
+                listing.wait()
+            took = time.time() - sent
+        os.close(master)
+        results.check("list on a terminal nobody reads, %s: ends within a second, by the signal" % sig.name,
+                      status == -sig and took < 1.0, "%s after %.2f s" % (status, took))
 
     # A non-blocking terminal that reads slowly: every "not now" is waited
     # for; the form shows, and only Esc ends it.
