@@ -22,10 +22,8 @@ constexpr std::array<int, kAmountTextWidth> kLireLayout = {11, 10, -'.', 9,    8
 
 // The digits of a count of units, without sign.
 std::string_view magnitudeDigits(std::int64_t units, std::array<char, 24>& buffer) {
-  // Taken unsigned, so that the most negative count has a magnitude too.
-  const std::uint64_t magnitude =
-      units < 0 ? ~static_cast<std::uint64_t>(units) + 1 : static_cast<std::uint64_t>(units);
-  const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude).ptr;
+  const char* end =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude(units)).ptr;
   return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "arithmetic/currency.hpp"
+#include "text/ascii.hpp"
 
 namespace velmorantis {
 
@@ -46,8 +47,7 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency) {
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   if (units < 0) *at++ = '-';
-  std::uint64_t magnitude =
-      units < 0 ? ~static_cast<std::uint64_t>(units) + 1 : static_cast<std::uint64_t>(units);
+  std::uint64_t left = magnitude(units);
   const bool euro = currency == Currency::kEuro;
   // Decimal digits from the binary length: log10(2) is about 1233 / 4096,
   // and one comparison settles the estimate.
@@ -71,8 +71,8 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency) {
                                               100000000000000000ULL,
                                               1000000000000000000ULL,
                                               10000000000000000000ULL};
-  const auto estimate = static_cast<std::size_t>(std::bit_width(magnitude) * 1233 >> 12);
-  std::size_t digits = estimate + (magnitude >= kPowers[estimate] ? 1 : 0);
+  const auto estimate = static_cast<std::size_t>(std::bit_width(left) * 1233 >> 12);
+  std::size_t digits = estimate + (left >= kPowers[estimate] ? 1 : 0);
   if (digits == 0) digits = 1;
   if (euro && digits < 3) digits = 3;  // "0,05"
   char* end = at + digits + (euro ? 1 : 0);
@@ -82,18 +82,18 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency) {
     std::memcpy(first, kPairs + 2 * two, 2);
   };
   if (euro) {
-    pair(magnitude % 100);
+    pair(left % 100);
     *--first = ',';
-    magnitude /= 100;
+    left /= 100;
   }
-  while (magnitude >= 100) {
-    pair(magnitude % 100);
-    magnitude /= 100;
+  while (left >= 100) {
+    pair(left % 100);
+    left /= 100;
   }
-  if (magnitude >= 10) {
-    pair(magnitude);
+  if (left >= 10) {
+    pair(left);
   } else if (first > at) {
-    *--first = static_cast<char>('0' + magnitude);
+    *--first = static_cast<char>('0' + left);
   }
   return end;
 }

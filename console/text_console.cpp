@@ -4,6 +4,7 @@
 
 #include "console/system_clock.hpp"
 #include "console/terminal_backend.hpp"
+#include "text/ascii.hpp"
 #include "text/utf8.hpp"
 
 namespace velmorantis {
@@ -95,12 +96,9 @@ void writeLine(TextConsole& console, std::string_view text) {
 }
 
 void writeNumber(TextConsole& console, std::int64_t value) {
-  // Sign place, digits, one trailing blank; the magnitude is taken unsigned
-  // so that the most negative value has one too.
-  const std::uint64_t magnitude =
-      value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+  // Sign place, digits, one trailing blank.
   std::string text(1, value < 0 ? '-' : ' ');
-  text += std::to_string(magnitude);
+  text += std::to_string(magnitude(value));
   text += ' ';
   write(console, text);
 }

@@ -1,7 +1,9 @@
-// ASCII in the texts people type: options, field names, header names,
-// rate words. Letters of other scripts are left as they are.
+// Small helpers of plain text at the bottom of every layer: ASCII in the
+// texts people type (options, field names, header names, rate words;
+// letters of other scripts are left as they are) and the size of a count.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,12 @@ constexpr bool allDigits(std::string_view text) {
     if (!isAsciiDigit(c)) return false;
   }
   return true;
+}
+
+// The size of a signed count, taken unsigned so that the most negative
+// count has one too.
+constexpr std::uint64_t magnitude(std::int64_t value) {
+  return value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
 }
 
 inline std::string asciiLowered(std::string_view text) {
