@@ -132,7 +132,7 @@ bool writeRows(ListIo& io) {
   }
   if (written == Written::kFailed) {
     io.failed = true;
-    reportProgram(io, "scrittura dell'uscita non riuscita: " + systemReason(errno));
+    reportProgram(io, "scrittura dell'uscita non riuscita: " + writeReason(errno, io.out));
     return false;
   }
   return true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.hpp"
+
 namespace velmorantis {
 
 struct RecordReader {
@@ -43,8 +45,6 @@ struct Record {
 };
 
 namespace records {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Follows the quotes of segment, a piece of the record that goes on where
 // the reader's state left it.

@@ -115,7 +115,7 @@ struct RegisterRun {
   void begin() {
     if (started) return;
     started = true;
-    if (reader.byteOrderMark) io.rows += records::kByteOrderMark;
+    if (reader.byteOrderMark) io.rows += kByteOrderMark;
   }
 
   void emptyFields() { io.rows.append(3, separator()); }

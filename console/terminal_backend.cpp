@@ -16,6 +16,7 @@
 #include "console/escape_sequences.hpp"
 #include "console/terminal_colours.hpp"
 #include "console/text_console.hpp"
+#include "text/system_reason.hpp"
 
 namespace velmorantis {
 
@@ -543,11 +544,11 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   termios saved{};
   if (tcgetattr(inFd, &saved) != 0) {
     error =
-        std::string("impossibile leggere le impostazioni del terminale: ") + std::strerror(errno);
+        std::string("impossibile leggere le impostazioni del terminale: ") + systemReason(errno);
     return false;
   }
   if (!openWakePipe()) {
-    error = std::string("impossibile preparare i segnali: ") + std::strerror(errno);
+    error = std::string("impossibile preparare i segnali: ") + systemReason(errno);
     return false;
   }
   auto terminal = std::make_shared<TerminalBackend>();
@@ -571,7 +572,7 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
     const int cause = errno;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     closeWakePipe();
-    error = std::string("impossibile impostare il terminale: ") + std::strerror(cause);
+    error = std::string("impossibile impostare il terminale: ") + systemReason(cause);
     return false;
   }
   installHandlers();

@@ -303,6 +303,65 @@ def blocked_output_checks(results):
     os.unlink(fifo)
     os.rmdir(folder)
 
+def settings_checks(results):
+    """Settings files of every kind: only a regular file is read, nothing
+    waits on a FIFO, and help and version work whatever the file holds."""
+    home = tempfile.mkdtemp()
+    folder = os.path.join(home, ".config", "velmorantis")
+    os.makedirs(folder)
+    usual = os.path.join(folder, "velmorantis.conf")
+    fifo = os.path.join(home, "fifo.conf")
+    os.mkfifo(fifo)
+    loop = os.path.join(home, "loop.conf")
+    os.symlink(loop, loop)
+    bad = os.path.join(home, "bad.conf")
+    with open(bad, "w") as f:
+        f.write("--bogus\n")
+    marked = os.path.join(home, "marked.conf")
+    with open(marked, "wb") as f:
+        f.write(b"\xef\xbb\xbf--aliquote 22/10/4\n")
+    reason = lambda path, why: ("velmorantis: %s: impossibile leggere le impostazioni: %s\n" % (path, why)).encode()
+    one = b"Imponibile  E.         100,00\nI.V.A.      E.          22,00\nTotale      E.         122,00\n"
+    # name, VELMORANTIS_CONF (None: unset, the usual place is a FIFO), options, status, output, errors
+    rows = [
+        ("a FIFO", fifo, ["--totale", "122", "--euro"], 2, b"", reason(fifo, "e' una pipe con nome, non un file")),
+        ("a FIFO in the usual place", None, ["--totale", "122", "--euro"], 2, b"",
+         reason(usual, "e' una pipe con nome, non un file")),
+        ("a folder", home, ["--totale", "122", "--euro"], 2, b"", reason(home, "e' una cartella")),
+        ("a device", "/dev/zero", ["--totale", "122", "--euro"], 2, b"",
+         reason("/dev/zero", "e' un dispositivo, non un file")),
+        ("a symbolic link to itself", loop, ["--totale", "122", "--euro"], 2, b"",
+         reason(loop, "troppi collegamenti simbolici (forse un ciclo)")),
+        ("a byte-order mark before the first line", marked, ["--totale", "122", "--euro"], 0, one,
+         ("velmorantis: aliquota 22%% (la prima di --aliquote in %s); un'altra con --aliquota\n" % marked).encode()),
+        ("a bad line, --totale", bad, ["--totale", "122"], 2, b"",
+         ("velmorantis: %s:1: opzione non valida: '--bogus'\n" % bad).encode()),
+    ]
+    help_text = run("--help").stdout
+    version_text = run("--version").stdout
+    for conf in (fifo, None, bad, loop, home):
+        rows.append(("--help over %s" % conf, conf, ["--help"], 0, help_text, b""))
+        rows.append(("--version over %s" % conf, conf, ["--version"], 0, version_text, b""))
+    os.mkfifo(usual)
+    for name, conf, options, status, out, errors in rows:
+        env = dict(os.environ, HOME=home)
+        env.pop("XDG_CONFIG_HOME", None)
+        env.pop("VELMORANTIS_CONF", None)
+        if conf is not None:
+            env["VELMORANTIS_CONF"] = conf
+        try:
+            done = subprocess.run([PROGRAM] + options, env=env, capture_output=True, stdin=subprocess.DEVNULL,
+                                  timeout=5)
+        except subprocess.TimeoutExpired:
+            results.check("settings: " + name, False, "still running after 5 s")
+            continue
+        results.check("settings: " + name, done.returncode == status and done.stdout == out
+                      and done.stderr == errors, "status %d, %r, %r" % (done.returncode, done.stdout[:80],
+                                                                        done.stderr))
+    for path in (usual, fifo, loop, bad, marked):
+        os.unlink(path)
+    os.removedirs(folder)
+
 
 def main():
     results = Results()
@@ -398,6 +457,7 @@ def main():
                   and "12\\xe2\\x82" in lines[3], repr(nasty.stderr))
 
     blocked_output_checks(results)
+    settings_checks(results)
     register_checks(results)
     hostile_register_checks(results)
 

@@ -122,6 +122,20 @@ def main():
     finally:
         pty.close()
 
+    # No descriptor left for the program's own: an Italian reason, status 1.
+    pty = Pty(command=["bash", "-c", "ulimit -n 4; exec \"$0\"", PROGRAM])
+    try:
+        pty.read_slowly(65536, 0.001)
+        status = pty.ended(10)
+        time.sleep(0.2)
+        with pty.lock:
+            out = bytes(pty.output)
+        results.check("no descriptors left: status 1 and why, in Italian", status == 1 and out ==
+                      b"velmorantis: impossibile preparare i segnali: troppi file aperti dal programma\r\n",
+                      "%s %r" % (status, out))
+    finally:
+        pty.close()
+
     # A list whose output is a terminal that nobody reads: Ctrl-C's signal
     # ends it within a second all the same.
     data = b"".join(b"%d,%02d\n" % (i * 7919 % 100000, i % 100) for i in range(1, 200001))
