@@ -74,7 +74,8 @@ std::string_view notAFile(mode_t mode) {
 }  // namespace
 
 CommandLine loadSettings(const std::pair<std::string, bool>& path) {
-  const auto& [name, named] = path;
+  const std::string& name = path.first;
+  const bool named = path.second;
   if (name.empty()) return {};
   const auto refused = [&](std::string_view why) {
     return usageError(name + ": impossibile leggere le impostazioni: " + std::string(why), false);
