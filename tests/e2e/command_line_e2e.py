@@ -10,7 +10,7 @@ import time
 import subprocess
 import sys
 
-from tmux_harness import Results
+from tmux_harness import Results, signalled_while_writing
 
 PROGRAM = sys.argv[2]
 MAN_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "velmorantis.1")
@@ -270,22 +270,8 @@ def blocked_output_checks(results):
         full = run("--totale", "-", "--euro", "--aliquota", "22", *options, data=data).stdout
         reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
         writer = os.open(fifo, os.O_WRONLY)
-        with tempfile.TemporaryFile() as source:
-            source.write(data)
-            source.seek(0)
-            blocked = subprocess.Popen([PROGRAM, "--totale", "-", "--euro", "--aliquota", "22"] + options,
-                                       stdin=source, stdout=writer, stderr=subprocess.DEVNULL)
-            os.close(writer)
-            time.sleep(0.5)  # the FIFO fills, and the write waits
-            sent = time.time()
-            blocked.send_signal(sig)
-            try:
-                status = blocked.wait(5)
-            except subprocess.TimeoutExpired:
-                status = None
-                blocked.kill()
-                blocked.wait()
-            took = time.time() - sent
+        status, took = signalled_while_writing([PROGRAM, "--totale", "-", "--euro", "--aliquota", "22"] + options,
+                                               data, sig, stdout=writer, stderr=subprocess.DEVNULL)
         out = b""
         while True:
             try:

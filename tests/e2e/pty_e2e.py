@@ -9,12 +9,11 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import termios
 import threading
 import time
 
-from tmux_harness import Results
+from tmux_harness import Results, signalled_while_writing
 
 PROGRAM = sys.argv[2]
 # What the program sends last when it gives the terminal back: the cursor
@@ -88,6 +87,20 @@ class Pty:
         os.close(self.master)
 
 
+def under_limit(limit, timeout):
+    """The program on a terminal under a shell's limit: how it ended and
+    all it wrote."""
+    pty = Pty(command=["bash", "-c", limit + "; exec \"$0\"", PROGRAM])
+    try:
+        pty.read_slowly(65536, 0.001)
+        status = pty.ended(timeout)
+        time.sleep(0.2)
+        with pty.lock:
+            return status, bytes(pty.output)
+    finally:
+        pty.close()
+
+
 def main():
     results = Results()
 
@@ -110,54 +123,24 @@ def main():
 
     # A limit of processor time, which the form (busy by design) soon
     # meets: SIGXCPU gives the terminal back before it ends the program.
-    pty = Pty(command=["bash", "-c", "ulimit -S -t 1; exec \"$0\"", PROGRAM])
-    try:
-        pty.read_slowly(65536, 0.001)
-        status = pty.ended(20)
-        time.sleep(0.2)
-        results.check("processor time limit: ended by SIGXCPU", status == -signal.SIGXCPU, str(status))
-        with pty.lock:
-            out = bytes(pty.output)
-        results.check("processor time limit: the terminal given back", out.endswith(LEAVE_ALTERNATE_SCREEN) and SHOW_CURSOR in out[-80:], repr(out[-60:]))
-    finally:
-        pty.close()
+    status, out = under_limit("ulimit -S -t 1", 20)
+    results.check("processor time limit: ended by SIGXCPU", status == -signal.SIGXCPU, str(status))
+    results.check("processor time limit: the terminal given back",
+                  out.endswith(LEAVE_ALTERNATE_SCREEN) and SHOW_CURSOR in out[-80:], repr(out[-60:]))
 
     # No descriptor left for the program's own: an Italian reason, status 1.
-    pty = Pty(command=["bash", "-c", "ulimit -n 4; exec \"$0\"", PROGRAM])
-    try:
-        pty.read_slowly(65536, 0.001)
-        status = pty.ended(10)
-        time.sleep(0.2)
-        with pty.lock:
-            out = bytes(pty.output)
-        results.check("no descriptors left: status 1 and why, in Italian", status == 1 and out ==
-                      b"velmorantis: impossibile preparare i segnali: troppi file aperti dal programma\r\n",
-                      "%s %r" % (status, out))
-    finally:
-        pty.close()
+    status, out = under_limit("ulimit -n 4", 10)
+    results.check("no descriptors left: status 1 and why, in Italian", status == 1 and out ==
+                  b"velmorantis: impossibile preparare i segnali: troppi file aperti dal programma\r\n",
+                  "%s %r" % (status, out))
 
     # A list whose output is a terminal that nobody reads: Ctrl-C's signal
     # ends it within a second all the same.
     data = b"".join(b"%d,%02d\n" % (i * 7919 % 100000, i % 100) for i in range(1, 200001))
     for sig in (signal.SIGINT, signal.SIGTERM):
         master, slave = os.openpty()
-        with tempfile.TemporaryFile() as source:
-            source.write(data)
-            source.seek(0)
-            listing = subprocess.Popen([PROGRAM, "--totale", "-", "--euro", "--aliquota", "22"], stdin=source,
-                                       stdout=slave, stderr=slave, start_new_session=True,
-                                       env=dict(os.environ, VELMORANTIS_CONF=""))
-            os.close(slave)
-            time.sleep(0.5)
-            sent = time.time()
-            listing.send_signal(sig)
-            try:
-                status = listing.wait(5)
-            except subprocess.TimeoutExpired:
-                status = None
-                listing.kill()
-                listing.wait()
-            took = time.time() - sent
+        status, took = signalled_while_writing([PROGRAM, "--totale", "-", "--euro", "--aliquota", "22"], data, sig,
+                                               stdout=slave, stderr=os.dup(slave))
         os.close(master)
         results.check("list on a terminal nobody reads, %s: ends within a second, by the signal" % sig.name,
                       status == -sig and took < 1.0, "%s after %.2f s" % (status, took))
