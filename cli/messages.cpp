@@ -1,5 +1,7 @@
 #include "cli/messages.hpp"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "text/utf8.hpp"
@@ -61,6 +63,14 @@ std::string programMessage(std::string_view text) {
   line += visibleText(text);
   line += '\n';
   return line;
+}
+
+std::string writeReason(int error, int fd) {
+  if (error == EBADF) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return "aperto solo in lettura";
+  }
+  return systemReason(error);
 }
 
 }  // namespace velmorantis

@@ -29,4 +29,8 @@ std::string visibleText(std::string_view text);
 // text is shown visibly, whatever input it quotes.
 std::string programMessage(std::string_view text);
 
+// The reason a write to fd failed: as systemReason, except that a
+// descriptor open only for reading says so rather than "not open".
+std::string writeReason(int error, int fd);
+
 }  // namespace velmorantis

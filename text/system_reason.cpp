@@ -1,7 +1,5 @@
 #include "text/system_reason.hpp"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <string_view>
 
@@ -14,7 +12,8 @@ struct Reason {
   std::string_view text;
 };
 
-// The errors reading, writing and opening can meet, and a few more.
+// The errors reading, writing and opening can meet, and a few more (some
+// systems lack a few of them).
 constexpr Reason kReasons[] = {
     {ENOSPC, "spazio esaurito"},
     {EPIPE, "chi leggeva ha chiuso"},
@@ -29,7 +28,9 @@ constexpr Reason kReasons[] = {
     {ENOTDIR, "un elemento del percorso non e' una cartella"},
     {EFBIG, "file troppo grande"},
     {EROFS, "file system in sola lettura"},
+#ifdef EDQUOT
     {EDQUOT, "quota del disco esaurita"},
+#endif
     {ELOOP, "troppi collegamenti simbolici (forse un ciclo)"},
     {EMFILE, "troppi file aperti dal programma"},
     {ENFILE, "troppi file aperti nel sistema"},
@@ -42,7 +43,9 @@ constexpr Reason kReasons[] = {
     {ECONNRESET, "connessione chiusa dall'altra parte"},
     {ENOTCONN, "non connesso"},
     {ETIMEDOUT, "tempo scaduto"},
+#ifdef ESTALE
     {ESTALE, "file remoto non piu' valido"},
+#endif
     {EOVERFLOW, "valore troppo grande"},
     {ESPIPE, "non si puo' spostare la posizione"},
     {ENOTTY, "non e' un terminale"},
@@ -59,14 +62,6 @@ std::string systemReason(int error) {
     if (reason.error == error) return std::string(reason.text);
   }
   return "errore di sistema " + std::to_string(error);
-}
-
-std::string writeReason(int error, int fd) {
-  if (error == EBADF) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return "aperto solo in lettura";
-  }
-  return systemReason(error);
 }
 
 }  // namespace velmorantis
