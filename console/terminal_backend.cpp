@@ -1,3 +1,5 @@
+// The POSIX terminal; Windows has its console (windows_console.cpp).
+#ifndef _WIN32
 #include "console/terminal_backend.hpp"
 
 #include <fcntl.h>
@@ -181,7 +183,18 @@ void removeHandlers() {
 
 bool openWakePipe() {
   int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  if (pipe(fds) != 0) return false;
+  // pipe2 would set both flags at once, but it is not POSIX.1-2008.
+  for (int fd : fds) {
+    const int status = fcntl(fd, F_GETFL);
+    const int descriptor = fcntl(fd, F_GETFD);
+    if (status < 0 || descriptor < 0 || fcntl(fd, F_SETFL, status | O_NONBLOCK) != 0 ||
+        fcntl(fd, F_SETFD, descriptor | FD_CLOEXEC) != 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return false;
+    }
+  }
   gWakeRead = fds[0];
   gWakeWrite = fds[1];
   return true;
@@ -553,3 +566,4 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
 }
 
 }  // namespace velmorantis
+#endif

@@ -468,6 +468,7 @@ TEST(QuickCalculation, AReadErrorIsReportedAndFails) {
 
 TEST(QuickCalculation, AFailedWriteIsReportedAndFails) {
   std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "needs /dev/full, whose every write fails with ENOSPC";
   ASSERT_NE(full, nullptr);
   std::FILE* err = std::tmpfile();
   EXPECT_EQ(printText(helpText(), full, err), 1);

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#if defined(__linux__)
 #include <sys/syscall.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,13 +24,16 @@
 namespace {
 
 // Every write(2) the program makes to one descriptor, one entry a call:
-// this definition stands in for the C library's in this test program.
+// this definition stands in for the C library's in this test program. It
+// reaches the kernel through Linux's syscall(SYS_write); elsewhere the
+// C library's write stays, and the test that counts writes is skipped.
 std::atomic<int> gWatchedFd{-1};
 std::mutex gWritesLock;
 std::vector<std::string> gWrites;
 
 }  // namespace
 
+#if defined(__linux__)
 extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
   if (fd == gWatchedFd.load()) {
     const std::lock_guard<std::mutex> guard(gWritesLock);
@@ -36,6 +41,7 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
   }
   return syscall(SYS_write, fd, data, size);
 }
+#endif
 
 namespace velmorantis {
 namespace {
@@ -109,6 +115,9 @@ TEST(TerminalBackend, AResizeDuringASleepRedrawsAtOnce) {
 }
 
 TEST(TerminalBackend, TheBellLeavesInTheSameWriteAsTheFrame) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "counts write(2) calls through a stand-in that needs Linux's syscall(SYS_write)";
+#endif
   PtyConsole pty;
   pollKey(pty.console);
   gWatchedFd = pty.slave;
