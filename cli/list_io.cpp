@@ -1,12 +1,15 @@
 #include "cli/list_io.hpp"
 
-#include <poll.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "cli/messages.hpp"
+#include "cli/standard_streams.hpp"
 
 namespace velmorantis {
 
@@ -15,10 +18,12 @@ namespace {
 // Set by the handlers of ListSignals: a list ends between two blocks.
 volatile std::sig_atomic_t gListSignal = 0;
 
+#ifndef _WIN32
 constexpr int kListSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction gListPrevious[std::size(kListSignals)];
 
 void onListSignal(int signal) { gListSignal = signal; }
+#endif
 
 // Ends the program as the signal would have, now that no row is cut.
 [[noreturn]] void endBySignal() {
@@ -32,15 +37,14 @@ void onListSignal(int signal) { gListSignal = signal; }
 // for); false with errno set when a write fails.
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
+    const long n = writeDescriptor(fd, data.data(), data.size());
     if (n > 0) {
       data.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;  // the block in hand is finished first
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready = {fd, POLLOUT, 0};
-      poll(&ready, 1, -1);
+      waitDescriptor(fd, true, -1);
       continue;
     }
     if (n == 0) errno = EIO;
@@ -72,13 +76,15 @@ void writePending(ListIo& io) {
 }
 
 // Whether a read of fd would wait now.
-bool wouldWait(int fd) {
-  pollfd ready = {fd, POLLIN, 0};
-  return poll(&ready, 1, 0) == 0;
-}
+bool wouldWait(int fd) { return waitDescriptor(fd, false, 0) == 0; }
 
 }  // namespace
 
+#ifdef _WIN32
+// Ctrl-C and Ctrl-Break end a list as Windows ends any console program.
+ListSignals::ListSignals() = default;
+ListSignals::~ListSignals() = default;
+#else
 ListSignals::ListSignals() {
   for (std::size_t i = 0; i < std::size(kListSignals); ++i) {
     sigaction(kListSignals[i], nullptr, &gListPrevious[i]);
@@ -95,6 +101,7 @@ ListSignals::~ListSignals() {
   for (std::size_t i = 0; i < std::size(kListSignals); ++i)
     sigaction(kListSignals[i], &gListPrevious[i], nullptr);
 }
+#endif
 
 void reportLine(ListIo& io, long line, std::string_view message) {
   io.anyBad = true;
@@ -121,8 +128,8 @@ long readBlock(ListIo& io, char* buffer, std::size_t size) {
   // A live pipe gets its answers before the program waits for more.
   if (wouldWait(io.in)) writePending(io);
   for (;;) {
-    const ssize_t n = ::read(io.in, buffer, size);
-    if (n >= 0) return static_cast<long>(n);
+    const long n = readDescriptor(io.in, buffer, size);
+    if (n >= 0) return n;
     if (errno == EINTR) {
       if (gListSignal != 0) {
         writePending(io);
@@ -132,8 +139,7 @@ long readBlock(ListIo& io, char* buffer, std::size_t size) {
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       writePending(io);
-      pollfd ready = {io.in, POLLIN, 0};
-      poll(&ready, 1, -1);
+      waitDescriptor(io.in, false, -1);
       continue;
     }
     io.anyBad = true;

@@ -59,7 +59,9 @@ std::string systemReason(int error) {
     case ENOTDIR: return "un elemento del percorso non e' una cartella";
     case EFBIG: return "file troppo grande";
     case EROFS: return "file system in sola lettura";
+#ifdef EDQUOT
     case EDQUOT: return "quota del disco esaurita";
+#endif
     default: return "errore " + std::to_string(error);
   }
 }

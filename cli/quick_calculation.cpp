@@ -15,6 +15,7 @@
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
+#include "cli/standard_streams.hpp"
 
 namespace velmorantis {
 
@@ -25,14 +26,10 @@ constexpr std::string_view kHeader = "importo;imponibile;iva;totale\n";
 // not kept, so that memory stays flat whatever the input.
 constexpr std::size_t kLongestLine = 4096;
 
-bool writeAll(std::FILE* out, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
 int writeFailed(std::FILE* err) {
   const std::string message =
       programMessage("scrittura dell'uscita non riuscita: " + systemReason(errno));
-  std::fputs(message.c_str(), err);
+  writeText(err, message);
   return kStatusFailed;
 }
 
@@ -134,7 +131,7 @@ std::string rateNotice(const CommandLine& line) {
 }
 
 int printText(const std::string& text, std::FILE* out, std::FILE* err) {
-  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(err);
+  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(err);
   return kStatusDone;
 }
 
@@ -142,7 +139,7 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
   const Calculation calculation =
       calculate(line.amount, line.known, calculationRate(line), currency, line.method);
   if (calculation.outcome != Calculation::kDone) {
-    std::fputs(programMessage(calculation.message).c_str(), err);
+    writeText(err, programMessage(calculation.message));
     return calculation.outcome == Calculation::kBadText ? kStatusUsage : kStatusFailed;
   }
   std::string text;
@@ -150,7 +147,7 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
     text += summary;
     text += '\n';
   }
-  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(err);
+  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(err);
   return kStatusDone;
 }
 

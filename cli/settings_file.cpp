@@ -6,6 +6,7 @@
 
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
+#include "cli/standard_streams.hpp"
 
 namespace velmorantis {
 
@@ -55,7 +56,7 @@ std::pair<std::string, bool> settingsPath(const char* conf, const char* configHo
 CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   const auto& [name, named] = path;
   if (name.empty()) return {};
-  std::FILE* file = std::fopen(name.c_str(), "r");
+  std::FILE* file = openSettingsFile(name);
   if (file == nullptr) {
     if (errno == ENOENT && !named) return {};
     return usageError(name + ": impossibile leggere le impostazioni: " + systemReason(errno),
