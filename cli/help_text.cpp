@@ -87,9 +87,23 @@ errore, perche' un importo non si converte. Un meno davanti (-122,00) fa una
 nota di credito: i tre importi escono col segno meno.
 Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00).
 
-Impostazioni: il file $XDG_CONFIG_HOME/velmorantis/velmorantis.conf (senza
+)";
+
+// Where the settings file is looked for, which differs between systems.
+#ifdef _WIN32
+constexpr std::string_view kSettingsPlace =
+    R"(Impostazioni: il file velmorantis\velmorantis.conf nella cartella %APPDATA%
+(di solito C:\Users\nome\AppData\Roaming), o quello che nomina
+)";
+#else
+constexpr std::string_view kSettingsPlace =
+    R"(Impostazioni: il file $XDG_CONFIG_HOME/velmorantis/velmorantis.conf (senza
 XDG_CONFIG_HOME, ~/.config/velmorantis/velmorantis.conf), o quello che nomina
-VELMORANTIS_CONF (vuota: nessuno). Contiene --aliquote, --aliquota, --metodo,
+)";
+#endif
+
+constexpr std::string_view kHelpSettings =
+    R"(VELMORANTIS_CONF (vuota: nessuno). Contiene --aliquote, --aliquota, --metodo,
 --euro e --lire come sulla riga di comando, che vince su ciascuna; # comincia
 un commento. Per le aliquote di oggi e il metodo dei registri:
   --aliquote 22/10/4
@@ -155,7 +169,8 @@ const std::string& helpText() {
            "80 colonne per 43 righe. Frecce su e giu' per spostarsi, cifre per gli\n"
            "importi e l'aliquota, Invio o Spazio per scegliere, Esc per uscire.\n"
            "\n" +
-           optionList() + std::string(kHelpNotes);
+           optionList() + std::string(kHelpNotes) + std::string(kSettingsPlace) +
+           std::string(kHelpSettings);
   }();
   return text;
 }

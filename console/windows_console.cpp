@@ -132,6 +132,9 @@ void present(WindowsConsole& terminal, TextConsole& console) {
     renderFrame(console.grid, terminal.render, terminal.frame);
     console.changed = false;
   }
+  // The runs of glyphs that a NUL ends on a terminal (see appendRunGlyph)
+  // are the console's own business: it shows a NUL as a glyph.
+  std::erase(terminal.frame, ansi::kRunBreak);
   if (!terminal.frame.empty()) writeFrame(terminal, terminal.frame);
   terminal.frame.clear();
 }
@@ -162,11 +165,24 @@ char scanCodeOf(WORD key) {
   }
 }
 
+// The keys the program names by their character, whatever character the
+// console put in the record (some give none for Esc).
+std::string_view namedKeyOf(WORD key) {
+  switch (key) {
+    case VK_RETURN: return kEnterKey;
+    case VK_ESCAPE: return kEscKey;
+    case VK_BACK: return kBackspaceKey;
+    default: return {};
+  }
+}
+
 void addKey(WindowsConsole& terminal, const KEY_EVENT_RECORD& record, KeyQueue& keys) {
   if (!record.bKeyDown) return;
   KeyCode key;
   if (const char code = scanCodeOf(record.wVirtualKeyCode); code != 0) {
     key = extendedKey(code);
+  } else if (const std::string_view named = namedKeyOf(record.wVirtualKeyCode); !named.empty()) {
+    key = named;
   } else {
     const wchar_t unit = record.uChar.UnicodeChar;
     if (unit == 0) return;  // Shift, Ctrl and the like alone
@@ -188,6 +204,9 @@ void addKey(WindowsConsole& terminal, const KEY_EVENT_RECORD& record, KeyQueue& 
 
 // The records waiting, turned into keys; true when there were any.
 bool readInput(WindowsConsole& terminal, TextConsole& console) {
+  // The handle is signalled while records wait; asking it is also what
+  // makes some consoles look for input at all.
+  if (WaitForSingleObject(terminal.in, 0) != WAIT_OBJECT_0) return false;
   DWORD waiting = 0;
   if (!GetNumberOfConsoleInputEvents(terminal.in, &waiting)) endProgram(kHangUpStatus);
   if (waiting == 0) return false;
@@ -327,7 +346,8 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   terminal->in = in;
   terminal->out = out;
   terminal->render.utf8 = true;
-  terminal->render.depth = ColourDepth::k24Bit;
+  // 256 colours, which every console with VT shows; not all take 24 bits.
+  terminal->render.depth = ColourDepth::k256;
   querySize(*terminal);
   console.device = &kWindowsDevice;
   console.deviceState = std::move(terminal);
