@@ -36,11 +36,24 @@ RestoreRecord gRestore;
 // console, never inside a frame. The event wakes a sleep at once.
 volatile LONG gInterrupted = 0;
 HANDLE gWake = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER gPreviousFilter = nullptr;
 
 // The statuses of the terminal's ways out: an interrupt, a console gone.
 constexpr int kInterruptStatus = 128 + 2;
 constexpr int kHangUpStatus = 128 + 1;
 constexpr DWORD kMostRecords = 128;
+// A console that is not asked for VT input turns a paste into key records
+// of its characters, and would turn bracketed-paste marks into an Esc
+// that ends the form: none are asked for here.
+constexpr std::string_view kTake =
+    ansi::Joined<ansi::kEnterAlternateScreen, ansi::kHideCursor, ansi::kAutowrapOff,
+                 ansi::kResetAttributes, ansi::kBlackBackground, ansi::kClearScreen>::text;
+constexpr std::string_view kRestore =
+    ansi::Joined<ansi::kResetAttributes, ansi::kAutowrapOn, ansi::kShowCursor, ansi::kClearScreen,
+                 ansi::kLeaveAlternateScreen>::text;
+// Not every console reports a change of the window's size: it is asked
+// for at this pace as well, in seconds.
+constexpr double kSizeInterval = 0.25;
 
 struct WindowsConsole {
   HANDLE in = INVALID_HANDLE_VALUE;
@@ -48,6 +61,7 @@ struct WindowsConsole {
   RenderState render;     // what the console shows
   std::string frame;      // the frame being built
   double nextAsk = 0;     // monotonic second from which to ask the console again
+  double nextSize = 0;    // monotonic second from which to ask its size again
   bool tooSmall = false;  // smaller than 80 x 43: a notice instead of the grid
   bool noticeShown = false;
   wchar_t highSurrogate = 0;  // the first half of a character typed in two records
@@ -84,6 +98,12 @@ BOOL WINAPI onControl(DWORD event) {
   }
 }
 
+// A crash gives the console back before Windows reports it.
+LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
+  restoreTerminal();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 [[noreturn]] void endProgram(int status) {
   restoreTerminal();
   std::_Exit(status);
@@ -93,11 +113,21 @@ void writeFrame(WindowsConsole& terminal, std::string_view data) {
   if (!writeAllTo(terminal.out, data)) endProgram(kHangUpStatus);
 }
 
-void querySize(WindowsConsole& terminal) {
+// The window's rows and columns; false when the console does not say.
+bool windowSize(HANDLE out, int& rows, int& columns) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(terminal.out, &info)) {
-    terminal.render.terminalRows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    terminal.render.terminalColumns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return false;
+  rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return rows > 0 && columns > 0;
+}
+
+void querySize(WindowsConsole& terminal) {
+  int rows = 0;
+  int columns = 0;
+  if (windowSize(terminal.out, rows, columns)) {
+    terminal.render.terminalRows = rows;
+    terminal.render.terminalColumns = columns;
   }
   terminal.tooSmall =
       terminal.render.terminalRows < kRows || terminal.render.terminalColumns < kColumns;
@@ -121,9 +151,23 @@ void showSizeNotice(WindowsConsole& terminal) {
   terminal.noticeShown = true;
 }
 
-void present(WindowsConsole& terminal, TextConsole& console) {
+// A size that changed without an event is noticed here.
+void followSize(WindowsConsole& terminal, double now) {
+  if (now < terminal.nextSize) return;
+  terminal.nextSize = now + kSizeInterval;
+  int rows = 0;
+  int columns = 0;
+  if (windowSize(terminal.out, rows, columns) &&
+      (rows != terminal.render.terminalRows || columns != terminal.render.terminalColumns))
+    querySize(terminal);
+}
+
+// Makes the grid visible, with the bell after it in the same write when
+// one is asked for.
+void present(WindowsConsole& terminal, TextConsole& console, std::string_view bell = {}) {
   if (terminal.tooSmall) {
     if (!terminal.noticeShown) showSizeNotice(terminal);
+    if (!bell.empty()) writeFrame(terminal, bell);
     return;
   }
   if (console.cleared) terminal.render.shownValid = false;
@@ -135,6 +179,7 @@ void present(WindowsConsole& terminal, TextConsole& console) {
   // The runs of glyphs that a NUL ends on a terminal (see appendRunGlyph)
   // are the console's own business: it shows a NUL as a glyph.
   std::erase(terminal.frame, ansi::kRunBreak);
+  terminal.frame += bell;
   if (!terminal.frame.empty()) writeFrame(terminal, terminal.frame);
   terminal.frame.clear();
 }
@@ -230,6 +275,7 @@ void windowsPoll(TextConsole& console) {
   const double now = monotonicSeconds();
   if (now < terminal.nextAsk) return;
   terminal.nextAsk = now + kAskInterval;
+  followSize(terminal, now);
   readInput(terminal, console);
   catchUp(terminal, console);
 }
@@ -248,7 +294,9 @@ void windowsSleep(TextConsole& console, int seconds) {
     const DWORD timeout =
         seconds > 0 ? static_cast<DWORD>((deadline - now + 999'999) / 1'000'000) : INFINITE;
     const HANDLE handles[] = {terminal.in, gWake};
-    WaitForMultipleObjects(2, handles, FALSE, timeout);
+    const DWORD pace = static_cast<DWORD>(kSizeInterval * 1000);
+    WaitForMultipleObjects(2, handles, FALSE, timeout < pace ? timeout : pace);
+    followSize(terminal, monotonicSeconds());
     readInput(terminal, console);
     catchUp(terminal, console);
     if (console.keys.size() > before) return;
@@ -263,14 +311,11 @@ float windowsClock(TextConsole& console) {
 
 int windowsYear(TextConsole&) { return systemYear(); }
 
-void windowsBell(TextConsole& console) {
-  WindowsConsole& terminal = consoleOf(console);
-  present(terminal, console);
-  writeFrame(terminal, ansi::kBell);
-}
+void windowsBell(TextConsole& console) { present(consoleOf(console), console, ansi::kBell); }
 
 void windowsClose(TextConsole&) {
   SetConsoleCtrlHandler(onControl, FALSE);
+  SetUnhandledExceptionFilter(gPreviousFilter);
   restoreTerminal();
 }
 
@@ -289,7 +334,7 @@ void putBack(const RestoreRecord& saved) {
 
 void restoreTerminal() {
   if (InterlockedExchange(&gRestore.taken, 0) == 0) return;
-  writeAllTo(gRestore.out, ansi::kRestore);
+  writeAllTo(gRestore.out, kRestore);
   FlushConsoleInputBuffer(gRestore.in);
   putBack(gRestore);
 }
@@ -325,7 +370,7 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   }
   if (gWake == nullptr) gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   FlushConsoleInputBuffer(in);  // what was typed before the program ran
-  if (gWake == nullptr || !writeAllTo(out, ansi::kTake)) {
+  if (gWake == nullptr || !writeAllTo(out, kTake)) {
     putBack(saved);
     error = "impossibile impostare la console (errore " + std::to_string(GetLastError()) + ")";
     return false;
@@ -339,6 +384,7 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   InterlockedExchange(&gRestore.taken, 1);
   InterlockedExchange(&gInterrupted, 0);
   SetConsoleCtrlHandler(onControl, TRUE);
+  gPreviousFilter = SetUnhandledExceptionFilter(onCrash);
   static const bool registered = std::atexit(restoreTerminal) == 0;
   (void)registered;
 
