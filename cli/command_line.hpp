@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic/amount_syntax.hpp"
 #include "state/calculator_state.hpp"
 
 namespace velmorantis {
@@ -31,7 +32,7 @@ struct CommandLine {
   std::array<int, kFixedRateCount> fixedRates = kDefaultFixedRates;  // --aliquote
   KnownAmount known = KnownAmount::kTotal;                           // which amount is given
   std::string amount;                       // its text as given; "-" for a list
-  std::optional<int> rateHundredths;        // --aliquota
+  std::optional<int> rateHundredths;        // --aliquota: a rate code (rate_code.hpp)
   std::optional<Currency> currency;         // --euro or --lire; empty: by the year, as the form
   SplitMethod method = SplitMethod::kForm;  // --metodo
   // A register: the field of the amount and of the rate (a number from 1
@@ -42,6 +43,7 @@ struct CommandLine {
   char separator = ';';
   bool header = false;
   bool summary = false;
+  std::optional<DecimalMark> decimalMark;  // --decimale; empty: by the separator
   RatesSource fixedRatesFrom = RatesSource::kDefaults;
   std::string settingsName;  // the settings file the defaults came from, if any
 };
@@ -57,5 +59,10 @@ CommandLine usageError(const std::string& message, bool seeHelp = true);
 
 // The rate of a calculation: --aliquota, else the first fixed rate.
 int calculationRate(const CommandLine& line);
+
+// The decimal mark of the figures: --decimale, else the point in a
+// comma-separated register (whose unquoted figures cannot hold a decimal
+// comma) and the comma everywhere else.
+DecimalMark decimalMarkOf(const CommandLine& line);
 
 }  // namespace velmorantis

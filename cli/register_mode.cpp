@@ -5,10 +5,12 @@
 
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/amount_text.hpp"
+#include "arithmetic/rate_code.hpp"
 #include "arithmetic/summary_text.hpp"
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
+#include "cli/point_check.hpp"
 #include "text/ascii.hpp"
 
 namespace velmorantis {
@@ -19,10 +21,16 @@ namespace {
 // and its bytes are not kept.
 constexpr std::size_t kLongestRecord = 1 << 16;
 
+// The names of the figures appended, and those they take when the input
+// has a column of that name already.
 constexpr std::string_view kComputedNames[] = {"imponibile", "iva", "totale"};
+constexpr std::string_view kRenamedNames[] = {"imponibile_calcolato", "iva_calcolata",
+                                              "totale_calcolato"};
 constexpr std::string_view kSummaryNames[] = {
     "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
-constexpr std::string_view kExempt = "esente";
+// The rows after those of the rates: all of them, and the records refused.
+constexpr std::string_view kAllRatesName = "tutte";
+constexpr std::string_view kRefusedName = "scartate";
 
 // A field for the output: quoted when it holds the separator or a quote.
 void appendField(std::string& out, std::string_view text, char separator) {
@@ -38,20 +46,17 @@ void appendField(std::string& out, std::string_view text, char separator) {
   out += '"';
 }
 
-void appendUnits(std::string& out, std::int64_t units, Currency currency, char separator) {
-  // Only "," can stand in a figure: "1220,00".
-  if (separator != ',' || currency == Currency::kLire) {
-    appendPlainUnits(out, units, currency);
+void appendUnits(std::string& out, std::int64_t units, Currency currency, char separator,
+                 DecimalMark mark) {
+  // Only the decimal mark can stand in a figure: "1220,00" or "1220.00".
+  const char decimal = decimalChar(mark);
+  if (separator != decimal || currency == Currency::kLire) {
+    appendPlainUnits(out, units, currency, decimal);
     return;
   }
   out += '"';
-  appendPlainUnits(out, units, currency);
+  appendPlainUnits(out, units, currency, decimal);
   out += '"';
-}
-
-// "22", "4,50": a rate as the summary names it.
-std::string rateName(int hundredths) {
-  return hundredths == 0 ? std::string(kExempt) : rateText(hundredths);
 }
 
 struct Sums {
@@ -60,9 +65,16 @@ struct Sums {
   bool overflow = false;
 };
 
+// A sum goes as far as one amount may: past that it is no figure.
 bool addTo(std::int64_t& sum, std::int64_t value) {
-  return !__builtin_add_overflow(sum, value, &sum);
+  sum += value;  // both within kLineRange: far from the 64-bit limit
+  return magnitude(sum) <= static_cast<std::uint64_t>(kLineRange.mostTotal);
 }
+
+// The rows of a summary in the order of their rate codes.
+struct ByRateOrder {
+  bool operator()(int a, int b) const { return rateCodeOrder(a) < rateCodeOrder(b); }
+};
 
 void add(Sums& sums, const UnitAmounts& units) {
   ++sums.records;
@@ -93,11 +105,14 @@ struct RegisterRun {
   Currency currency;
   ListIo& io;
   RecordReader& reader;
-  Fields fields;
+  Fields fields{};
   bool headerPending;  // the next record is the header
   bool started = false;
   bool stopped = false;  // a named column is missing: nothing can be computed
-  std::map<int, Sums> sums;
+  DecimalMark mark = DecimalMark::kComma;
+  PointCheck points;
+  std::int64_t refused = 0;  // records reported, with no figures
+  std::map<int, Sums, ByRateOrder> sums{};
 
   char separator() const { return line.separator; }
 
@@ -128,9 +143,11 @@ struct RegisterRun {
     if (line.summary) return;
     begin();
     io.rows += record.text;
-    for (std::string_view name : kComputedNames) {
+    for (std::size_t i = 0; i < std::size(kComputedNames); ++i) {
       io.rows += separator();
-      io.rows += name;
+      io.rows += columnOf(std::string(kComputedNames[i]), record.text, separator()) == 0
+                     ? kComputedNames[i]
+                     : kRenamedNames[i];
     }
     end(record);
   }
@@ -149,42 +166,29 @@ struct RegisterRun {
         why = "manca il campo " + std::to_string(fields.rate) + " dell'aliquota";
         return std::nullopt;
       }
-      const std::optional<int> given = fieldRate(*text, why);
-      if (!given) return std::nullopt;
-      rate = *given;
+      const ParsedNumber given = parseRateCode(*text);
+      if (!given.ok) {
+        why = given.error;
+        return std::nullopt;
+      }
+      rate = static_cast<int>(given.units);
     }
     const std::string_view text = trimmed(*amount);
-    if (rate == 0) return exempt(text, why);
-    const Calculation calculation = calculate(text, line.known, rate, currency, line.method);
-    if (calculation.outcome == Calculation::kDone) return calculation.units;
+    const Calculation calculation = calculate(text, line.known, rate, currency, line.method, mark);
+    if (calculation.outcome == Calculation::kDone || calculation.outcome == Calculation::kNothing) {
+      points.see(io, record.line, text, calculation.point);
+      return calculation.units;
+    }
     why = calculation.outcome == Calculation::kBadText
               ? calculation.message
               : "importo \"" + std::string(text) + "\": " + calculation.message;
     return std::nullopt;
   }
 
-  // An exempt row: the taxable amount is the total, the VAT nothing.
-  std::optional<UnitAmounts> exempt(std::string_view text, std::string& why) {
-    const ParsedNumber amount = parseAmount(text, currency);
-    if (!amount.ok) {
-      why = amount.error;
-      return std::nullopt;
-    }
-    if (amount.units == 0) {
-      why =
-          "importo \"" + std::string(text) + "\": l'importo e' zero: non c'e' niente da calcolare";
-      return std::nullopt;
-    }
-    if (line.known == KnownAmount::kVat) {
-      why = "importo \"" + std::string(text) + "\": un'aliquota esente non ha I.V.A.";
-      return std::nullopt;
-    }
-    return UnitAmounts{.total = amount.units, .vat = 0, .taxable = amount.units};
-  }
-
   void take(const Record& record) {
     if (stopped) return;
     if (record.tooLong) {
+      ++refused;
       reportLine(io, record.line, "record troppo lungo");
       if (!line.summary) {
         begin();
@@ -207,7 +211,10 @@ struct RegisterRun {
     int rate = 0;
     std::string why;
     const std::optional<UnitAmounts> units = figures(record, rate, why);
-    if (!units) reportLine(io, record.line, why);
+    if (!units) {
+      ++refused;
+      reportLine(io, record.line, why);
+    }
     if (line.summary) {
       if (units) add(sums[rate], *units);
       return;
@@ -219,7 +226,7 @@ struct RegisterRun {
     } else {
       for (std::int64_t figure : {units->taxable, units->vat, units->total}) {
         io.rows += separator();
-        appendUnits(io.rows, figure, currency, separator());
+        appendUnits(io.rows, figure, currency, separator(), mark);
       }
     }
     end(record);
@@ -227,12 +234,10 @@ struct RegisterRun {
 
   // The split of a summed total, as the method splits one total.
   std::optional<UnitAmounts> splitOfTotal(std::int64_t total, int rate) {
-    if (rate == 0) return UnitAmounts{.total = total, .vat = 0, .taxable = total};
-    if (total == 0) return UnitAmounts{};
-    std::string figure;
-    appendPlainUnits(figure, total, currency);
-    const Calculation split = calculate(figure, KnownAmount::kTotal, rate, currency, line.method);
-    if (split.outcome != Calculation::kDone) return std::nullopt;
+    const Calculation split =
+        calculateUnits(total, KnownAmount::kTotal, rate, currency, line.method);
+    if (split.outcome != Calculation::kDone && split.outcome != Calculation::kNothing)
+      return std::nullopt;
     return split.units;
   }
 
@@ -243,11 +248,12 @@ struct RegisterRun {
     out += std::to_string(sum.records);
     for (std::int64_t figure : {sum.units.total, sum.units.taxable, sum.units.vat}) {
       out += separator();
-      if (!sum.overflow) appendUnits(out, figure, currency, separator());
+      if (!sum.overflow) appendUnits(out, figure, currency, separator(), mark);
     }
     for (int i = 0; i < 2; ++i) {
       out += separator();
-      if (split) appendUnits(out, i == 0 ? split->taxable : split->vat, currency, separator());
+      if (split)
+        appendUnits(out, i == 0 ? split->taxable : split->vat, currency, separator(), mark);
     }
     out += '\n';
   }
@@ -262,13 +268,14 @@ struct RegisterRun {
     std::optional<UnitAmounts> splits = UnitAmounts{};
     for (const auto& [rate, sum] : sums) {
       std::optional<UnitAmounts> split;
+      const std::string name = rateCodeName(rate, mark);
+      const std::string where = isExempt(rate) ? " (" + name + ")" : " al " + name + "%";
       if (sum.overflow) {
-        reportProgram(io, "riepilogo: una somma al " + rateName(rate) + "% supera il limite");
+        reportProgram(io, "riepilogo: una somma" + where + " supera il limite");
       } else if (!(split = splitOfTotal(sum.units.total, rate))) {
-        reportProgram(
-            io, "riepilogo: il totale al " + rateName(rate) + "% e' troppo grande per dividerlo");
+        reportProgram(io, "riepilogo: il totale" + where + " e' troppo grande per dividerlo");
       }
-      summaryRow(rateName(rate), sum, split);
+      summaryRow(name, sum, split);
       all.records += sum.records;
       all.overflow = all.overflow || sum.overflow || !addTo(all.units.total, sum.units.total) ||
                      !addTo(all.units.taxable, sum.units.taxable) ||
@@ -280,7 +287,12 @@ struct RegisterRun {
       splits.reset();
     }
     if (all.overflow) reportProgram(io, "riepilogo: una somma di tutte le righe supera il limite");
-    summaryRow("tutte", all, splits);
+    summaryRow(kAllRatesName, all, splits);
+    io.rows += kRefusedName;
+    io.rows += separator();
+    io.rows += std::to_string(refused);
+    io.rows.append(std::size(kSummaryNames) - 2, separator());
+    io.rows += '\n';
     if (all.overflow || !splits) io.anyBad = true;
   }
 };
@@ -320,24 +332,6 @@ std::optional<std::string> fieldAt(std::string_view record, char separator, std:
   }
 }
 
-std::optional<int> fieldRate(std::string_view text, std::string& message) {
-  const std::string_view rate = trimmed(text);
-  if (asciiLowered(rate) == kExempt) return 0;
-  // "0", "0,00", "0 %": exempt, where a rate would be refused.
-  std::string_view number = rate;
-  if (!number.empty() && number.back() == '%')
-    number = trimmed(number.substr(0, number.size() - 1));
-  if (!number.empty() && number.find_first_not_of("0.,") == std::string_view::npos &&
-      number.find('0') != std::string_view::npos)
-    return 0;
-  const ParsedNumber parsed = parseRate(rate);
-  if (!parsed.ok) {
-    message = parsed.error + " (oppure 0 o esente)";
-    return std::nullopt;
-  }
-  return static_cast<int>(parsed.units);
-}
-
 int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
   ListIo io(in, out, err);
@@ -345,7 +339,13 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
   reader.quoted = true;
   reader.longest = kLongestRecord;
   const bool byName = !allDigits(line.column);
-  RegisterRun run{line, currency, io, reader, {}, line.header || byName, false, false, {}};
+  RegisterRun run{.line = line,
+                  .currency = currency,
+                  .io = io,
+                  .reader = reader,
+                  .headerPending = line.header || byName,
+                  .mark = decimalMarkOf(line),
+                  .points = PointCheck::watching(!line.decimalMark)};
   if (!run.headerPending) {
     run.fields.amount = static_cast<std::size_t>(std::stoull(line.column));
     if (!line.rateColumn.empty()) {

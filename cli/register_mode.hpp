@@ -17,10 +17,6 @@ namespace velmorantis {
 // the record has fewer fields.
 std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index);
 
-// The rate of a rate field: hundredths of a percent, 0 for an exempt row
-// ("0", "esente"); empty with message when it is none.
-std::optional<int> fieldRate(std::string_view text, std::string& message);
-
 // Reads the register from in and writes the records (or with --riepilogo
 // the totals per rate) to out; bad records are reported on err. The exit
 // status: 0, 1 when a record was bad or a write failed, 2 when a named

@@ -70,19 +70,23 @@ def register_checks(results):
                   and errors[1].startswith("riga 8: aliquota non valida \"cento\"")
                   and errors[2] == "riga 9: manca il campo 3 dell'importo", repr(errors))
 
-    # By number, with --intestazione, and each separator.
-    for name, sep in ((",", ","), ("|", "|"), ("tab", "\t"), (";", ";")):
+    # By number, with --intestazione, and each separator: a comma-separated
+    # file has point decimals unless told otherwise, and then its figures
+    # with a decimal comma are quoted.
+    for name, sep, decimal in ((",", ",", []), (",", ",", ["--decimale", "virgola"]), ("|", "|", []),
+                               ("tab", "\t", []), (";", ";", [])):
         data = ("d%sn%simporto\nx%s\"a%sb\"%s1220\ny%sz%s-244\n" % ((sep,) * 7)).encode()
         got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--intestazione", "--separatore", name,
-                              "--aliquota", "22", "--euro"], input=data, capture_output=True)
-        q = '"' if sep == "," else ""
-        fig = lambda t: q + t + q
+                              "--aliquota", "22", "--euro"] + decimal, input=data, capture_output=True)
+        q = '"' if sep == "," and decimal else ""
+        point = sep == "," and not decimal
+        fig = lambda t: q + (t.replace(",", ".") if point else t) + q
         wanted = ("d{s}n{s}importo{s}imponibile{s}iva{s}totale\n"
                   "x{s}\"a{s}b\"{s}1220{s}{a}{s}{b}{s}{c}\n"
                   "y{s}z{s}-244{s}{d}{s}{e}{s}{f}\n").format(
             s=sep, a=fig("1000,00"), b=fig("220,00"), c=fig("1220,00"), d=fig("-200,00"), e=fig("-44,00"),
             f=fig("-244,00"))
-        results.check("register: separator %s" % name, got.returncode == 0 and got.stdout.decode() == wanted,
+        results.check("register: separator %s %s" % (name, " ".join(decimal)), got.returncode == 0 and got.stdout.decode() == wanted,
                       repr(got.stdout) + repr(got.stderr))
 
     # Totals per rate, checked against sums and splits computed here.
@@ -102,6 +106,7 @@ def register_checks(results):
                        whole[0], whole[1]])
     wanted.append(["tutte", len(good), sum(t for t, _ in good), sum(w[3] for w in wanted[1:]),
                    sum(w[4] for w in wanted[1:]), all_split[0], all_split[1]])
+    wanted.append(["scartate", 3, None, None, None, None, None])
     parsed = [rows[0]] + [[r[0], int(r[1])] + [cents(x) for x in r[2:]] for r in rows[1:]]
     results.check("register: --riepilogo, sums and splits as computed here", summary.returncode == 1
                   and parsed == wanted, repr(parsed) + " != " + repr(wanted))
@@ -113,7 +118,7 @@ def register_checks(results):
     bad = 0
     for i in range(100000):
         if rng.random() < 0.01:
-            amount = rng.choice(["x", "", "1,2,3", "0"])
+            amount = rng.choice(["x", "", "1,2,3", "1,234"])
             bad += 1
         else:
             amount = "%d,%02d" % (rng.randrange(0, 100000), rng.randrange(1, 100))
@@ -138,6 +143,136 @@ def register_checks(results):
                            input=b"a;1100\nb;-1100\n", capture_output=True)
     results.check("register: all good, status 0", clean.returncode == 0 and clean.stdout ==
                   b"a;1100;1000;100;1100\nb;-1100;-1000;-100;-1100\n", repr(clean.stdout))
+
+
+# A shop's order export: comma-separated, point decimals, a "totale" and
+# an "IVA" column of its own, signs as banks write them, nature codes.
+SHOP = ("ordine,cliente,totale,IVA,aliquota\n"
+        "1,\"Rossi, Mario\",122.00,22.00,22\n"
+        "2,Bianchi,12.500,2.25,22\n"
+        "3,Verdi,\"1,220.00\",220.00,22\n"
+        "4,Neri,0.00,0,22\n"
+        "5,Gialli,+10.00,,N4\n"
+        "6,Blu,(24.40),,22\n"
+        "7,Rosa,24.40-,,n2.2\n"
+        "8,Viola,abc,,22\n"
+        "9,Oro,5.00,,N9\n").encode()
+# The good records as this test reads them: order, total in cents, rate
+# in hundredths (a nature code as itself).
+SHOP_GOOD = [("1", 12200, 2200), ("2", 1250, 2200), ("3", 122000, 2200), ("4", 0, 2200),
+             ("5", 1000, "N4"), ("6", -2440, 2200), ("7", -2440, "N2.2")]
+
+
+def point_figure(units):
+    sign = "-" if units < 0 else ""
+    return "%s%d.%02d" % (sign, abs(units) // 100, abs(units) % 100)
+
+
+def split_any(total, rate):
+    return (total, 0) if isinstance(rate, str) else register_split(total, rate)
+
+
+def export_checks(results):
+    shop = [PROGRAM, "--totale", "-", "--colonna", "totale", "--colonna-aliquota", "aliquota", "--separatore", ",",
+            "--euro", "--metodo", "registro"]
+    wanted = ["ordine,cliente,totale,IVA,aliquota,imponibile,iva_calcolata,totale_calcolato"]
+    lines = SHOP.decode().splitlines()
+    good = {order: (total, rate) for order, total, rate in SHOP_GOOD}
+    for line in lines[1:]:
+        order = line.split(",")[0]
+        if order in good:
+            total, rate = good[order]
+            taxable, vat = split_any(total, rate)
+            wanted.append("%s,%s,%s,%s" % (line, point_figure(taxable), point_figure(vat), point_figure(total)))
+        else:
+            wanted.append(line + ",,,")
+    for name, extra in (("by default", []), ("--decimale punto", ["--decimale", "punto"])):
+        got = subprocess.run(shop + extra, input=SHOP, capture_output=True)
+        errors = got.stderr.decode().splitlines()
+        results.check("export: comma-separated with point decimals, %s: point figures unquoted, clashing "
+                      "names renamed" % name, got.returncode == 1 and got.stdout.decode().splitlines() == wanted
+                      and len(errors) == 2 and errors[0].startswith("riga 9: importo non valido \"abc\"")
+                      and errors[1].startswith("riga 10: aliquota non valida \"N9\""),
+                      repr(got.stdout) + repr(got.stderr))
+    comma = subprocess.run(shop + ["--decimale", "virgola"], input=SHOP, capture_output=True)
+    out = comma.stdout.decode().splitlines()
+    results.check("export: read with --decimale virgola, 12.500 is twelve thousand and 1,220.00 is refused",
+                  out[2] == "2,Bianchi,12.500,2.25,22,\"10245,90\",\"2254,10\",\"12500,00\""
+                  and out[3] == "3,Verdi,\"1,220.00\",220.00,22,,," and out[1].endswith(",\"100,00\",\"22,00\",\"122,00\"")
+                  and "riga 4: importo non valido \"1,220.00\": un punto dopo la virgola" in comma.stderr.decode(),
+                  repr(out[1:4]) + repr(comma.stderr))
+
+    # A semicolon file whose column reads the point both ways.
+    mixed = "n;importo\n1;12.500\n2;7,00\n3;122.00\n4;1.000\n".encode()
+    got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "importo", "--aliquota", "22", "--euro"], input=mixed,
+                         capture_output=True)
+    results.check("export: a column with a thousands point and a decimal point, both lines named, status 1",
+                  got.returncode == 1 and got.stderr.decode() ==
+                  "riga 4: \"122.00\" ha il punto decimale, \"12.500\" alla riga 2 quello delle migliaia: la colonna "
+                  "usa il punto nei due modi; dire quale con --decimale punto o --decimale virgola\n"
+                  and len(got.stdout.decode().splitlines()) == 5, repr(got.stderr))
+    told = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "importo", "--aliquota", "22", "--euro",
+                           "--decimale", "virgola"], input=mixed, capture_output=True)
+    results.check("export: the same column with --decimale said, status 0", told.returncode == 0 and told.stderr == b"",
+                  repr(told.stderr))
+
+    # The summary: each nature code its own row, then the rates, tutte and
+    # scartate, against sums computed here.
+    summary = subprocess.run(shop + ["--riepilogo"], input=SHOP, capture_output=True)
+    rows = [line.split(",") for line in summary.stdout.decode().splitlines()]
+    point = lambda t: int(t.replace(".", "")) if t else None
+    parsed = [rows[0]] + [[r[0], int(r[1])] + [point(x) for x in r[2:]] for r in rows[1:]]
+    expected = [["aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"]]
+    all_sums = [0, 0, 0, 0, 0, 0]
+    for rate, label in (("N2.2", "N2.2"), ("N4", "N4"), (2200, "22")):
+        members = [t for _, t, r in SHOP_GOOD if r == rate]
+        splits = [split_any(t, rate) for t in members]
+        whole = split_any(sum(members), rate)
+        row = [label, len(members), sum(members), sum(x[0] for x in splits), sum(x[1] for x in splits),
+               whole[0], whole[1]]
+        expected.append(row)
+        all_sums = [a + b for a, b in zip(all_sums, row[1:])]
+    expected.append(["tutte"] + all_sums)
+    expected.append(["scartate", 2, None, None, None, None, None])
+    results.check("export: --riepilogo with nature codes, tutte and scartate, as computed here",
+                  summary.returncode == 1 and parsed == expected, repr(parsed) + " != " + repr(expected))
+
+    # Every nature code in any case, and one that is none.
+    codes = ["N1", "N2", "N2.1", "N2.2", "N3", "N3.1", "N3.2", "N3.3", "N3.4", "N3.5", "N3.6", "N4", "N5", "N6",
+             "N6.1", "N6.2", "N6.3", "N6.4", "N6.5", "N6.6", "N6.7", "N6.8", "N6.9", "N7"]
+    data = "".join("%d;%s;100,00\n" % (i, c if i % 2 else c.lower()) for i, c in enumerate(codes)) + "x;N3.7;1,00\n"
+    got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--colonna-aliquota", "2", "--euro"],
+                         input=data.encode(), capture_output=True)
+    out = got.stdout.decode().splitlines()
+    results.check("export: every nature code exempt, in any case; N3.7 refused", got.returncode == 1
+                  and all(line.endswith(";100,00;0,00;100,00") for line in out[:-1]) and out[-1] == "x;N3.7;1,00;;;"
+                  and got.stderr.decode().startswith("riga 25: aliquota non valida \"N3.7\""), repr(got.stderr))
+    summary = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--colonna-aliquota", "2", "--euro",
+                              "--riepilogo"], input=data.encode(), capture_output=True)
+    names = [line.split(";")[0] for line in summary.stdout.decode().splitlines()]
+    results.check("export: --riepilogo lists the codes in their order", names == ["aliquota"] + codes
+                  + ["tutte", "scartate"], repr(names))
+
+    # Beyond the form's range: the register's way against integers here.
+    rng = random.Random(5)
+    records = []
+    for i in range(20000):
+        total = rng.randrange(1, 99999999999999 + 1) if i % 2 else rng.randrange(2 ** 31, 2 ** 40)
+        rate = rng.choice([400, 500, 1000, 2200, rng.randrange(1, 10000)])
+        records.append((total, rate))
+    data = "".join("%d;%s;%d,%02d\n" % (i, "%d,%02d" % (r // 100, r % 100), t // 100, t % 100)
+                   for i, (t, r) in enumerate(records))
+    got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--colonna-aliquota", "2", "--euro",
+                          "--metodo", "registro"], input=data.encode(), capture_output=True)
+    out = got.stdout.decode().splitlines()
+    wrong = 0
+    for (total, rate), line in zip(records, out):
+        fields = line.split(";")
+        taxable, vat = register_split(total, rate)
+        if [cents(x) for x in fields[3:]] != [taxable, vat, total]:
+            wrong += 1
+    results.check("export: 20000 totals up to 999.999.999.999,99 Euro, registro exact", got.returncode == 0
+                  and len(out) == len(records) and wrong == 0, "%d wrong; %r" % (wrong, got.stderr[:200]))
 
 
 def main():
@@ -234,6 +369,7 @@ def main():
                   and "12\\xe2\\x82" in lines[3], repr(nasty.stderr))
 
     register_checks(results)
+    export_checks(results)
 
     one = run("--totale", "1.220,00", "--aliquota", "22", "--euro")
     results.check("one amount: the summary lines", one.returncode == 0 and one.stdout.decode() ==
@@ -244,7 +380,7 @@ def main():
                   unsaid.returncode == 0 and unsaid.stdout.decode().startswith("Imponibile  E.         101,67")
                   and unsaid.stderr == b"velmorantis: aliquota 20% (la prima aliquota fissa predefinita); "
                   b"un'altra con --aliquota\n", repr(unsaid.stderr))
-    refused = run("--iva", "858993,46", "--aliquota", "4", "--euro")
+    refused = run("--iva", "999.999.999.999,99", "--aliquota", "4", "--euro")
     results.check("one amount: refused out of range", refused.returncode == 1 and refused.stdout == b""
                   and refused.stderr.decode().count("\n") == 1, repr(refused.stderr))
 
