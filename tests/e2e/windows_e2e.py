@@ -127,13 +127,29 @@ def row(term, number):
     return term.lines()[number - 1]
 
 
-def form(results):
+def started():
     """The form in a console of wine's own, which passes the program's VT
-    output to the tty that tmux reads back."""
+    output to the tty that tmux reads back; the tty's settings kept before
+    and after, and the status."""
     term = Terminal(env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all", "VELMORANTIS_CONF": ""})
+    term.run("stty -a > %s; %s %s; echo $? > %s; stty -a > %s" %
+             (term.path("before"), WINE, WINDOWS, term.path("status"), term.path("after")))
+    return term
+
+
+def ended(term, results, name, status):
+    """The program ended with the status, the tty's settings as before; false while it runs."""
+    done = term.wait_file("after", 15)
+    results.check("%s: status %s" % (name, status), done and term.read("status").strip() == status,
+                  term.read("status") if done else "still running")
+    if done:
+        results.check(name + ": the tty's settings as before", term.read("before") == term.read("after"))
+    return done
+
+
+def form(results):
+    term = started()
     try:
-        term.run("stty -a > %s; %s %s; echo $? > %s; stty -a > %s" %
-                 (term.path("before"), WINE, WINDOWS, term.path("status"), term.path("after")))
         results.check("form under wine: logo and speed line", term.wait_for(lambda: "CPU MHz:" in term.text(), 30),
                       term.text()[:300])
         results.check("form under wine: introduction", term.wait_for(lambda: "S P A Z I O" in term.text(), 20))
@@ -152,11 +168,7 @@ def form(results):
                       term.wait_for(lambda: "[X] Lire" in term.text(), 5),
                       "\n".join(term.lines()[10:14]))
         term.keys("Escape")
-        ended = term.wait_file("after", 15)
-        results.check("form under wine: Esc ends with status 0", ended and term.read("status").strip() == "0",
-                      term.read("status") if ended else "still running")
-        if ended:
-            results.check("form under wine: the tty's settings as before", term.read("before") == term.read("after"))
+        if ended(term, results, "form under wine, Esc", "0"):
             results.check("form under wine: the screen given back", "Inserimento" not in term.text())
     finally:
         term.close()
@@ -164,17 +176,11 @@ def form(results):
 
 def interrupted(results):
     """Ctrl-C in the form ends it as on a terminal, the console given back."""
-    term = Terminal(env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all", "VELMORANTIS_CONF": ""})
+    term = started()
     try:
-        term.run("stty -a > %s; %s %s; echo $? > %s; stty -a > %s" %
-                 (term.path("before"), WINE, WINDOWS, term.path("status"), term.path("after")))
         results.check("Ctrl-C under wine: the logo", term.wait_for(lambda: "CPU MHz:" in term.text(), 30))
         term.keys("C-c")
-        ended = term.wait_file("after", 15)
-        results.check("Ctrl-C under wine: status 130", ended and term.read("status").strip() == "130",
-                      term.read("status") if ended else "still running")
-        if ended:
-            results.check("Ctrl-C under wine: the tty's settings as before", term.read("before") == term.read("after"))
+        ended(term, results, "Ctrl-C under wine", "130")
     finally:
         term.close()
 
