@@ -535,7 +535,7 @@ TEST(QuickCalculation, ALineTooLongAcrossTwoReadsIsOneBadLine) {
 TEST(QuickCalculation, AReadErrorIsReportedAndFails) {
   const CommandLine line = parseCommandLine({"--totale", "-"});
   std::FILE* directory = std::fopen("/", "r");
-  ASSERT_NE(directory, nullptr);
+  if (directory == nullptr) GTEST_SKIP() << "reads a folder as a file, which POSIX systems open";
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   EXPECT_EQ(computeList(line, Currency::kEuro, fileno(directory), fileno(out), fileno(err)), 1);

@@ -2,7 +2,7 @@
 case run by both, its output, its messages and its status compared byte
 for byte; then the form started under wine in tmux and ended with Esc.
 
-Usage: windows_e2e.py LINUX_PROGRAM WINDOWS_PROGRAM WINE_PREFIX"""
+Usage: windows_e2e.py LINUX_PROGRAM WINDOWS_PROGRAM WINE_PREFIX [WINDOWS_UNIT_TESTS]"""
 
 import getpass
 import os
@@ -15,6 +15,7 @@ import time
 from tmux_harness import Results, Terminal
 
 LINUX, WINDOWS, PREFIX = (os.path.abspath(path) for path in sys.argv[1:4])
+UNIT_TESTS = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None
 WINE = shutil.which("wine") or "wine"
 
 EXPORT = ("\ufeffdata;descrizione;importo;aliquota\r\n"
@@ -193,6 +194,14 @@ def system_dlls_only(results):
                   dlls and set(dlls) <= {"kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll"}, repr(dlls))
 
 
+def unit_tests(results):
+    """The unit tests that need no terminal, as they run on Linux."""
+    done = subprocess.run([WINE, UNIT_TESTS], capture_output=True, text=True, env=wine_env(), timeout=240)
+    summary = [line for line in done.stdout.splitlines() if line.startswith(("[==========]", "[  PASSED  ]", "[  SKIPPED ]", "[  FAILED  ]"))]
+    print("\n".join(summary))
+    results.check("the unit tests under wine", done.returncode == 0, done.stdout[-3000:] + done.stderr[-1000:])
+
+
 def main():
     results = Results()
     started = time.time()
@@ -207,6 +216,8 @@ def main():
                    stderr=subprocess.DEVNULL, env=wine_env(), timeout=120)
     try:
         system_dlls_only(results)
+        if UNIT_TESTS:
+            unit_tests(results)
         command_line(results)
         form(results)
         interrupted(results)
