@@ -175,6 +175,18 @@ def form(results):
         term.close()
 
 
+def to_console(results):
+    """A message to a console shows its characters, "€" among them."""
+    term = Terminal(env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all", "VELMORANTIS_CONF": ""})
+    try:
+        term.run("%s %s --totale '€ 1,2x' --euro; echo status=$?" % (WINE, WINDOWS))
+        results.check("to a console: the message's € shown as one character",
+                      term.wait_for(lambda: "status=2" in term.text(), 20)
+                      and 'importo non valido "€ 1,2x"' in term.text(), term.text()[:400])
+    finally:
+        term.close()
+
+
 def interrupted(results):
     """Ctrl-C in the form ends it as on a terminal, the console given back."""
     term = started()
@@ -219,6 +231,7 @@ def main():
         if UNIT_TESTS:
             unit_tests(results)
         command_line(results)
+        to_console(results)
         form(results)
         interrupted(results)
     finally:
