@@ -134,12 +134,34 @@ std::FILE* openSettingsFile(const std::string& name) {
   return file;
 }
 
+namespace {
+
+// What the user types at a console, as UTF-8: the byte interface would
+// give it in the console's code page.
+long readConsole(HANDLE console, char* buffer, std::size_t size) {
+  // Each UTF-16 unit becomes at most three bytes.
+  std::wstring wide(size / 3 < 4096 ? (size / 3 > 0 ? size / 3 : 1) : 4096, L'\0');
+  DWORD read = 0;
+  if (!ReadConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &read, nullptr)) {
+    errno = errnoOf(GetLastError());
+    return -1;
+  }
+  // Ctrl-Z on a line of its own is how the user ends the input.
+  if (read > 0 && wide[0] == L'\x1a') return 0;
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(read), buffer,
+                                         static_cast<int>(size), nullptr, nullptr);
+  return length;
+}
+
+}  // namespace
+
 long readDescriptor(int fd, char* buffer, std::size_t size) {
   const HANDLE handle = handleOf(fd);
   if (handle == INVALID_HANDLE_VALUE) {
     errno = EBADF;
     return -1;
   }
+  if (isConsole(handle)) return readConsole(handle, buffer, size);
   DWORD read = 0;
   const DWORD part = static_cast<DWORD>(size < INT_MAX ? size : INT_MAX);
   if (!ReadFile(handle, buffer, part, &read, nullptr)) {
@@ -148,8 +170,6 @@ long readDescriptor(int fd, char* buffer, std::size_t size) {
     errno = errnoOf(error);
     return -1;
   }
-  // At a console, Ctrl-Z on a line of its own is how the user ends the input.
-  if (read > 0 && buffer[0] == '\x1a' && isConsole(handle)) return 0;
   return static_cast<long>(read);
 }
 
