@@ -91,6 +91,16 @@ def command_line(results):
                                                              windows.stdout[:200], windows.stderr[:200],
                                                              windows.returncode))
 
+    # A reader that goes away: the same Italian reason and status.
+    pipeline = "trap '' PIPE; yes 1 | head -300000 | %s --totale - --euro | head -1 > /dev/null; exit ${PIPESTATUS[2]}"
+    linux = subprocess.run(["bash", "-c", pipeline % LINUX], capture_output=True)
+    windows = subprocess.run(["bash", "-c", pipeline % ("%s %s" % (WINE, WINDOWS))], capture_output=True,
+                             env=wine_env(), timeout=60)
+    reason = b"velmorantis: scrittura dell'uscita non riuscita: chi leggeva ha chiuso\n"
+    results.check("same message and status: the reader goes away (status %d)" % linux.returncode,
+                  linux.returncode == windows.returncode == 1 and reason in linux.stderr and reason in windows.stderr,
+                  repr((linux.stderr, windows.stderr, windows.returncode)))
+
     # The settings file's own place: %APPDATA% there, the XDG folder here.
     # Wine sets APPDATA itself, to a folder in its prefix.
     user = getpass.getuser()
