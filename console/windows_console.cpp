@@ -151,6 +151,15 @@ void showSizeNotice(WindowsConsole& terminal) {
   terminal.noticeShown = true;
 }
 
+// A frame as a console takes it: the runs of glyphs that a NUL ends on a
+// terminal (see appendRunGlyph) are the console's own business, and it
+// shows a NUL as a glyph.
+std::string forConsole(std::string_view frame) {
+  std::string out(frame);
+  std::erase(out, ansi::kRunBreak);
+  return out;
+}
+
 // A size that changed without an event is noticed here.
 void followSize(WindowsConsole& terminal, double now) {
   if (now < terminal.nextSize) return;
@@ -176,11 +185,8 @@ void present(WindowsConsole& terminal, TextConsole& console, std::string_view be
     renderFrame(console.grid, terminal.render, terminal.frame);
     console.changed = false;
   }
-  // The runs of glyphs that a NUL ends on a terminal (see appendRunGlyph)
-  // are the console's own business: it shows a NUL as a glyph.
-  std::erase(terminal.frame, ansi::kRunBreak);
-  terminal.frame += bell;
-  if (!terminal.frame.empty()) writeFrame(terminal, terminal.frame);
+  if (terminal.frame.empty() && bell.empty()) return;
+  writeFrame(terminal, forConsole(terminal.frame) + std::string(bell));
   terminal.frame.clear();
 }
 
@@ -392,8 +398,12 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   terminal->in = in;
   terminal->out = out;
   terminal->render.utf8 = true;
-  // 256 colours, which every console with VT shows; not all take 24 bits.
-  terminal->render.depth = ColourDepth::k256;
+  // The console's own 16 colours: the classic console's palette is the
+  // PC's, and every console with VT takes them, where not all take 24 bits
+  // and some lose their place in 256-colour sequences. Its fonts draw the
+  // full block whole.
+  terminal->render.depth = ColourDepth::k16;
+  terminal->render.solidBlocks = false;
   querySize(*terminal);
   console.device = &kWindowsDevice;
   console.deviceState = std::move(terminal);

@@ -14,6 +14,7 @@ import time
 
 from tmux_harness import Results, Terminal
 
+GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden")
 LINUX, WINDOWS, PREFIX = (os.path.abspath(path) for path in sys.argv[1:4])
 UNIT_TESTS = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None
 WINE = shutil.which("wine") or "wine"
@@ -138,6 +139,42 @@ def row(term, number):
     return term.lines()[number - 1]
 
 
+# tmux's numbers for the console's 16 colours, as PC colour numbers.
+PC_COLOUR = {30: 0, 34: 1, 32: 2, 36: 3, 31: 4, 35: 5, 33: 6, 37: 7, 90: 8, 94: 9, 92: 10, 96: 11, 91: 12, 95: 13,
+             93: 14, 97: 15}
+
+
+def golden(name):
+    """The text rows and the colour rows (a hex digit a cell, "." blank) of a golden screen."""
+    with open(os.path.join(GOLDEN, name), encoding="utf-8") as f:
+        rows = f.read().split("\n")
+    cut = rows.index("--")
+    return rows[:cut], rows[cut + 1:cut + 44]
+
+
+def differences(term, name, rows, columns):
+    """The cells in the rows and columns whose glyph or colour is not the golden screen's."""
+    text, colours = golden(name)
+    cells = term.cells()
+    wrong = []
+    for row in rows:
+        for column in columns:
+            want = text[row - 1][column - 1]
+            cell = cells[row - 1][column - 1] if column <= len(cells[row - 1]) else None
+            glyph = cell.glyph if cell else " "
+            colour = PC_COLOUR.get(cell.fg) if cell and glyph != " " else None
+            wanted = None if colours[row - 1][column - 1] == "." else int(colours[row - 1][column - 1], 16)
+            if glyph != want or (want != " " and colour != wanted):
+                wrong.append((row, column, want, glyph, wanted, colour))
+    return wrong
+
+
+def bracket_colour(term, row):
+    """The colour of the first "[" on the row: a check box's, which shows the focus."""
+    cells = term.cells()[row - 1]
+    return next((PC_COLOUR.get(cell.fg) for cell in cells if cell.glyph == "["), None)
+
+
 def started():
     """The form in a console of wine's own, which passes the program's VT
     output to the tty that tmux reads back; the tty's settings kept before
@@ -171,9 +208,19 @@ def form(results):
                       term.text())
         results.check("form under wine: Euro focused", term.wait_for(lambda: "[X] Euro" in row(term, 12), 5),
                       row(term, 12))
-        # Wine's console loses bytes of some sequences on their way to the
-        # tty, so colours read back are not the program's: the focus is
-        # shown by what Enter does where it stands.
+        # Wine's console loses bytes of a few sequences on their way to the
+        # tty, which spoils the outer frame now and then; the form inside it
+        # reads back cell by cell, glyphs and colours, as the golden screen.
+        time.sleep(1)
+        wrong = differences(term, "form_euro.txt", range(10, 34), range(15, 67))
+        results.check("form under wine: the form's cells and colours as the golden screen's", not wrong,
+                      "%d cells differ, first %r" % (len(wrong), wrong[:3]))
+        results.check("form under wine: the focus on Euro in yellow, Lire in white",
+                      (bracket_colour(term, 12), bracket_colour(term, 13)) == (14, 15),
+                      repr((bracket_colour(term, 12), bracket_colour(term, 13))))
+        # The frame that moves the focus is one wine's console garbles (its
+        # cursor moves go astray), so the move is shown by what Enter does
+        # where the focus then stands.
         term.keys("Down", "Enter")
         results.check("form under wine: the down arrow moves the focus to Lire, Enter takes it",
                       term.wait_for(lambda: "[X] Lire" in term.text(), 5),
