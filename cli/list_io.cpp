@@ -28,9 +28,11 @@ void onListSignal(int signal) { gListSignal = signal; }
 // Ends the program as the signal would have, now that no row is cut.
 [[noreturn]] void endBySignal() {
   const int signal = gListSignal;
+#ifndef _WIN32
   std::signal(signal, SIG_DFL);
   raise(signal);
-  _exit(128 + signal);  // only if the signal was held
+#endif
+  _exit(128 + signal);  // only if the signal was held, or on Windows
 }
 
 // Everything written, however the descriptor takes it ("not now" is waited
@@ -81,9 +83,8 @@ bool wouldWait(int fd) { return waitDescriptor(fd, false, 0) == 0; }
 }  // namespace
 
 #ifdef _WIN32
-// Ctrl-C and Ctrl-Break end a list as Windows ends any console program.
-ListSignals::ListSignals() = default;
-ListSignals::~ListSignals() = default;
+ListSignals::ListSignals() { catchConsoleInterrupts(&gListSignal); }
+ListSignals::~ListSignals() { catchConsoleInterrupts(nullptr); }
 #else
 ListSignals::ListSignals() {
   for (std::size_t i = 0; i < std::size(kListSignals); ++i) {

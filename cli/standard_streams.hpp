@@ -3,6 +3,7 @@
 // streams as raw bytes, and text shown whole on a console.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -33,6 +34,13 @@ std::FILE* openSettingsFile(const std::string& name);
 // (EAGAIN from a descriptor that would wait).
 long readDescriptor(int fd, char* buffer, std::size_t size);
 long writeDescriptor(int fd, const char* data, std::size_t size);
+
+#ifdef _WIN32
+// While flag is not null, Ctrl-C and Ctrl-Break at the console set it to
+// SIGINT instead of ending the program, and a read they cut short fails
+// with EINTR: what signals do elsewhere (see ListSignals).
+void catchConsoleInterrupts(volatile std::sig_atomic_t* flag);
+#endif
 
 // Waits up to timeoutMs (-1: no limit) until a read, or a write when output
 // is true, would not wait: 1 when it would not, 0 when the time ran out.

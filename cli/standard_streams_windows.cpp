@@ -64,6 +64,33 @@ int errnoOf(DWORD error) {
   }
 }
 
+// Where Ctrl-C and Ctrl-Break are marked; null: they end the program.
+volatile std::sig_atomic_t* gInterrupted = nullptr;
+
+// A read of typed lines waits for a line end: one is typed for the user,
+// so that the read comes back and sees the interrupt. A second interrupt
+// before the program has looked ends it as Windows would.
+BOOL WINAPI onInterrupt(DWORD event) {
+  if (gInterrupted == nullptr || *gInterrupted != 0 ||
+      (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT))
+    return FALSE;
+  *gInterrupted = SIGINT;
+  INPUT_RECORD enter[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    enter[i].EventType = KEY_EVENT;
+    enter[i].Event.KeyEvent.bKeyDown = i == 0 ? TRUE : FALSE;
+    enter[i].Event.KeyEvent.wRepeatCount = 1;
+    enter[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    enter[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+  }
+  DWORD written = 0;
+  WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), enter, 2, &written);
+  return TRUE;
+}
+
+// A read that ended because of an interrupt, which may look like its end.
+bool interrupted() { return gInterrupted != nullptr && *gInterrupted != 0; }
+
 std::string environment(const wchar_t* name) {
   const wchar_t* value = _wgetenv(name);
   return value == nullptr ? std::string() : narrowed(value);
@@ -143,8 +170,9 @@ long readConsole(HANDLE console, char* buffer, std::size_t size) {
   // Each UTF-16 unit becomes at most three bytes.
   std::wstring wide(size / 3 < 4096 ? (size / 3 > 0 ? size / 3 : 1) : 4096, L'\0');
   DWORD read = 0;
-  if (!ReadConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &read, nullptr)) {
-    errno = errnoOf(GetLastError());
+  if (!ReadConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &read, nullptr) ||
+      interrupted()) {
+    errno = interrupted() ? EINTR : errnoOf(GetLastError());
     return -1;
   }
   // Ctrl-Z on a line of its own is how the user ends the input.
@@ -165,8 +193,12 @@ long readDescriptor(int fd, char* buffer, std::size_t size) {
   if (isConsole(handle)) return readConsole(handle, buffer, size);
   DWORD read = 0;
   const DWORD part = static_cast<DWORD>(size < INT_MAX ? size : INT_MAX);
-  if (!ReadFile(handle, buffer, part, &read, nullptr)) {
+  if (!ReadFile(handle, buffer, part, &read, nullptr) || (read == 0 && interrupted())) {
     const DWORD error = GetLastError();
+    if (interrupted()) {
+      errno = EINTR;
+      return -1;
+    }
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer is done
     errno = errnoOf(error);
     return -1;
@@ -188,6 +220,12 @@ long writeDescriptor(int fd, const char* data, std::size_t size) {
     return -1;
   }
   return static_cast<long>(written);
+}
+
+void catchConsoleInterrupts(volatile std::sig_atomic_t* flag) {
+  if ((flag != nullptr) != (gInterrupted != nullptr))
+    SetConsoleCtrlHandler(onInterrupt, flag != nullptr ? TRUE : FALSE);
+  gInterrupted = flag;
 }
 
 int waitDescriptor(int fd, bool output, int timeoutMs) {

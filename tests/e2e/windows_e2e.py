@@ -244,6 +244,23 @@ def to_console(results):
         term.close()
 
 
+def list_interrupted(results):
+    """Ctrl-C in a list typed at the console ends it with the rows written, status 130."""
+    term = Terminal(env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all", "VELMORANTIS_CONF": ""})
+    try:
+        term.run("%s %s --totale - --euro --aliquota 22; echo status=$?" % (WINE, WINDOWS))
+        time.sleep(2)
+        term.keys("-l", "122")
+        term.keys("Enter")
+        results.check("a list at the console: each row as its line is typed",
+                      term.wait_for(lambda: "122;100,00;22,00;122,00" in term.text(), 10), term.text()[:300])
+        term.keys("C-c")
+        results.check("a list at the console: Ctrl-C ends it with status 130",
+                      term.wait_for(lambda: "status=130" in term.text(), 10), term.text()[:400])
+    finally:
+        term.close()
+
+
 def interrupted(results):
     """Ctrl-C in the form ends it as on a terminal, the console given back."""
     term = started()
@@ -291,6 +308,7 @@ def main():
         to_console(results)
         form(results)
         interrupted(results)
+        list_interrupted(results)
     finally:
         subprocess.run([server, "-k"], env=wine_env(), timeout=60)
     print("%.1f s" % (time.time() - started))
