@@ -170,7 +170,7 @@ constexpr Option kOptions[] = {
     {OptionId::kDecimal, "--decimale", "", "D", OptionGroup::kOwn, true, true,
      "manca il segno decimale, virgola o punto", setDecimalMark,
      "il segno decimale delle cifre lette e scritte: virgola\n"
-     "(1.234,56) o punto (1,234.56, come un'esportazione inglese);\n"
+     "(1.234,56) o punto (1,234.56, come un export inglese);\n"
      "se non dato, punto in un registro con --separatore , e\n"
      "virgola altrove"},
     {OptionId::kEuro, "--euro", "", "", OptionGroup::kCurrency, false, true, "",
@@ -187,7 +187,7 @@ constexpr Option kOptions[] = {
     {OptionId::kRateColumn, "--colonna-aliquota", "", "N|NOME", OptionGroup::kRegister, true, false,
      kMissingField, setField<&CommandLine::rateColumn>,
      "l'aliquota di ogni record da un campo (22, 22%, 4,5;\n"
-     "0 o esente: esente)"},
+     "0, esente o un codice natura da N1 a N7: esente)"},
     {OptionId::kSeparator, "--separatore", "", "S", OptionGroup::kRegister, true, false,
      "manca il separatore", setSeparator, "il separatore dei campi: ; (il predefinito), , | o tab"},
     {OptionId::kHeader, "--intestazione", "", "", OptionGroup::kRegister, true, false, "",
@@ -195,7 +195,9 @@ constexpr Option kOptions[] = {
      "il primo record e' un'intestazione (cosi' anche con\n"
      "--colonna NOME)"},
     {OptionId::kSummary, "--riepilogo", "", "", OptionGroup::kRegister, true, false, "",
-     setFlag<&CommandLine::summary>, "invece dei record, i totali per aliquota e in tutto"},
+     setFlag<&CommandLine::summary>,
+     "invece dei record, i totali per aliquota e in tutto, e\n"
+     "quanti record sono scartati"},
     {OptionId::kHelp, "--help", "-h", "", OptionGroup::kOwn, false, false, "",
      setAction<CommandLine::kHelp>, "mostra questo aiuto ed esce"},
     {OptionId::kVersion, "--version", "", "", OptionGroup::kOwn, false, false, "",

@@ -48,6 +48,11 @@ constexpr std::array<Label, 3> kHeadings = {{
     {kTotalRow, "Aliquota:"},
 }};
 
+// Below the summary, right of the rates: with the register's way in force
+// this cell says so; with the form's way it stays blank.
+constexpr int kMethodNoteRow = kSecondRateRow;
+constexpr std::string_view kMethodNote = "Metodo registro";
+
 // An entry line before anything is typed: its currency letter goes between.
 constexpr std::string_view kEntryLineOpen = "[ ";
 constexpr std::string_view kEntryLineZero = ". 000.000.000,00 ]";
@@ -80,6 +85,10 @@ void drawFormLabels(const CalculatorState& state, TextConsole& console) {
     writeLine(console, kEntryLineZero);
   }
   drawSummaryLetters(state, console);
+  if (state.method == SplitMethod::kRegister) {
+    moveTo(console, kMethodNoteRow, kSummaryLabelColumn);
+    write(console, kMethodNote);
+  }
 }
 
 }  // namespace velmorantis
