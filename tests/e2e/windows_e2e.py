@@ -177,11 +177,22 @@ def bracket_colour(term, row):
     return next((PC_COLOUR.get(cell.fg) for cell in cells if cell.glyph == "["), None)
 
 
+def wine_terminal():
+    return Terminal(env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all", "VELMORANTIS_CONF": ""})
+
+
+def at_console(*args):
+    """A terminal running the command line under wine, which prints the status after."""
+    term = wine_terminal()
+    term.run("%s %s %s; echo status=$?" % (WINE, WINDOWS, " ".join(args)))
+    return term
+
+
 def started():
     """The form in a console of wine's own, which passes the program's VT
     output to the tty that tmux reads back; the tty's settings kept before
     and after, and the status."""
-    term = Terminal(env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all", "VELMORANTIS_CONF": ""})
+    term = wine_terminal()
     term.run("stty -a > %s; %s %s; echo $? > %s; stty -a > %s" %
              (term.path("before"), WINE, WINDOWS, term.path("status"), term.path("after")))
     return term
@@ -236,9 +247,8 @@ def form(results):
 
 def to_console(results):
     """A message to a console shows its characters, "€" among them."""
-    term = Terminal(env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all", "VELMORANTIS_CONF": ""})
+    term = at_console("--totale", "'€ 1,2x'", "--euro")
     try:
-        term.run("%s %s --totale '€ 1,2x' --euro; echo status=$?" % (WINE, WINDOWS))
         results.check("to a console: the message's € shown as one character",
                       term.wait_for(lambda: "status=2" in term.text(), 20)
                       and 'importo non valido "€ 1,2x"' in term.text(), term.text()[:400])
@@ -248,9 +258,8 @@ def to_console(results):
 
 def list_interrupted(results):
     """Ctrl-C in a list typed at the console ends it with the rows written, status 130."""
-    term = Terminal(env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all", "VELMORANTIS_CONF": ""})
+    term = at_console("--totale", "-", "--euro", "--aliquota", "22")
     try:
-        term.run("%s %s --totale - --euro --aliquota 22; echo status=$?" % (WINE, WINDOWS))
         time.sleep(2)
         term.keys("-l", "122")
         term.keys("Enter")
