@@ -5,6 +5,7 @@
 
 #include "app/application.hpp"
 #include "cli/command_line.hpp"
+#include "cli/invoice_mode.hpp"
 #include "cli/messages.hpp"
 #include "cli/quick_calculation.hpp"
 #include "cli/register_mode.hpp"
@@ -16,13 +17,19 @@
 int main(int argc, char** argv) {
   using namespace velmorantis;
   prepareStandardStreams();
+  const std::vector<std::string> arguments = programArguments(argc, argv);
+  // Help and version whatever the settings file holds, without opening it.
+  if (const CommandLine plain = parseCommandLine(arguments);
+      plain.action == CommandLine::kHelp || plain.action == CommandLine::kVersion) {
+    return printText(plain.text, stdout, stderr);
+  }
   // The settings file gives defaults; the command line replaces each.
   const CommandLine defaults = loadSettings(programSettingsPath());
   if (defaults.action == CommandLine::kError) {
     writeText(stderr, defaults.text);
     return defaults.status;
   }
-  const CommandLine line = parseCommandLine(programArguments(argc, argv), defaults);
+  const CommandLine line = parseCommandLine(arguments, defaults);
   // Without a currency option the command line takes the form's choice.
   const auto currency = [&] { return line.currency.value_or(preselectedCurrency(systemYear())); };
   switch (line.action) {
@@ -34,6 +41,9 @@ int main(int argc, char** argv) {
       return computeOne(line, currency(), stdout, stderr);
     case CommandLine::kList: return computeList(line, currency(), 0, 1, 2);
     case CommandLine::kRegister: return computeRegister(line, currency(), 0, 1, 2);
+    case CommandLine::kInvoices:
+      return checkInvoices({.files = line.invoiceFiles, .csv = line.csv, .summary = line.summary},
+                           0, 1, 2);
     case CommandLine::kRun: break;
   }
 

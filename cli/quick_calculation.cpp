@@ -28,9 +28,9 @@ constexpr std::string_view kHeader = "importo;imponibile;iva;totale\n";
 // not kept, so that memory stays flat whatever the input.
 constexpr std::size_t kLongestLine = 4096;
 
-int writeFailed(std::FILE* err) {
+int writeFailed(std::FILE* out, std::FILE* err) {
   const std::string message =
-      programMessage("scrittura dell'uscita non riuscita: " + systemReason(errno));
+      programMessage("scrittura dell'uscita non riuscita: " + writeReason(errno, fileno(out)));
   writeText(err, message);
   return kStatusFailed;
 }
@@ -154,7 +154,7 @@ std::string rateNotice(const CommandLine& line) {
 }
 
 int printText(const std::string& text, std::FILE* out, std::FILE* err) {
-  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(err);
+  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
   return kStatusDone;
 }
 
@@ -170,7 +170,7 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
     text += summary;
     text += '\n';
   }
-  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(err);
+  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
   return kStatusDone;
 }
 

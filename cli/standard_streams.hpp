@@ -27,15 +27,16 @@ void prepareStandardStreams();
 // else as its bytes. False, with errno set, when a write failed.
 bool writeText(std::FILE* stream, std::string_view text);
 
-// The settings file opened for reading, or nullptr with errno set.
-std::FILE* openSettingsFile(const std::string& name);
-
 // One read or write on a descriptor: the bytes moved, or -1 with errno set
 // (EAGAIN from a descriptor that would wait).
 long readDescriptor(int fd, char* buffer, std::size_t size);
 long writeDescriptor(int fd, const char* data, std::size_t size);
 
 #ifdef _WIN32
+// The settings file opened for reading, or nullptr with errno set (EISDIR
+// for a folder, as reading one gives elsewhere).
+std::FILE* openSettingsFile(const std::string& name);
+
 // While flag is not null, Ctrl-C and Ctrl-Break at the console set it to
 // SIGINT instead of ending the program, and a read they cut short fails
 // with EINTR: what signals do elsewhere (see ListSignals).

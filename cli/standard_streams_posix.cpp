@@ -24,8 +24,6 @@ bool writeText(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-std::FILE* openSettingsFile(const std::string& name) { return std::fopen(name.c_str(), "r"); }
-
 long readDescriptor(int fd, char* buffer, std::size_t size) {
   return static_cast<long>(::read(fd, buffer, size));
 }

@@ -216,7 +216,10 @@ long writeDescriptor(int fd, const char* data, std::size_t size) {
   DWORD written = 0;
   const DWORD part = static_cast<DWORD>(size < INT_MAX ? size : INT_MAX);
   if (!WriteFile(handle, data, part, &written, nullptr)) {
-    errno = errnoOf(GetLastError());
+    // A handle without the right to write is what POSIX calls a descriptor
+    // not open for writing.
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ACCESS_DENIED ? EBADF : errnoOf(error);
     return -1;
   }
   return static_cast<long>(written);
