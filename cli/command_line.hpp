@@ -22,6 +22,7 @@ struct CommandLine {
     kCompute,   // one amount, printed as the summary lines
     kList,      // amounts from standard input, one a line, to CSV
     kRegister,  // a column of a delimited file from standard input, every record kept
+    kInvoices,  // e-invoice files checked
     kHelp,
     kVersion,
     kError,
@@ -44,6 +45,8 @@ struct CommandLine {
   bool header = false;
   bool summary = false;
   std::optional<DecimalMark> decimalMark;  // --decimale; empty: by the separator
+  std::vector<std::string> invoiceFiles;   // --fattura and the files after it
+  bool csv = false;                        // an invoice check's findings in CSV
   RatesSource fixedRatesFrom = RatesSource::kDefaults;
   std::string settingsName;  // the settings file the defaults came from, if any
 };

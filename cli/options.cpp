@@ -135,6 +135,14 @@ bool setFlag(const Option&, const std::string&, CommandLine& line, std::string&)
   return true;
 }
 
+// The first file of an invoice check; the plain arguments after it are
+// the others.
+bool setInvoice(const Option&, const std::string& value, CommandLine& line, std::string&) {
+  line.action = CommandLine::kInvoices;
+  line.invoiceFiles.push_back(value);
+  return true;
+}
+
 template <CommandLine::Action action>
 bool setAction(const Option&, const std::string&, CommandLine& line, std::string&) {
   line.action = action;
@@ -197,7 +205,15 @@ constexpr Option kOptions[] = {
     {OptionId::kSummary, "--riepilogo", "", "", OptionGroup::kRegister, true, false, "",
      setFlag<&CommandLine::summary>,
      "invece dei record, i totali per aliquota e in tutto, e\n"
-     "quanti record sono scartati"},
+     "quanti record sono scartati; con --fattura, accanto ai\n"
+     "controlli il riepilogo giusto"},
+    {OptionId::kInvoice, "--fattura", "", "FILE...", OptionGroup::kInvoice, false, false,
+     "manca il file della fattura", setInvoice,
+     "controlla gli importi di fatture elettroniche (XML,\n"
+     ".xml.p7m; \"-\" lo standard input) come il Sistema di\n"
+     "Interscambio: una riga per ogni controllo che non passa"},
+    {OptionId::kCsv, "--csv", "", "", OptionGroup::kInvoice, false, false, "",
+     setFlag<&CommandLine::csv>, "con --fattura, i risultati in CSV"},
     {OptionId::kHelp, "--help", "-h", "", OptionGroup::kOwn, false, false, "",
      setAction<CommandLine::kHelp>, "mostra questo aiuto ed esce"},
     {OptionId::kVersion, "--version", "", "", OptionGroup::kOwn, false, false, "",
@@ -256,6 +272,12 @@ Taken takeOptions(const std::vector<std::string>& arguments, bool settingsFile, 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const Option* option = optionOf(argument);
+    // The files of --fattura: the plain arguments after it.
+    if (option == nullptr && line.action == CommandLine::kInvoices &&
+        (argument == "-" || argument.empty() || argument[0] != '-')) {
+      line.invoiceFiles.push_back(argument);
+      continue;
+    }
     if (option == nullptr) {
       message = argument.size() > 1 && argument[0] == '-'
                     ? "opzione non valida: '" + argument + "'"

@@ -13,6 +13,7 @@
 #include "cli/options.hpp"
 #include "cli/point_check.hpp"
 #include "text/ascii.hpp"
+#include "text/csv_field.hpp"
 
 namespace velmorantis {
 
@@ -32,20 +33,6 @@ constexpr std::string_view kSummaryNames[] = {
 // The rows after those of the rates: all of them, and the records refused.
 constexpr std::string_view kAllRatesName = "tutte";
 constexpr std::string_view kRefusedName = "scartate";
-
-// A field for the output: quoted when it holds the separator or a quote.
-void appendField(std::string& out, std::string_view text, char separator) {
-  if (text.find(separator) == std::string_view::npos && text.find('"') == std::string_view::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 void appendUnits(std::string& out, std::int64_t units, Currency currency, char separator,
                  DecimalMark mark) {
@@ -262,7 +249,7 @@ struct RegisterRun {
 
   void summaryRow(std::string_view name, const Sums& sum, const std::optional<UnitAmounts>& split) {
     std::string& out = io.rows;
-    appendField(out, name, separator());
+    appendCsvField(out, name, separator());
     out += separator();
     out += std::to_string(sum.records);
     for (std::int64_t figure : {sum.units.total, sum.units.taxable, sum.units.vat}) {
