@@ -12,6 +12,7 @@
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
 #include "cli/point_check.hpp"
+#include "cli/record_fields.hpp"
 #include "text/ascii.hpp"
 #include "text/csv_field.hpp"
 
@@ -76,16 +77,16 @@ struct Fields {
   std::size_t rate = 0;    // from 1; 0: the one rate of the command line
 };
 
-// The field a column names: its number, or its name in the header
-// (compared without case and surrounding blanks); 0 when it is not there.
-std::size_t columnOf(const std::string& column, std::string_view header, char separator) {
+// The field a column names: its number, or its name among the fields of
+// the header (compared without case and surrounding blanks); 0 when it is
+// not there.
+std::size_t columnOf(const std::string& column, const std::vector<std::string_view>& header) {
   if (allDigits(column)) return static_cast<std::size_t>(std::stoull(column));
   const std::string wanted = asciiLowered(trimmed(column));
-  for (std::size_t index = 1;; ++index) {
-    const std::optional<std::string> name = fieldAt(header, separator, index);
-    if (!name) return 0;
-    if (asciiLowered(trimmed(*name)) == wanted) return index;
+  for (std::size_t index = 0; index < header.size(); ++index) {
+    if (asciiLowered(trimmed(fieldText(header[index]))) == wanted) return index + 1;
   }
+  return 0;
 }
 
 struct RegisterRun {
@@ -122,6 +123,13 @@ struct RegisterRun {
     return static_cast<int>(given.units);
   }
   std::map<int, Sums, ByRateOrder> sums{};
+  std::vector<std::string_view> inHand{};  // the fields of the record in hand
+
+  // The text of field index (from 1) of the record split last, if it has one.
+  std::optional<std::string> fieldAt(std::size_t index) const {
+    if (index == 0 || index > inHand.size()) return std::nullopt;
+    return fieldText(inHand[index - 1]);
+  }
 
   char separator() const { return line.separator; }
 
@@ -131,15 +139,16 @@ struct RegisterRun {
   void begin() {
     if (started) return;
     started = true;
-    if (reader.byteOrderMark) io.rows += records::kByteOrderMark;
+    if (reader.byteOrderMark) io.rows += kByteOrderMark;
   }
 
   void emptyFields() { io.rows.append(3, separator()); }
 
   void takeHeader(const Record& record) {
     headerPending = false;
-    fields.amount = columnOf(line.column, record.text, separator());
-    fields.rate = line.rateColumn.empty() ? 0 : columnOf(line.rateColumn, record.text, separator());
+    splitFields(record.text, separator(), inHand);
+    fields.amount = columnOf(line.column, inHand);
+    fields.rate = line.rateColumn.empty() ? 0 : columnOf(line.rateColumn, inHand);
     for (const auto& [column, found] :
          {std::pair{&line.column, fields.amount}, std::pair{&line.rateColumn, fields.rate}}) {
       if (!column->empty() && found == 0) {
@@ -154,23 +163,27 @@ struct RegisterRun {
     io.rows += record.text;
     for (std::size_t i = 0; i < std::size(kComputedNames); ++i) {
       io.rows += separator();
-      io.rows += columnOf(std::string(kComputedNames[i]), record.text, separator()) == 0
-                     ? kComputedNames[i]
-                     : kRenamedNames[i];
+      io.rows += columnOf(std::string(kComputedNames[i]), inHand) == 0 ? kComputedNames[i]
+                                                                       : kRenamedNames[i];
     }
     end(record);
   }
 
   // The three figures of a record, or why there are none.
   std::optional<UnitAmounts> figures(const Record& record, int& rate, std::string& why) {
-    const std::optional<std::string> amount = fieldAt(record.text, separator(), fields.amount);
+    if (record.unclosed) {
+      why = "un campo tra virgolette non si chiude prima della fine";
+      return std::nullopt;
+    }
+    splitFields(record.text, separator(), inHand);
+    const std::optional<std::string> amount = fieldAt(fields.amount);
     if (!amount) {
       why = "manca il campo " + std::to_string(fields.amount) + " dell'importo";
       return std::nullopt;
     }
     rate = calculationRate(line);
     if (fields.rate != 0) {
-      const std::optional<std::string> text = fieldAt(record.text, separator(), fields.rate);
+      const std::optional<std::string> text = fieldAt(fields.rate);
       if (!text) {
         why = "manca il campo " + std::to_string(fields.rate) + " dell'aliquota";
         return std::nullopt;
@@ -194,6 +207,23 @@ struct RegisterRun {
   void take(const Record& record) {
     if (stopped) return;
     if (record.tooLong) {
+      if (headerPending) {
+        // The records after it are data all the same; a column it should
+        // have named cannot be found.
+        headerPending = false;
+        inHand.clear();
+        fields.amount = columnOf(line.column, inHand);
+        fields.rate = line.rateColumn.empty() ? 0 : columnOf(line.rateColumn, inHand);
+        for (const auto& [column, found] :
+             {std::pair{&line.column, fields.amount}, std::pair{&line.rateColumn, fields.rate}}) {
+          if (column->empty() || found != 0) continue;
+          reportProgram(io, "l'intestazione (riga " + std::to_string(record.line) +
+                                ") e' troppo lunga: non vi si cerca la colonna \"" + *column +
+                                "\"");
+          stopped = true;
+          return;
+        }
+      }
       ++refused;
       reportLine(io, record.line, "record troppo lungo");
       if (!line.summary) {
@@ -305,44 +335,12 @@ struct RegisterRun {
 
 }  // namespace
 
-std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index) {
-  std::size_t at = 0;
-  for (std::size_t field = 1;; ++field) {
-    std::string value;
-    if (at < record.size() && record[at] == '"') {
-      // Quoted: up to the quote that is not doubled; then up to the separator.
-      ++at;
-      for (; at < record.size(); ++at) {
-        if (record[at] != '"') {
-          value += record[at];
-        } else if (at + 1 < record.size() && record[at + 1] == '"') {
-          value += '"';
-          ++at;
-        } else {
-          ++at;
-          break;
-        }
-      }
-      const std::size_t end = record.find(separator, at);
-      value.append(record.substr(at, end == std::string_view::npos ? end : end - at));
-      at = end;
-    } else {
-      const std::size_t end = record.find(separator, at);
-      if (field == index)
-        return std::string(record.substr(at, end == std::string_view::npos ? end : end - at));
-      at = end;
-    }
-    if (field == index) return value;
-    if (at == std::string_view::npos) return std::nullopt;
-    ++at;
-  }
-}
-
 int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
   ListIo io(in, out, err);
   RecordReader reader;
   reader.quoted = true;
+  reader.separator = line.separator;
   reader.longest = kLongestRecord;
   const bool byName = !allDigits(line.column);
   RegisterRun run{.line = line,
