@@ -120,7 +120,8 @@ XDG_CONFIG_HOME, ~/.config/velmorantis/velmorantis.conf), o quello che nomina
 constexpr std::string_view kHelpSettings =
     R"(VELMORANTIS_CONF (vuota: nessuno). Contiene --aliquote, --aliquota, --metodo,
 --decimale, --euro e --lire come sulla riga di comando, che vince su
-ciascuna; # comincia un commento. Per le aliquote di oggi e il metodo dei registri:
+ciascuna; # comincia un commento. Per le aliquote di oggi e il metodo dei
+registri:
   --aliquote 22/10/4
   --metodo registro
 

@@ -20,7 +20,10 @@ namespace velmorantis {
 
 namespace {
 
-// Set by the handlers of ListSignals: a list ends between two blocks.
+// Set by the handlers of ListSignals: a list ends between two blocks. The
+// full-screen program has a regime of its own in the console, which gives
+// the terminal back from the handler itself; here nothing needs giving
+// back, so the handler only marks, and the list ends at a whole row.
 volatile std::sig_atomic_t gListSignal = 0;
 
 #ifndef _WIN32
@@ -104,7 +107,11 @@ enum class Written { kAll, kFailed, kEnding };
 
 // Everything written, however the descriptor takes it ("not now" is waited
 // for); kFailed with errno set when a write fails, kEnding when an exit
-// signal came and the output did not take the rest in time.
+// signal came and the output did not take the rest in time. The terminal
+// has a writer of its own: that one must be async-signal-safe, since the
+// restore writes from a signal handler, and wakes on its own pipe; this
+// one keeps rows whole on a pipe and writes through the descriptors'
+// seam, so that it runs on Windows too.
 Written writeAll(int fd, std::string_view data) {
   const bool pieces = takesPiecesWhole(fd);
   while (!data.empty()) {

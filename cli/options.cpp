@@ -159,9 +159,10 @@ constexpr Option kOptions[] = {
      "la prima e' preselezionata"},
     {OptionId::kTotal, "--totale", "", "IMPORTO", OptionGroup::kAmount, false, false,
      kMissingAmount, setAmount<KnownAmount::kTotal>,
-     "calcola da un totale e stampa imponibile, I.V.A. e totale\n"
-     "come il modulo; con IMPORTO \"-\" un importo per riga dallo\n"
-     "standard input, in CSV: importo;imponibile;iva;totale"},
+     "calcola da un totale e stampa imponibile, I.V.A. e\n"
+     "totale come il modulo; con IMPORTO \"-\" un importo per\n"
+     "riga dallo standard input, in CSV:\n"
+     "importo;imponibile;iva;totale"},
     {OptionId::kVat, "--iva", "", "IMPORTO", OptionGroup::kAmount, false, false, kMissingAmount,
      setAmount<KnownAmount::kVat>, "allo stesso modo da un importo di I.V.A."},
     {OptionId::kTaxable, "--imponibile", "", "IMPORTO", OptionGroup::kAmount, false, false,
@@ -190,8 +191,8 @@ constexpr Option kOptions[] = {
     {OptionId::kColumn, "--colonna", "", "N|NOME", OptionGroup::kOwn, true, false, kMissingField,
      setField<&CommandLine::column>,
      "con IMPORTO \"-\": l'importo da un campo di un file CSV\n"
-     "(contato da 1, o per nome nell'intestazione); ogni record\n"
-     "esce com'era, seguito da imponibile, iva e totale"},
+     "(contato da 1, o per nome nell'intestazione); ogni\n"
+     "record esce com'era, seguito da imponibile, iva e totale"},
     {OptionId::kRateColumn, "--colonna-aliquota", "", "N|NOME", OptionGroup::kRegister, true, false,
      kMissingField, setField<&CommandLine::rateColumn>,
      "l'aliquota di ogni record da un campo (22, 22%, 4,5;\n"

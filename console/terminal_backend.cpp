@@ -115,7 +115,9 @@ std::int64_t nowMs() {
 // that says "not now" (EAGAIN, EINTR, a short write) is waited for; an
 // exit signal that comes meanwhile ends the program, since its handler
 // interrupts the write. Within a deadline (deadlineMs >= 0) the wait gives
-// up and the rest is dropped; that form is async-signal-safe.
+// up and the rest is dropped; that form is async-signal-safe. (The list's
+// writer in the command line keeps rows whole instead, and ends by its own
+// signals: a list has no terminal to give back.)
 bool writeAll(int fd, std::string_view data, std::int64_t deadlineMs = -1) {
   while (!data.empty()) {
     if (deadlineMs < 0 && gExitSignal != 0) exitOnSignal();

@@ -19,6 +19,7 @@
 #include "form/form_layout.hpp"
 #include "support/captured_file.hpp"
 #include "support/program.hpp"
+#include "text/utf8.hpp"
 
 namespace velmorantis {
 namespace {
@@ -636,6 +637,24 @@ TEST(FixedRates, TheCommandLineGivesTheFormTodaysRates) {
   EXPECT_EQ(rateLabel(400), " 4.00%");
   EXPECT_EQ(rateLabel(9999), "99.99%");
   EXPECT_EQ(rateLabel(1), " 0.01%");
+}
+
+}  // namespace
+}  // namespace velmorantis
+
+namespace velmorantis {
+namespace {
+
+// The help is read in a terminal of 80 columns: a line of 80 would leave
+// the cursor in the last column, and one wider breaks in the middle.
+TEST(Help, EveryLineFitsSeventyNineColumns) {
+  std::string_view text = helpText();
+  for (int number = 1; !text.empty(); ++number) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    EXPECT_LE(decodeUtf8(line).size(), 79u) << "line " << number << ": " << line;
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
 }
 
 }  // namespace
