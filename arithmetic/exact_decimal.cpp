@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/ascii.hpp"
+
 namespace velmorantis {
 
 namespace {
@@ -70,7 +72,7 @@ std::optional<ReadDecimal> readDecimal(std::string_view text) {
   const std::string_view fraction =
       point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
   const auto digits = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(part.begin(), part.end(), isAsciiDigit);
   };
   if (whole.empty() || whole.size() > 11 || !digits(whole) || !digits(fraction) ||
       fraction.size() > static_cast<std::size_t>(kExactDecimals) ||

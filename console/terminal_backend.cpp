@@ -20,6 +20,7 @@
 #include "console/terminal_colours.hpp"
 #include "console/terminal_frame.hpp"
 #include "console/text_console.hpp"
+#include "text/ascii.hpp"
 #include "text/system_reason.hpp"
 
 namespace velmorantis {
@@ -393,8 +394,7 @@ bool localeIsUtf8() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') continue;
-    std::string text(value);
-    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string text = asciiLowered(value);
     return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
   }
   return false;
