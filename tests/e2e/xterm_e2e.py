@@ -12,6 +12,7 @@ exactly: the PC shade in 24 bits and in 16 colours, its 256-colour entry
 (no further from it than the program's table says) with 256."""
 
 import os
+import select
 import struct
 import subprocess
 import sys
@@ -51,11 +52,29 @@ def with_banner(screen, banner):
     return glyphs, colours
 
 
-def free_display():
-    for number in range(90, 200):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % number) and not os.path.exists("/tmp/.X%d-lock" % number):
-            return ":%d" % number
-    raise RuntimeError("no free X display")
+def start_server():
+    """Xvfb on a display it finds free itself (stale sockets and locks of
+    servers that died are its to judge), and that display once it is ready."""
+    ready, told = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0", "1024x900x24",
+                               "-nolisten", "tcp"], pass_fds=(told,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(told)
+    number = b""
+    deadline = time.time() + 20
+    while not number.endswith(b"\n") and time.time() < deadline:
+        if not select.select([ready], [], [], 0.5)[0]:
+            continue
+        piece = os.read(ready, 16)
+        if not piece:
+            break
+        number += piece
+    os.close(ready)
+    if not number.strip().isdigit():
+        server.kill()
+        server.wait()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number.strip().decode()
 
 
 class Screenshot:
@@ -240,15 +259,10 @@ def main():
     results = Results()
     results.check("256 colours: every entry within the table's distance of its PC shade",
                   all(distance(a, b) <= MOST_256_DISTANCE for a, b in zip(PALETTE, PALETTE_256)))
-    display = free_display()
+    server, display = start_server()
     env = dict(os.environ, DISPLAY=display, LANG="C.UTF-8", LC_ALL="C.UTF-8")
     env.pop("COLORTERM", None)
-    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x900x24", "-nolisten", "tcp"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        deadline = time.time() + 10
-        while not os.path.exists("/tmp/.X11-unix/X" + display[1:]) and time.time() < deadline:
-            time.sleep(0.05)
         session(results, display, env, "xterm 24-bit", "COLORTERM=truecolor", PALETTE, True)
         session(results, display, env, "xterm 256", "TERM=xterm-256color", PALETTE_256, False)
         session(results, display, env, "xterm 16, its own colours", "TERM=xterm", PALETTE, False, True)
