@@ -5,6 +5,7 @@
 
 #include "app/application.hpp"
 #include "cli/command_line.hpp"
+#include "cli/merge_mode.hpp"
 #include "cli/messages.hpp"
 #include "cli/quick_calculation.hpp"
 #include "cli/register_mode.hpp"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
       return computeOne(line, currency(), stdout, stderr);
     case CommandLine::kList: return computeList(line, currency(), 0, 1, 2);
     case CommandLine::kRegister: return computeRegister(line, currency(), 0, 1, 2);
+    case CommandLine::kMerge: return mergeSummaries(line, currency(), 0, 1, 2);
     case CommandLine::kRun: break;
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/record_period.hpp"
 #include "state/calculator_state.hpp"
 
 namespace velmorantis {
@@ -21,6 +22,7 @@ struct CommandLine {
     kCompute,   // one amount, printed as the summary lines
     kList,      // amounts from standard input, one a line, to CSV
     kRegister,  // a column of a delimited file from standard input, every record kept
+    kMerge,     // summaries of registers read and written as the summary of their union
     kHelp,
     kVersion,
     kError,
@@ -42,6 +44,12 @@ struct CommandLine {
   char separator = ';';
   bool header = false;
   bool summary = false;
+  // A summary by group: by the period of a date field, or by the value
+  // of a field (a number from 1 or a header's name; empty: none).
+  std::optional<PeriodKind> period;
+  std::string dateColumn;
+  std::string groupColumn;
+  std::vector<std::string> mergeFiles;  // summaries to merge; "-" for standard input
   RatesSource fixedRatesFrom = RatesSource::kDefaults;
   std::string settingsName;  // the settings file the defaults came from, if any
 };

@@ -57,7 +57,7 @@ std::string synopsis(Synopsis line) {
     const Option& option = all[i];
     if (synopsisOf(option) != line || option.group == OptionGroup::kAmount ||
         option.id == OptionId::kHelp || option.id == OptionId::kVersion ||
-        option.id == OptionId::kColumn)
+        option.id == OptionId::kColumn || option.id == OptionId::kMerge)
       continue;
     const bool groupGoesOn = i > 0 && exclusive(option.group) && all[i - 1].group == option.group;
     text += groupGoesOn ? " | " : (text.empty() ? "[" : "] [");
@@ -102,16 +102,25 @@ Esempi:
   velmorantis --totale - --aliquota 22 < totali.txt > scorporo.csv
   velmorantis --totale - --colonna importo --colonna-aliquota 4 <r.csv
   velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo <r.csv
+  velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo \
+              --per mese --colonna-data 1 <r.csv
+  velmorantis --unisci gennaio.csv febbraio.csv --per mese
 
 Registri: ogni record esce com'era, seguito da imponibile;iva;totale; un
 record sbagliato esce con i tre campi vuoti ed e' segnalato con la riga del
 file dove comincia. I campi seguono la RFC 4180 (fra virgolette possono stare
 separatori, virgolette doppie e ritorni a capo).
 
+Riepiloghi che si uniscono: i riepiloghi di parti di un registro, tagliato
+dove si vuole fra un record e l'altro, uniti con --unisci e le stesse opzioni,
+danno byte per byte il riepilogo del registro intero; cosi' un registro si
+divide fra processori e macchine (per esempio con GNU parallel).
+
 Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'
 calcolare o una riga della lista o un record sono sbagliati; 2 se la riga di
-comando o il file delle impostazioni sono sbagliati, o una colonna nominata
-manca nell'intestazione.
+comando o il file delle impostazioni sono sbagliati, una colonna nominata
+manca nell'intestazione, o un riepilogo da unire e' di un altro metodo o
+raggruppamento o danneggiato.
 )";
 
 // A synopsis line broken between its brackets to fit 79 columns, the
@@ -147,6 +156,9 @@ const std::string& helpText() {
                    std::string(optionName(OptionId::kColumn)) + " " +
                    std::string(options()[static_cast<std::size_t>(OptionId::kColumn)].value) + " " +
                    synopsis(Synopsis::kRegister) + " e le stesse opzioni") +
+           "     " + name + " " + std::string(optionName(OptionId::kMerge)) + " " +
+           std::string(options()[static_cast<std::size_t>(OptionId::kMerge)].value) +
+           " e le opzioni del riepilogo\n" +
            "Scorporo dell'I.V.A.: noti l'aliquota e uno degli importi di una fattura\n"
            "(totale, I.V.A. o imponibile), ricava gli altri due, arrotondati al\n"
            "centesimo di Euro o alla Lira, con imponibile piu' I.V.A. uguale al totale.\n"

@@ -20,6 +20,10 @@ constexpr std::pair<std::string_view, SplitMethod> kMethods[] = {
 constexpr std::pair<std::string_view, char> kSeparators[] = {
     {";", ';'}, {",", ','}, {"|", '|'}, {"tab", '\t'}, {"\t", '\t'}};
 
+// The periods --per takes.
+constexpr std::pair<std::string_view, PeriodKind> kPeriods[] = {
+    {"mese", PeriodKind::kMonth}, {"trimestre", PeriodKind::kQuarter}, {"anno", PeriodKind::kYear}};
+
 // A field's number has at most this many digits: no record has more fields.
 constexpr std::size_t kMostFieldDigits = 6;
 
@@ -111,6 +115,24 @@ bool setSeparator(const Option& option, const std::string& value, CommandLine& l
   return false;
 }
 
+bool setPeriod(const Option& option, const std::string& value, CommandLine& line,
+               std::string& message) {
+  for (const auto& [name, kind] : kPeriods) {
+    if (value == name) {
+      line.period = kind;
+      return true;
+    }
+  }
+  message =
+      std::string(option.name) + ": \"" + value + "\" non e' un periodo: mese, trimestre o anno";
+  return false;
+}
+
+bool addMergeFile(const Option&, const std::string& value, CommandLine& line, std::string&) {
+  line.mergeFiles.push_back(value);
+  return true;
+}
+
 template <bool CommandLine::*flag>
 bool setFlag(const Option&, const std::string&, CommandLine& line, std::string&) {
   line.*flag = true;
@@ -169,7 +191,32 @@ constexpr Option kOptions[] = {
      "il primo record e' un'intestazione (cosi' anche con\n"
      "--colonna NOME)"},
     {OptionId::kSummary, "--riepilogo", "", "", OptionGroup::kRegister, true, false, "",
-     setFlag<&CommandLine::summary>, "invece dei record, i totali per aliquota e in tutto"},
+     setFlag<&CommandLine::summary>,
+     "invece dei record, i totali per aliquota e in tutto; la\n"
+     "riga scartate conta i record sbagliati, l'ultima dice il\n"
+     "metodo"},
+    {OptionId::kPeriod, "--per", "", "mese|trimestre|anno", OptionGroup::kRegister, true, false,
+     "manca il periodo, mese, trimestre o anno", setPeriod,
+     "il riepilogo per periodo (2026-12, 2026-T4, 2026) dalla\n"
+     "data di --colonna-data, in ordine di calendario, poi in\n"
+     "tutto (tutti); un record senza data buona e' sbagliato"},
+    {OptionId::kDateColumn, "--colonna-data", "", "N|NOME", OptionGroup::kRegister, true, false,
+     kMissingField, setField<&CommandLine::dateColumn>,
+     "la data di ogni record, per --per: AAAA-MM-GG,\n"
+     "GG/MM/AAAA, GG-MM-AAAA o GG.MM.AAAA, anche con l'ora\n"
+     "dopo uno spazio o una T"},
+    {OptionId::kGroupColumn, "--raggruppa", "", "N|NOME", OptionGroup::kRegister, true, false,
+     kMissingField, setField<&CommandLine::groupColumn>,
+     "il riepilogo per il valore di un campo (una fattura, un\n"
+     "cliente), i gruppi in ordine con i numeri letti come tali\n"
+     "(9 prima di 10), poi in tutto; la memoria cresce col\n"
+     "numero dei gruppi e con nient'altro"},
+    {OptionId::kMerge, "--unisci", "", "FILE...", OptionGroup::kOwn, false, false,
+     "manca il file di un riepilogo (- per lo standard input)", addMergeFile,
+     "unisce riepiloghi scritti da --riepilogo con lo stesso\n"
+     "metodo e raggruppamento (- per lo standard input, dove\n"
+     "possono stare uno dopo l'altro) nel riepilogo di tutti i\n"
+     "record, come se fossero un registro solo"},
     {OptionId::kHelp, "--help", "-h", "", OptionGroup::kOwn, false, false, "",
      setAction<CommandLine::kHelp>, "mostra questo aiuto ed esce"},
     {OptionId::kVersion, "--version", "", "", OptionGroup::kOwn, false, false, "",
@@ -260,6 +307,12 @@ Taken takeOptions(const std::vector<std::string>& arguments, bool settingsFile, 
       value = *text;
     }
     if (!option->apply(*option, value, line, message)) return Taken::kBad;
+    // A value of many: every argument after it that is no option.
+    while (option->value.ends_with("...") && i + 1 < arguments.size() &&
+           optionOf(arguments[i + 1]) == nullptr &&
+           (arguments[i + 1] == "-" || !arguments[i + 1].starts_with("-"))) {
+      if (!option->apply(*option, arguments[++i], line, message)) return Taken::kBad;
+    }
   }
   return Taken::kAll;
 }

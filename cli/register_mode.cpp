@@ -1,6 +1,6 @@
 #include "cli/register_mode.hpp"
 
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "arithmetic/amount_syntax.hpp"
@@ -9,6 +9,8 @@
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
+#include "cli/record_period.hpp"
+#include "cli/summary_table.hpp"
 #include "text/ascii.hpp"
 
 namespace velmorantis {
@@ -20,60 +22,27 @@ namespace {
 constexpr std::size_t kLongestRecord = 1 << 16;
 
 constexpr std::string_view kComputedNames[] = {"imponibile", "iva", "totale"};
-constexpr std::string_view kSummaryNames[] = {
-    "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
 constexpr std::string_view kExempt = "esente";
-
-// A field for the output: quoted when it holds the separator or a quote.
-void appendField(std::string& out, std::string_view text, char separator) {
-  if (text.find(separator) == std::string_view::npos && text.find('"') == std::string_view::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-void appendUnits(std::string& out, std::int64_t units, Currency currency, char separator) {
-  // Only "," can stand in a figure: "1220,00".
-  if (separator != ',' || currency == Currency::kLire) {
-    appendPlainUnits(out, units, currency);
-    return;
-  }
-  out += '"';
-  appendPlainUnits(out, units, currency);
-  out += '"';
-}
-
-// "22", "4,50": a rate as the summary names it.
-std::string rateName(int hundredths) {
-  return hundredths == 0 ? std::string(kExempt) : rateText(hundredths);
-}
-
-struct Sums {
-  std::int64_t records = 0;
-  UnitAmounts units;
-  bool overflow = false;
-};
-
-bool addTo(std::int64_t& sum, std::int64_t value) {
-  return !__builtin_add_overflow(sum, value, &sum);
-}
-
-void add(Sums& sums, const UnitAmounts& units) {
-  ++sums.records;
-  sums.overflow = sums.overflow || !addTo(sums.units.total, units.total) ||
-                  !addTo(sums.units.taxable, units.taxable) || !addTo(sums.units.vat, units.vat);
-}
 
 // Where the amount and the rate are read, once the header has been seen.
 struct Fields {
   std::size_t amount = 0;  // from 1
   std::size_t rate = 0;    // from 1; 0: the one rate of the command line
+  std::size_t date = 0;    // from 1; 0: no period
+  std::size_t group = 0;   // from 1; 0: no group
+};
+
+// The options that name a field, and where its number goes.
+struct FieldOption {
+  OptionId option;
+  std::string CommandLine::*column;
+  std::size_t Fields::*field;
+};
+constexpr FieldOption kFieldOptions[] = {
+    {OptionId::kColumn, &CommandLine::column, &Fields::amount},
+    {OptionId::kRateColumn, &CommandLine::rateColumn, &Fields::rate},
+    {OptionId::kDateColumn, &CommandLine::dateColumn, &Fields::date},
+    {OptionId::kGroupColumn, &CommandLine::groupColumn, &Fields::group},
 };
 
 // The field a column names: its number, or its name in the header
@@ -97,7 +66,11 @@ struct RegisterRun {
   bool headerPending;  // the next record is the header
   bool started = false;
   bool stopped = false;  // a named column is missing: nothing can be computed
-  std::map<int, Sums> sums;
+  SummaryTable table;
+  std::string groupTitle;  // the name of the summary's first column; empty: not grouped
+  // The group of the last record, as consecutive records mostly share one.
+  std::string lastKey;
+  RateSums* lastGroup = nullptr;
 
   char separator() const { return line.separator; }
 
@@ -114,16 +87,19 @@ struct RegisterRun {
 
   void takeHeader(const Record& record) {
     headerPending = false;
-    fields.amount = columnOf(line.column, record.text, separator());
-    fields.rate = line.rateColumn.empty() ? 0 : columnOf(line.rateColumn, record.text, separator());
-    for (const auto& [column, found] :
-         {std::pair{&line.column, fields.amount}, std::pair{&line.rateColumn, fields.rate}}) {
-      if (!column->empty() && found == 0) {
-        reportProgram(io, "la colonna \"" + *column + "\" non c'e' nell'intestazione (riga " +
+    for (const auto& [option, column, field] : kFieldOptions) {
+      const std::string& name = line.*column;
+      if (name.empty()) continue;
+      fields.*field = columnOf(name, record.text, separator());
+      if (fields.*field == 0) {
+        reportProgram(io, "la colonna \"" + name + "\" non c'e' nell'intestazione (riga " +
                               std::to_string(record.line) + ")");
         stopped = true;
         return;
       }
+    }
+    if (fields.group != 0) {
+      groupTitle = trimmed(fieldAt(record.text, separator(), fields.group).value_or(""));
     }
     if (line.summary) return;
     begin();
@@ -186,6 +162,7 @@ struct RegisterRun {
     if (stopped) return;
     if (record.tooLong) {
       reportLine(io, record.line, "record troppo lungo");
+      ++table.refused;
       if (!line.summary) {
         begin();
         emptyFields();
@@ -206,12 +183,18 @@ struct RegisterRun {
     }
     int rate = 0;
     std::string why;
-    const std::optional<UnitAmounts> units = figures(record, rate, why);
-    if (!units) reportLine(io, record.line, why);
+    std::optional<UnitAmounts> units = figures(record, rate, why);
     if (line.summary) {
-      if (units) add(sums[rate], *units);
+      RateSums* group = units ? groupOf(record, why) : nullptr;
+      if (group == nullptr) {
+        reportLine(io, record.line, why);
+        ++table.refused;
+        return;
+      }
+      add((*group)[rate], *units);
       return;
     }
+    if (!units) reportLine(io, record.line, why);
     begin();
     io.rows += record.text;
     if (!units) {
@@ -219,73 +202,80 @@ struct RegisterRun {
     } else {
       for (std::int64_t figure : {units->taxable, units->vat, units->total}) {
         io.rows += separator();
-        appendUnits(io.rows, figure, currency, separator());
+        appendRegisterUnits(io.rows, figure, currency, separator());
       }
     }
     end(record);
   }
 
-  // The split of a summed total, as the method splits one total.
-  std::optional<UnitAmounts> splitOfTotal(std::int64_t total, int rate) {
-    if (rate == 0) return UnitAmounts{.total = total, .vat = 0, .taxable = total};
-    if (total == 0) return UnitAmounts{};
-    std::string figure;
-    appendPlainUnits(figure, total, currency);
-    const Calculation split = calculate(figure, KnownAmount::kTotal, rate, currency, line.method);
-    if (split.outcome != Calculation::kDone) return std::nullopt;
-    return split.units;
-  }
-
-  void summaryRow(std::string_view name, const Sums& sum, const std::optional<UnitAmounts>& split) {
-    std::string& out = io.rows;
-    appendField(out, name, separator());
-    out += separator();
-    out += std::to_string(sum.records);
-    for (std::int64_t figure : {sum.units.total, sum.units.taxable, sum.units.vat}) {
-      out += separator();
-      if (!sum.overflow) appendUnits(out, figure, currency, separator());
+  // The sums of the record's group: its period or its field's value, or
+  // the one group; null, with why, when the record has none.
+  RateSums* groupOf(const Record& record, std::string& why) {
+    std::string key;
+    if (fields.date != 0) {
+      const std::optional<std::string> text = fieldAt(record.text, separator(), fields.date);
+      if (!text) {
+        why = "manca il campo " + std::to_string(fields.date) + " della data";
+        return nullptr;
+      }
+      const std::optional<CalendarDate> date = readDate(*text, why);
+      if (!date) return nullptr;
+      key = periodKey(*date, *line.period);
+    } else if (fields.group != 0) {
+      std::optional<std::string> text = fieldAt(record.text, separator(), fields.group);
+      if (!text) {
+        why = "manca il campo " + std::to_string(fields.group) + " del gruppo";
+        return nullptr;
+      }
+      key = std::move(*text);
     }
-    for (int i = 0; i < 2; ++i) {
-      out += separator();
-      if (split) appendUnits(out, i == 0 ? split->taxable : split->vat, currency, separator());
+    if (lastGroup == nullptr || key != lastKey) {
+      lastGroup = &table.groups[key];
+      lastKey = std::move(key);
     }
-    out += '\n';
+    return lastGroup;
   }
 
   void writeSummary() {
-    for (std::size_t i = 0; i < std::size(kSummaryNames); ++i) {
-      if (i > 0) io.rows += separator();
-      io.rows += kSummaryNames[i];
-    }
-    io.rows += '\n';
-    Sums all;
-    std::optional<UnitAmounts> splits = UnitAmounts{};
-    for (const auto& [rate, sum] : sums) {
-      std::optional<UnitAmounts> split;
-      if (sum.overflow) {
-        reportProgram(io, "riepilogo: una somma al " + rateName(rate) + "% supera il limite");
-      } else if (!(split = splitOfTotal(sum.units.total, rate))) {
-        reportProgram(
-            io, "riepilogo: il totale al " + rateName(rate) + "% e' troppo grande per dividerlo");
-      }
-      summaryRow(rateName(rate), sum, split);
-      all.records += sum.records;
-      all.overflow = all.overflow || sum.overflow || !addTo(all.units.total, sum.units.total) ||
-                     !addTo(all.units.taxable, sum.units.taxable) ||
-                     !addTo(all.units.vat, sum.units.vat);
-      if (splits && split && addTo(splits->taxable, split->taxable) &&
-          addTo(splits->vat, split->vat)) {
-        continue;
-      }
-      splits.reset();
-    }
-    if (all.overflow) reportProgram(io, "riepilogo: una somma di tutte le righe supera il limite");
-    summaryRow("tutte", all, splits);
-    if (all.overflow || !splits) io.anyBad = true;
+    SummaryLayout layout{.separator = separator(),
+                         .currency = currency,
+                         .method = line.method,
+                         .groupColumn = line.period ? std::string(kPeriodColumn) : groupTitle};
+    if (!line.period && fields.group != 0 && layout.groupColumn.empty())
+      layout.groupColumn = "campo_" + std::to_string(fields.group);
+    std::vector<std::string> problems;
+    writeSummaryTable(table, layout, io.rows, problems);
+    for (const std::string& problem : problems) reportProgram(io, problem);
+    if (!problems.empty()) io.anyBad = true;
   }
 };
 
 }  // namespace
+
+// A field for the output: quoted when it holds the separator or a quote.
+void appendRegisterField(std::string& out, std::string_view text, char separator) {
+  if (text.find(separator) == std::string_view::npos && text.find('"') == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator) {
+  // Only "," can stand in a figure: "1220,00".
+  if (separator != ',' || currency == Currency::kLire) {
+    appendPlainUnits(out, units, currency);
+    return;
+  }
+  out += '"';
+  appendPlainUnits(out, units, currency);
+  out += '"';
+}
 
 std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index) {
   std::size_t at = 0;
@@ -345,18 +335,19 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
   reader.quoted = true;
   reader.longest = kLongestRecord;
   const bool byName = !allDigits(line.column);
-  RegisterRun run{line, currency, io, reader, {}, line.header || byName, false, false, {}};
+  RegisterRun run{line,  currency, io, reader, {}, line.header || byName,
+                  false, false,    {}, {},     {}, nullptr};
   if (!run.headerPending) {
-    run.fields.amount = static_cast<std::size_t>(std::stoull(line.column));
-    if (!line.rateColumn.empty()) {
-      if (!allDigits(line.rateColumn)) {
-        reportProgram(io, std::string(optionName(OptionId::kRateColumn)) +
-                              " per nome vuole un'intestazione: " +
+    for (const auto& [option, column, field] : kFieldOptions) {
+      const std::string& name = line.*column;
+      if (name.empty()) continue;
+      if (!allDigits(name)) {
+        reportProgram(io, std::string(optionName(option)) + " per nome vuole un'intestazione: " +
                               std::string(optionName(OptionId::kHeader)));
         finishList(io);
         return kStatusUsage;
       }
-      run.fields.rate = static_cast<std::size_t>(std::stoull(line.rateColumn));
+      run.fields.*field = static_cast<std::size_t>(std::stoull(name));
     }
   }
   readRecords(

@@ -13,6 +13,12 @@
 
 namespace velmorantis {
 
+// A field for the output: quoted when it holds the separator or a quote.
+void appendRegisterField(std::string& out, std::string_view text, char separator);
+
+// A computed figure: "1220,00", quoted where the separator is ",".
+void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator);
+
 // The field at index (from 1) of a record, quotes taken off; empty when
 // the record has fewer fields.
 std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index);

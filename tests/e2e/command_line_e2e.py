@@ -102,9 +102,11 @@ def register_checks(results):
                        whole[0], whole[1]])
     wanted.append(["tutte", len(good), sum(t for t, _ in good), sum(w[3] for w in wanted[1:]),
                    sum(w[4] for w in wanted[1:]), all_split[0], all_split[1]])
-    parsed = [rows[0]] + [[r[0], int(r[1])] + [cents(x) for x in r[2:]] for r in rows[1:]]
+    parsed = [rows[0]] + [[r[0], int(r[1])] + [cents(x) for x in r[2:]] for r in rows[1:-2]]
     results.check("register: --riepilogo, sums and splits as computed here", summary.returncode == 1
                   and parsed == wanted, repr(parsed) + " != " + repr(wanted))
+    results.check("register: --riepilogo ends with the refused records and the method",
+                  rows[-2:] == [["scartate", "3", "", "", "", "", ""], ["metodo", "registro"]], repr(rows[-2:]))
 
     # A random register of 100000 records, 1 % of them bad: as many records
     # out as in, in the same order.
