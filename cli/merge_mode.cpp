@@ -73,7 +73,8 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
   std::vector<std::string> problems;
   writeSummaryTable(reader.total, reader.expected.layout, io.rows, problems);
   for (const std::string& problem : problems) reportProgram(io, problem);
-  if (!problems.empty()) io.anyBad = true;
+  // As the whole register's summary would: 1 when a record was refused.
+  if (!problems.empty() || reader.total.refused > 0) io.anyBad = true;
   return finishList(io);
 }
 

@@ -1,6 +1,7 @@
 #include "cli/record_period.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "arithmetic/amount_syntax.hpp"
 #include "text/ascii.hpp"
@@ -68,6 +69,29 @@ bool isTime(std::string_view text) {
 }  // namespace
 
 std::optional<CalendarDate> readDate(std::string_view text, std::string& why) {
+  // AAAA-MM-GG and GG/MM/AAAA as most exports write them, read at once.
+  const auto digit = [&](std::size_t at) { return text[at] - '0'; };
+  const auto digits = [&](std::initializer_list<std::size_t> places) {
+    for (std::size_t at : places) {
+      if (!isAsciiDigit(text[at])) return false;
+    }
+    return true;
+  };
+  if (text.size() == 10) {
+    CalendarDate date;
+    if (text[4] == '-' && text[7] == '-' && digits({0, 1, 2, 3, 5, 6, 8, 9})) {
+      date = {.year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3),
+              .month = digit(5) * 10 + digit(6),
+              .day = digit(8) * 10 + digit(9)};
+    } else if (text[2] == '/' && text[5] == '/' && digits({0, 1, 3, 4, 6, 7, 8, 9})) {
+      date = {.year = digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9),
+              .month = digit(3) * 10 + digit(4),
+              .day = digit(0) * 10 + digit(1)};
+    }
+    if (date.year > 0 && date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+        date.day <= daysIn(date.year, date.month))
+      return date;
+  }
   const std::string_view given = trimmed(text);
   const auto refuse = [&](std::string_view reason) {
     why = "data non valida \"" + std::string(given) + "\": " + std::string(reason);
@@ -121,6 +145,15 @@ std::string periodKey(const CalendarDate& date, PeriodKind kind) {
     case PeriodKind::kYear: break;
   }
   return key;
+}
+
+std::int64_t periodNumber(const CalendarDate& date, PeriodKind kind) {
+  switch (kind) {
+    case PeriodKind::kMonth: return std::int64_t{date.year} * 12 + date.month - 1;
+    case PeriodKind::kQuarter: return std::int64_t{date.year} * 4 + (date.month - 1) / 3;
+    case PeriodKind::kYear: return date.year;
+  }
+  return 0;
 }
 
 bool isPeriodKey(std::string_view key, PeriodKind kind) {

@@ -2,6 +2,7 @@
 // key its group of a summary has ("2026-12", "2026-T4", "2026").
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ std::optional<CalendarDate> readDate(std::string_view text, std::string& why);
 
 // The key of the period holding date: "2026-12", "2026-T4", "2026".
 std::string periodKey(const CalendarDate& date, PeriodKind kind);
+
+// The period's number, one more for each period that follows: a key
+// quicker to compare than its text.
+std::int64_t periodNumber(const CalendarDate& date, PeriodKind kind);
 
 // Whether key is the key of a period of that kind, as periodKey writes it.
 bool isPeriodKey(std::string_view key, PeriodKind kind);

@@ -1,5 +1,6 @@
 #include "cli/register_mode.hpp"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,11 +67,15 @@ struct RegisterRun {
   bool headerPending;  // the next record is the header
   bool started = false;
   bool stopped = false;  // a named column is missing: nothing can be computed
-  SummaryTable table;
-  std::string groupTitle;  // the name of the summary's first column; empty: not grouped
-  // The group of the last record, as consecutive records mostly share one.
-  std::string lastKey;
+  SummaryTable table{};
+  std::string groupTitle{};  // the name of the summary's first column; empty: not grouped
+  // The groups by a key quicker to find than their place in the table's
+  // order, and the last record's, as consecutive records mostly share one.
+  std::unordered_map<std::int64_t, RateSums*> periods{};
+  std::unordered_map<std::string, RateSums*> values{};
   RateSums* lastGroup = nullptr;
+  std::int64_t lastPeriod = 0;
+  std::string lastValue{};  // the last record's date or value
 
   char separator() const { return line.separator; }
 
@@ -211,27 +216,38 @@ struct RegisterRun {
   // The sums of the record's group: its period or its field's value, or
   // the one group; null, with why, when the record has none.
   RateSums* groupOf(const Record& record, std::string& why) {
-    std::string key;
     if (fields.date != 0) {
       const std::optional<std::string> text = fieldAt(record.text, separator(), fields.date);
       if (!text) {
         why = "manca il campo " + std::to_string(fields.date) + " della data";
         return nullptr;
       }
+      // A register in date order has many records of each day.
+      if (lastGroup != nullptr && *text == lastValue) return lastGroup;
       const std::optional<CalendarDate> date = readDate(*text, why);
       if (!date) return nullptr;
-      key = periodKey(*date, *line.period);
+      const std::int64_t period = periodNumber(*date, *line.period);
+      if (lastGroup == nullptr || period != lastPeriod) {
+        RateSums*& group = periods[period];
+        if (group == nullptr) group = &table.groups[periodKey(*date, *line.period)];
+        lastGroup = group;
+        lastPeriod = period;
+      }
+      lastValue = std::move(*text);
     } else if (fields.group != 0) {
       std::optional<std::string> text = fieldAt(record.text, separator(), fields.group);
       if (!text) {
         why = "manca il campo " + std::to_string(fields.group) + " del gruppo";
         return nullptr;
       }
-      key = std::move(*text);
-    }
-    if (lastGroup == nullptr || key != lastKey) {
-      lastGroup = &table.groups[key];
-      lastKey = std::move(key);
+      if (lastGroup == nullptr || *text != lastValue) {
+        RateSums*& group = values[*text];
+        if (group == nullptr) group = &table.groups[*text];
+        lastGroup = group;
+        lastValue = std::move(*text);
+      }
+    } else if (lastGroup == nullptr) {
+      lastGroup = &table.groups[std::string()];
     }
     return lastGroup;
   }
@@ -335,8 +351,12 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
   reader.quoted = true;
   reader.longest = kLongestRecord;
   const bool byName = !allDigits(line.column);
-  RegisterRun run{line,  currency, io, reader, {}, line.header || byName,
-                  false, false,    {}, {},     {}, nullptr};
+  RegisterRun run{.line = line,
+                  .currency = currency,
+                  .io = io,
+                  .reader = reader,
+                  .fields = {},
+                  .headerPending = line.header || byName};
   if (!run.headerPending) {
     for (const auto& [option, column, field] : kFieldOptions) {
       const std::string& name = line.*column;

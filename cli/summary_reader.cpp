@@ -97,8 +97,8 @@ bool SummaryReader::take(std::string_view record, long line, std::string& why) {
   }
   const std::string& key = grouped ? fields[0] : std::string();
   const std::string& label = fields[first];
-  if (current && current->first != key) {
-    why = at(line) + "il gruppo \"" + current->first + "\" finisce senza la riga " +
+  if (current && current->key != key) {
+    why = at(line) + "il gruppo \"" + current->key + "\" finisce senza la riga " +
           std::string(kAllRates);
     return false;
   }
@@ -110,7 +110,7 @@ bool SummaryReader::take(std::string_view record, long line, std::string& why) {
     stage = Stage::kMethod;
     return true;
   }
-  if (!current) current.emplace(key, RateSums{});
+  if (!current) current = Block{.key = key, .line = line, .rates = {}};
   if (label == kAllRates) {
     blocks.push_back(std::move(*current));
     current.reset();
@@ -133,7 +133,7 @@ bool SummaryReader::take(std::string_view record, long line, std::string& why) {
       return false;
     }
   }
-  add(current->second[rate], sums);
+  add(current->rates[rate], sums);
   return true;
 }
 
@@ -143,14 +143,14 @@ bool SummaryReader::check(long line, std::string& why) {
   table.refused = refused;
   // The last block is that over all groups, which the check writes again.
   const bool grouped = !layout.groupColumn.empty();
-  if (grouped && !blocks.empty() && blocks.back().first == kAllGroups) blocks.pop_back();
-  for (auto& [key, rates] : blocks) {
-    if (expected.period && !isPeriodKey(key, *expected.period)) {
-      why = at(line) + "\"" + key + "\" non e' un periodo di questo riepilogo";
+  if (grouped && !blocks.empty() && blocks.back().key == kAllGroups) blocks.pop_back();
+  for (const Block& block : blocks) {
+    if (expected.period && !isPeriodKey(block.key, *expected.period)) {
+      why = at(block.line) + "\"" + block.key + "\" non e' un periodo di questo riepilogo";
       return false;
     }
-    RateSums& into = table.groups[key];
-    for (const auto& [rate, sum] : rates) add(into[rate], sum);
+    RateSums& into = table.groups[block.key];
+    for (const auto& [rate, sum] : block.rates) add(into[rate], sum);
   }
   std::string written;
   std::vector<std::string> problems;

@@ -44,9 +44,15 @@ struct SummaryReader {
 
   // The summary being read.
   enum class Stage { kHeader, kRows, kMethod } stage = Stage::kHeader;
-  std::vector<std::pair<long, std::string>> records;        // its records, for the check
-  std::vector<std::pair<std::string, RateSums>> blocks;     // its groups' rows, in order
-  std::optional<std::pair<std::string, RateSums>> current;  // the group being read
+  std::vector<std::pair<long, std::string>> records;  // its records, for the check
+  // Its groups' rows in order, each with the line it begins on.
+  struct Block {
+    std::string key;
+    long line = 0;
+    RateSums rates;
+  };
+  std::vector<Block> blocks;
+  std::optional<Block> current;  // the group being read
   std::int64_t refused = 0;
   long summariesBefore = 0;  // summaries read whole before this stream
 };

@@ -240,7 +240,7 @@ TEST(SummaryGrouping, AnotherGroupingMethodOrDamageIsRefusedAtItsLine) {
   std::string text = good;
   text.replace(0, 7, "periodo");
   SummaryReader reader({.layout = months, .period = PeriodKind::kMonth, .anyGroupName = false});
-  EXPECT_EQ(feed(reader, text), "riga 12: \"9\" non e' un periodo di questo riepilogo");
+  EXPECT_EQ(feed(reader, text), "riga 2: \"9\" non e' un periodo di questo riepilogo");
 }
 
 // The figures of a register cut into parts anywhere, summed part by part

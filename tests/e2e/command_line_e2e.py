@@ -1,9 +1,11 @@
 """End-to-end tests of the command line: the program as a filter in real
 pipes, its messages and exit statuses, and its help against the man page."""
 
+import datetime
 import os
 import random
 import re
+import shutil
 import signal
 import tempfile
 import time
@@ -142,6 +144,210 @@ def register_checks(results):
                   b"a;1100;1000;100;1100\nb;-1100;-1000;-100;-1100\n", repr(clean.stdout))
 
 
+def cents_text(units):
+    return "%s%d,%02d" % ("-" if units < 0 else "", abs(units) // 100, abs(units) % 100)
+
+
+def rate_name(hundredths):
+    if hundredths == 0:
+        return "esente"
+    return str(hundredths // 100) if hundredths % 100 == 0 else "%d,%02d" % divmod(hundredths, 100)
+
+
+def key_order(key):
+    """Runs of digits as numbers, other bytes by their code; then the bytes."""
+    tokens = [(48, int(t)) if t[:1].isdigit() else (t[0], 0) for t in re.findall(rb"\d+|\D", key.encode())]
+    return tokens, key.encode()
+
+
+DATE_SHAPES = ((r"(\d{4})-(\d{1,2})-(\d{1,2})", (1, 2, 3)), (r"(\d{1,2})([/.-])(\d{1,2})\2(\d{4})", (4, 3, 1)))
+
+
+def period_of(text, kind):
+    """The period of a date as the program reads it, or None."""
+    date = re.split(r"[ T]", text.strip(), maxsplit=1)[0]
+    for shape, (y, m, d) in DATE_SHAPES:
+        found = re.fullmatch(shape, date)
+        if found:
+            year, month, day = int(found.group(y)), int(found.group(m)), int(found.group(d))
+            try:
+                datetime.date(year, month, day)
+            except ValueError:
+                return None
+            return {"mese": "%04d-%02d" % (year, month), "trimestre": "%04d-T%d" % (year, (month + 2) // 3),
+                    "anno": "%04d" % year}[kind]
+    return None
+
+
+def expected_summary(rows, title):
+    """The summary by the register's method, computed here: rows are
+    (group key or None when the record is refused, rate, total in cents);
+    title names the group column (None: not grouped)."""
+    groups = {}
+    refused = 0
+    for key, rate, total in rows:
+        if key is None:
+            refused += 1
+            continue
+        taxable, vat = register_split(total, rate)
+        sums = groups.setdefault(key, {}).setdefault(rate, [0, 0, 0, 0])
+        for i, value in enumerate((1, total, taxable, vat)):
+            sums[i] += value
+    label = (lambda key: key + ";") if title is not None else (lambda key: "")
+    lines = [(title + ";" if title is not None else "") +
+             "aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale"]
+
+    def block(key, rates):
+        all_sums = [0, 0, 0, 0, 0, 0]
+        for rate in sorted(rates):
+            count, total, taxable, vat = rates[rate]
+            split = register_split(total, rate)
+            row = [count, total, taxable, vat, split[0], split[1]]
+            all_sums = [a + b for a, b in zip(all_sums, row)]
+            lines.append(label(key) + ";".join([rate_name(rate), str(count)] + [cents_text(x) for x in row[1:]]))
+        lines.append(label(key) + ";".join(["tutte", str(all_sums[0])] + [cents_text(x) for x in all_sums[1:]]))
+
+    if title is None:
+        block("", groups.get("", {}))
+    else:
+        over_all = {}
+        for key in sorted(groups, key=key_order):
+            block(key, groups[key])
+            for rate, sums in groups[key].items():
+                into = over_all.setdefault(rate, [0, 0, 0, 0])
+                for i in range(4):
+                    into[i] += sums[i]
+        block("tutti", over_all)
+    lines.append(label("tutti") + "scartate;%d;;;;;" % refused)
+    lines.append(label("tutti") + "metodo;registro")
+    return "\n".join(lines) + "\n"
+
+
+RATES = {"22": 2200, "10": 1000, "4": 400, "esente": 0, "0": 0}
+
+
+def register_rows(records, grouping):
+    """(key, rate, cents) of records (date, invoice, amount, rate) as the
+    program takes them under a grouping ("" plain, a period kind, or
+    "fattura"), the key None for a refused record."""
+    rows = []
+    for date, invoice, amount, rate in records:
+        good = re.fullmatch(r"-?\d+,\d\d", amount) and rate in RATES
+        key = "" if grouping == "" else invoice if grouping == "fattura" else period_of(date, grouping)
+        total = int(amount.replace(",", "")) if good else 0
+        rows.append((key if good else None, RATES.get(rate), total))
+    return rows
+
+
+GROUPINGS = (("", [], None), ("mese", ["--per", "mese", "--colonna-data", "data"], "periodo"),
+             ("trimestre", ["--per", "trimestre", "--colonna-data", "data"], "periodo"),
+             ("anno", ["--per", "anno", "--colonna-data", "data"], "periodo"),
+             ("fattura", ["--raggruppa", "fattura"], "fattura"))
+
+
+def grouping_checks(results):
+    summary = [PROGRAM, "--totale", "-", "--colonna", "importo", "--colonna-aliquota", "aliquota", "--euro",
+               "--metodo", "registro", "--riepilogo"]
+    # Three months over two quarters: rates, exempt rows, credit notes and
+    # bad dates, in no order.
+    records = [("2026-05-02", "9", "122,00", "22"), ("03/05/2026", "10", "15,00", "22"),
+               ("2026-06-30 23:59:59", "10", "-12,20", "22"), ("30.06.2026", "A-2", "2,50", "esente"),
+               ("01-07-2026", "9", "110,00", "10"), ("2026-07-31T08:00:00+02:00", "10", "18,00", "4"),
+               ("2026-06-31", "9", "5,00", "22"), ("", "11", "7,00", "22"), ("ieri", "9", "1,00", "10"),
+               ("2026-05-20", "11", "abc", "22"), ("2026-05-21", "A-10", "3,33", "0"),
+               ("2026-07-01", "A-2", "-0,99", "10"), ("2026-06-15", "9", "1.234,56", "cento")]
+    data = "data;fattura;descrizione;importo;aliquota\n" + "".join(
+        '%s;%s;"riga\ndi %s";%s;%s\n' % (d, f, f, a, r) for d, f, a, r in records)
+    for name, options, title in GROUPINGS:
+        done = subprocess.run(summary + options, input=data.encode(), capture_output=True)
+        wanted = expected_summary(register_rows(records, name), title)
+        results.check("summary %s: sums and splits as computed here" % (name or "plain"),
+                      done.stdout.decode() == wanted and done.returncode == 1,
+                      "%r != %r (%s)" % (done.stdout.decode(), wanted, done.stderr.decode()))
+    bad_dates = subprocess.run(summary + GROUPINGS[1][1], input=data.encode(), capture_output=True)
+    errors = bad_dates.stderr.decode().splitlines()
+    results.check("summary by month: bad dates reported by their line", len(errors) == 5
+                  and 'riga 14: data non valida "2026-06-31": giugno 2026 ha 30 giorni' in errors
+                  and "riga 16: data non valida \"\": si scrive AAAA-MM-GG, GG/MM/AAAA, GG-MM-AAAA o GG.MM.AAAA, "
+                  "con l'ora dopo uno spazio o una T" in errors, repr(errors))
+
+    # A random register cut at random record boundaries: the parts'
+    # summaries merged in any order are the whole's, byte for byte.
+    rng = random.Random(17)
+    lines = []
+    for i in range(100000):
+        day = datetime.date(2025, 11, 1) + datetime.timedelta(days=rng.randrange(430))
+        date = rng.choice(("%04d-%02d-%02d" % (day.year, day.month, day.day),
+                           "%02d/%02d/%04d %02d:%02d" % (day.day, day.month, day.year, i % 24, i % 60),
+                           "%d.%d.%04d" % (day.day, day.month, day.year)))
+        if rng.random() < 0.005:
+            date = "2026-02-30"
+        amount = "%d,%02d" % (rng.randrange(-20, 200), rng.randrange(100))
+        if rng.random() < 0.005:
+            amount = "x"
+        text = rng.choice(("semplice", '"con; separatore"', '"a capo\nqui"'))
+        lines.append("%s;F%d;%s;%s;%s\n" % (date, rng.randrange(400), text, amount,
+                                           rng.choice(("22", "10", "4", "esente"))))
+    header = "data;fattura;descrizione;importo;aliquota\n"
+    whole_data = (header + "".join(lines)).encode()
+    folder = tempfile.mkdtemp(prefix="velmorantis-e2e-")
+    same = True
+    for method in ("modulo", "registro"):
+        for name, options, _ in GROUPINGS:
+            command = summary[:-3] + ["--metodo", method, "--riepilogo"] + options
+            whole = subprocess.run(command, input=whole_data, capture_output=True).stdout
+            for parts in (2, 3, 8):
+                cuts = sorted([0, len(lines)] + rng.sample(range(1, len(lines)), parts - 1))
+                names = []
+                for p in range(parts):
+                    part = (header + "".join(lines[cuts[p]:cuts[p + 1]])).encode()
+                    names.append(os.path.join(folder, "part%d" % p))
+                    with open(names[-1], "wb") as f:
+                        f.write(subprocess.run(command, input=part, capture_output=True).stdout)
+                rng.shuffle(names)
+                # Some named, the rest one after the other on standard input.
+                named, piped = names[:parts // 2], names[parts // 2:]
+                stdin = b"".join(open(n, "rb").read() for n in piped)
+                merged = subprocess.run(command + ["--unisci"] + named + ["-"], input=stdin, capture_output=True)
+                if merged.stdout != whole or merged.returncode != 1 or merged.stderr != b"":
+                    same = False
+                    results.check("merge: %s %s in %d parts" % (method, name or "plain", parts), False,
+                                  repr(merged.stderr[:300]))
+    results.check("merge: 100000 records cut into 2, 3 and 8 parts, both methods, each grouping", same)
+
+    # Another method or grouping is refused with its line, nothing written.
+    with open(os.path.join(folder, "registro"), "wb") as f:
+        f.write(subprocess.run(summary + GROUPINGS[1][1], input=data.encode(), capture_output=True).stdout)
+    other = subprocess.run(summary[:-3] + ["--metodo", "modulo", "--riepilogo", "--per", "mese", "--unisci",
+                                           os.path.join(folder, "registro")], capture_output=True)
+    results.check("merge: a summary of the other method refused, status 2", other.returncode == 2
+                  and other.stdout == b"" and other.stderr.decode() == "velmorantis: %s: riga 17: un riepilogo "
+                  "scritto col metodo registro, non modulo\n" % os.path.join(folder, "registro"), repr(other.stderr))
+    quarter = subprocess.run(summary + ["--per", "trimestre", "--unisci", "-"],
+                             input=open(os.path.join(folder, "registro"), "rb").read(), capture_output=True)
+    results.check("merge: a summary by month is no summary by quarter", quarter.returncode == 2
+                  and quarter.stderr.decode() == "velmorantis: standard input: riga 2: \"2026-05\" non e' un "
+                  "periodo di questo riepilogo\n", repr(quarter.stderr))
+
+    # GNU parallel over every core: records end with CR LF, line ends in
+    # quoted fields are LF alone, so --recend cuts only between records.
+    if shutil.which("parallel") is None:
+        print("skip GNU parallel not installed (Debian package parallel)")
+    else:
+        crlf = os.path.join(folder, "crlf.csv")
+        with open(crlf, "wb") as f:
+            f.write((header + "".join(lines)).replace("\n", "\r\n").replace('a capo\r\nqui', 'a capo\nqui').encode())
+        command = summary + GROUPINGS[1][1]
+        whole = subprocess.run(command, stdin=open(crlf, "rb"), capture_output=True).stdout
+        split = subprocess.run("parallel --pipe --header : --recend '\\r\\n' --block 300k -j %d %s | %s --unisci -" % (
+            os.cpu_count(), " ".join(command), " ".join(command)), shell=True, stdin=open(crlf, "rb"),
+            capture_output=True)
+        results.check("GNU parallel over %d cores: the whole's summary" % os.cpu_count(),
+                      split.stdout == whole and split.returncode == 1 and b"--unisci" not in split.stderr,
+                      repr(split.stderr[-300:]))
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     results = Results()
 
@@ -236,6 +442,7 @@ def main():
                   and "12\\xe2\\x82" in lines[3], repr(nasty.stderr))
 
     register_checks(results)
+    grouping_checks(results)
 
     one = run("--totale", "1.220,00", "--aliquota", "22", "--euro")
     results.check("one amount: the summary lines", one.returncode == 0 and one.stdout.decode() ==
