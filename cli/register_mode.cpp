@@ -68,7 +68,7 @@ struct RegisterRun {
   bool started = false;
   bool stopped = false;  // a named column is missing: nothing can be computed
   SummaryTable table{};
-  std::string groupTitle{};  // the name of the summary's first column; empty: not grouped
+  std::string groupTitle{};  // the header's name of a group field given by number
   // The groups by a key quicker to find than their place in the table's
   // order, and the last record's, as consecutive records mostly share one.
   std::unordered_map<std::int64_t, RateSums*> periods{};
@@ -103,9 +103,8 @@ struct RegisterRun {
         return;
       }
     }
-    if (fields.group != 0) {
+    if (allDigits(line.groupColumn))
       groupTitle = trimmed(fieldAt(record.text, separator(), fields.group).value_or(""));
-    }
     if (line.summary) return;
     begin();
     io.rows += record.text;
@@ -252,13 +251,21 @@ struct RegisterRun {
     return lastGroup;
   }
 
+  // The name of the summary's first column: the period's, the group
+  // field's as the option names it, or as the header names a field given
+  // by number; empty when not grouped. The same for every part of a
+  // register, so that their summaries merge.
+  std::string groupColumnName() const {
+    if (line.period) return std::string(kPeriodColumn);
+    if (line.groupColumn.empty() || !allDigits(line.groupColumn)) return line.groupColumn;
+    return groupTitle.empty() ? "campo_" + line.groupColumn : groupTitle;
+  }
+
   void writeSummary() {
     SummaryLayout layout{.separator = separator(),
                          .currency = currency,
                          .method = line.method,
-                         .groupColumn = line.period ? std::string(kPeriodColumn) : groupTitle};
-    if (!line.period && fields.group != 0 && layout.groupColumn.empty())
-      layout.groupColumn = "campo_" + std::to_string(fields.group);
+                         .groupColumn = groupColumnName()};
     std::vector<std::string> problems;
     writeSummaryTable(table, layout, io.rows, problems);
     for (const std::string& problem : problems) reportProgram(io, problem);

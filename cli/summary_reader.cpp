@@ -54,10 +54,7 @@ bool SummaryReader::take(std::string_view record, long line, std::string& why) {
   if (stage == Stage::kHeader) {
     // The first column names the grouping; the same for every summary.
     SummaryLayout own = layout;
-    if (grouped && !fields.empty() &&
-        (expected.anyGroupName
-             ? fields[0] != kRefusedRow && fields[0] != "aliquota"
-             : asciiLowered(trimmed(fields[0])) == asciiLowered(trimmed(layout.groupColumn))))
+    if (grouped && expected.anyGroupName && !fields.empty() && fields[0] != "aliquota")
       own.groupColumn = fields[0];
     const std::string header = summaryHeader(own);
     if (record != header) {

@@ -14,9 +14,8 @@
 
 namespace velmorantis {
 
-// What every summary read must have been written with: the layout (its
-// group column the name of the field, compared without case), and for a
-// summary by period the kind of its periods.
+// What every summary read must have been written with: the layout, and
+// for a summary by period the kind of its periods.
 struct SummaryExpectation {
   SummaryLayout layout;
   std::optional<PeriodKind> period;
