@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include "text/ascii.hpp"
+#include "text/utf8.hpp"
+
 namespace velmorantis {
 
 namespace {
-
-// More whole digits than any amount the computation can take.
-constexpr std::size_t kMostWholeDigits = 13;
 
 // Inside a figure, a blank that separates thousands stands as this byte,
 // which no text carries: it groups like a point, but is never a decimal point.
@@ -16,6 +16,9 @@ constexpr char kBlankSeparator = '\x01';
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 constexpr std::string_view kNarrowNoBreakSpace = "\xE2\x80\xAF";
 constexpr std::string_view kMinusSign = "\xE2\x88\x92";
+
+// Whole digits past this many cannot be an amount that is read.
+constexpr std::size_t kMostWholeDigits = 14;
 
 // The marks a pasted figure may carry, longest first where one begins
 // another; letters compare without case.
@@ -29,7 +32,185 @@ constexpr CurrencyMark kMarks[] = {
     {"lire", Currency::kLire},         {"lit.", Currency::kLire}, {"l.", Currency::kLire},
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// What is wrong with the figure itself, once signs, marks and blanks are
+// set aside.
+enum class Fault : std::uint8_t {
+  kNone,
+  kNotPlain,  // a character other than a digit, a point or a comma: for the full reading
+  kTwoMarks,
+  kGroupAfterMark,
+  kNoDecimals,
+  kMisplacedBlank,
+  kNoWholeDigits,
+  kGrouping,
+  kLireDecimals,
+  kTooManyDecimals,
+  kTooManyDigits,
+};
+
+struct Figure {
+  Fault fault = Fault::kNone;
+  std::int64_t units = 0;
+  PointUse point = PointUse::kNone;
+};
+
+// The figure's grammar, the one both ways into parseAmount share: digits,
+// the two separators and, from the full reading (withBlanks), blanks
+// between digits as kBlankSeparator. One pass finds the decimal part, one
+// reads the whole part with its groups.
+Figure readFigure(std::string_view plain, bool euro, DecimalMark mark, bool withBlanks) {
+  const char decimal = decimalChar(mark);
+  const char group = mark == DecimalMark::kComma ? '.' : ',';
+  constexpr std::size_t kNone = std::string_view::npos;
+  if (plain.empty()) return {Fault::kNotPlain};
+  std::size_t marks = 0;
+  std::size_t markAt = kNone;
+  std::size_t groups = 0;
+  std::size_t lastGroup = kNone;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const char c = plain[i];
+    if (isAsciiDigit(c) || (withBlanks && c == kBlankSeparator)) continue;
+    if (c == decimal) {
+      if (marks++ == 0) markAt = i;
+    } else if (c == group) {
+      ++groups;
+      lastGroup = i;
+    } else {
+      return {Fault::kNotPlain};
+    }
+  }
+  if (marks > 1) return {Fault::kTwoMarks};
+  std::string_view whole = plain;
+  std::string_view decimals;
+  PointUse point = PointUse::kNone;
+  if (markAt != kNone) {
+    if (lastGroup != kNone && lastGroup > markAt) return {Fault::kGroupAfterMark};
+    decimals = plain.substr(markAt + 1);
+    whole = plain.substr(0, markAt);
+    if (decimals.empty()) return {Fault::kNoDecimals};
+    if (decimals.find(kBlankSeparator) != kNone) return {Fault::kMisplacedBlank};
+    if (mark == DecimalMark::kPoint) point = PointUse::kDecimal;
+  } else if (mark == DecimalMark::kComma && groups == 1 && lastGroup + 1 < plain.size() &&
+             plain.size() - lastGroup - 1 <= 2 && plain.find(kBlankSeparator, lastGroup) == kNone) {
+    // "1220.5": a decimal point, as a calculator writes it.
+    decimals = plain.substr(lastGroup + 1);
+    whole = plain.substr(0, lastGroup);
+    point = PointUse::kDecimal;
+  }
+  if (whole.empty()) return {Fault::kNoWholeDigits};
+
+  // The first group has one to three digits, every later one three.
+  std::int64_t value = 0;
+  std::size_t significant = 0;  // whole digits after the leading zeros
+  std::size_t run = 0;          // digits since the last separator
+  bool grouped = false;
+  for (char c : whole) {
+    if (c == group || c == kBlankSeparator) {
+      if (run == 0 || (grouped ? run != 3 : run > 3)) return {Fault::kGrouping};
+      grouped = true;
+      if (c == '.') point = PointUse::kThousands;
+      run = 0;
+      continue;
+    }
+    ++run;
+    if (significant <= kMostWholeDigits) {
+      value = value * 10 + (c - '0');
+      if (value != 0) ++significant;
+    }
+  }
+  if (run == 0 || (grouped && run != 3)) return {Fault::kGrouping};
+  if (!euro && !decimals.empty()) return {Fault::kLireDecimals};
+  // A point-decimal export may write a third decimal, always a zero.
+  if (decimals.size() > 2 &&
+      (mark == DecimalMark::kComma || decimals.find_first_not_of('0', 2) != kNone))
+    return {Fault::kTooManyDecimals};
+  if (significant > kMostWholeDigits) return {Fault::kTooManyDigits};
+  std::int64_t units = value;
+  if (euro) {
+    const std::int64_t tenths = decimals.empty() ? 0 : decimals[0] - '0';
+    const std::int64_t hundredths = decimals.size() < 2 ? 0 : decimals[1] - '0';
+    units = value * 100 + tenths * 10 + hundredths;
+  }
+  if (units > kMostAmountUnits) return {Fault::kTooManyDigits};
+  return {Fault::kNone, units, point};
+}
+
+// The quick reading of the shape nearly every figure of a list has:
+// digits, grouped by threes with the thousands separator or not grouped,
+// then in Euro the decimal mark and one or two decimals, at most 14 whole
+// digits. One pass, no copy. It takes nothing that readFigure would read
+// otherwise; everything else, good or bad, it leaves to readFigure.
+bool quickFigure(std::string_view text, bool euro, DecimalMark mark, std::int64_t& units,
+                 PointUse& point) {
+  const char decimal = decimalChar(mark);
+  const char group = mark == DecimalMark::kComma ? '.' : ',';
+  std::int64_t whole = 0;
+  std::size_t digits = 0;
+  std::size_t run = 0;  // digits since the last separator
+  bool grouped = false;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (isAsciiDigit(c)) {
+      whole = whole * 10 + (c - '0');
+      ++digits;
+      ++run;
+      if (digits > kMostWholeDigits) return false;
+      continue;
+    }
+    if (c != group) break;
+    if (run == 0 || (grouped ? run != 3 : run > 3)) return false;
+    grouped = true;
+    run = 0;
+  }
+  if (run == 0 || (grouped && run != 3)) return false;
+  std::int64_t cents = 0;
+  const bool decimals = i < text.size();
+  if (decimals) {
+    const std::size_t count = text.size() - i - 1;
+    if (!euro || text[i] != decimal || count == 0 || count > 2) return false;
+    for (std::size_t k = 1; k <= 2; ++k) {
+      const char c = k <= count ? text[i + k] : '0';
+      if (!isAsciiDigit(c)) return false;
+      cents = cents * 10 + (c - '0');
+    }
+  }
+  units = euro ? whole * 100 + cents : whole;
+  if (units > kMostAmountUnits) return false;
+  point = grouped && group == '.'      ? PointUse::kThousands
+          : decimals && decimal == '.' ? PointUse::kDecimal
+                                       : PointUse::kNone;
+  return true;
+}
+
+// "999.999.999.999,99 Euro": the largest amount, as the form writes amounts.
+std::string mostAmountText(Currency currency) {
+  return currency == Currency::kEuro ? "999.999.999.999,99 Euro" : "99.999.999.999.999 Lire";
+}
+
+// Why a figure is not one, with the names of its separators.
+std::string faultReason(Fault fault, Currency currency, DecimalMark mark) {
+  const bool comma = mark == DecimalMark::kComma;
+  switch (fault) {
+    case Fault::kNone:
+    case Fault::kNotPlain: return {};
+    case Fault::kTwoMarks: return comma ? "piu' di una virgola" : "piu' di un punto";
+    case Fault::kGroupAfterMark:
+      return comma ? "un punto dopo la virgola" : "una virgola dopo il punto";
+    case Fault::kNoDecimals:
+      return comma ? "mancano i decimali dopo la virgola" : "mancano i decimali dopo il punto";
+    case Fault::kMisplacedBlank:
+      return "uno spazio fuori posto (separa le migliaia, tra due cifre)";
+    case Fault::kNoWholeDigits: return "mancano le cifre prima dei decimali";
+    case Fault::kGrouping:
+      return std::string(comma ? "punti" : "virgole") +
+             " delle migliaia fuori posto (gruppi di tre cifre)";
+    case Fault::kLireDecimals: return "le Lire non hanno decimali";
+    case Fault::kTooManyDecimals: return "al massimo due decimali";
+    case Fault::kTooManyDigits: return "troppe cifre (al piu' " + mostAmountText(currency) + ")";
+  }
+  return {};
+}
 
 // what: "importo non valido" or "aliquota non valida".
 ParsedNumber refused(std::string_view text, std::string_view what, std::string_view reason) {
@@ -38,14 +219,24 @@ ParsedNumber refused(std::string_view text, std::string_view what, std::string_v
   return parsed;
 }
 
-// The bytes of one character at the front: a UTF-8 lead byte with the
-// continuation bytes that follow it, or a single byte.
+constexpr std::string_view kNoAmount = "importo non valido";
+
+ParsedNumber parsedFigure(const Figure& figure, std::string_view number, Currency currency,
+                          DecimalMark mark) {
+  if (figure.fault != Fault::kNone)
+    return refused(number, kNoAmount, faultReason(figure.fault, currency, mark));
+  ParsedNumber parsed;
+  parsed.ok = true;
+  parsed.units = figure.units;
+  parsed.point = figure.point;
+  return parsed;
+}
+
+// The bytes of one character at the front: a whole UTF-8 sequence, or a
+// single byte that begins none.
 std::string_view frontCharacter(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  std::size_t n = 1;
-  while (n < length && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
-  return text.substr(0, n == length ? n : 1);
+  const Utf8Sequence sequence = frontUtf8(text);
+  return text.substr(0, sequence.status == Utf8Sequence::kValid ? sequence.length : 1);
 }
 
 // The length of a blank (space, tab, no-break or narrow no-break space) at
@@ -74,9 +265,7 @@ std::string_view withoutBlanks(std::string_view text) {
 bool sameLetters(std::string_view text, std::string_view mark) {
   if (text.size() != mark.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c =
-        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != mark[i]) return false;
+    if (asciiLower(text[i]) != mark[i]) return false;
   }
   return true;
 }
@@ -96,35 +285,42 @@ std::optional<Currency> takeMark(std::string_view& text, bool atEnd) {
   return std::nullopt;
 }
 
-bool takeSign(std::string_view& text) {
-  for (std::string_view minus : {std::string_view("-"), kMinusSign}) {
-    if (text.substr(0, minus.size()) == minus) {
-      text = withoutBlanks(text.substr(minus.size()));
-      return true;
-    }
-  }
-  return false;
-}
+// The sign of a figure, written once: "+" or a minus before it, a minus
+// after it as a bank writes a debit, or parentheses around it.
+struct Sign {
+  bool written = false;
+  bool negative = false;
 
-// The whole part: digits, or groups of three after thousands separators.
-// Empty when it is not one; digits otherwise.
-bool wholeDigits(std::string_view part, std::string& digits) {
-  digits.clear();
-  std::size_t group = 0;
-  bool grouped = false;
-  for (char c : part) {
-    if (c == '.' || c == kBlankSeparator) {
-      // The first group has one to three digits, every later one three.
-      if (group == 0 || (grouped ? group != 3 : group > 3)) return false;
-      grouped = true;
-      group = 0;
-      continue;
+  void takeFront(std::string_view& text) {
+    if (written) return;
+    for (std::string_view sign : {std::string_view("+"), std::string_view("-"), kMinusSign}) {
+      if (text.substr(0, sign.size()) == sign) {
+        take(sign != "+");
+        text = withoutBlanks(text.substr(sign.size()));
+        return;
+      }
     }
-    digits += c;
-    ++group;
   }
-  return group != 0 && (!grouped || group == 3);
-}
+  void takeBack(std::string_view& text) {
+    if (written) return;
+    for (std::string_view minus : {std::string_view("-"), kMinusSign}) {
+      if (text.size() >= minus.size() && text.substr(text.size() - minus.size()) == minus) {
+        take(true);
+        text = withoutBlanks(text.substr(0, text.size() - minus.size()));
+        return;
+      }
+    }
+  }
+  void takeParentheses(std::string_view& text) {
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return;
+    take(true);
+    text = withoutBlanks(text.substr(1, text.size() - 2));
+  }
+  void take(bool minus) {
+    written = true;
+    negative = minus;
+  }
+};
 
 }  // namespace
 
@@ -134,173 +330,72 @@ std::int64_t digitsValue(std::string_view digits) {
   return value;
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
+bool parsePlainAmount(std::string_view text, Currency currency, DecimalMark mark,
+                      std::int64_t& units, PointUse& point) {
+  return quickFigure(trimmed(text), currency == Currency::kEuro, mark, units, point);
 }
 
-namespace {
-
-// The figures a list holds by the million: digits, thousands points and a
-// decimal comma or point, read in one pass without a copy. False when the
-// text is anything else, or wrong: the full reading then decides, and
-// words its message. It takes exactly what the full reading takes, with
-// the same value (a test holds the two side by side).
-bool plainAmount(std::string_view text, bool euro, std::int64_t& units) {
-  // At most 18 characters: no run of digits can pass the 64-bit range.
-  if (text.empty() || text.size() > 18) return false;
-  std::int64_t whole = 0;
-  std::size_t significant = 0;  // whole digits after the leading zeros
-  std::size_t group = 0;        // digits since the last point
-  std::size_t points = 0;
-  std::size_t lastPoint = 0;
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      whole = whole * 10 + (c - '0');
-      if (whole != 0) ++significant;
-      ++group;
-      continue;
-    }
-    if (c == ',') break;
-    if (c != '.') return false;
-    // The first group has one to three digits, every later one three.
-    if (group == 0 || (points > 0 ? group != 3 : group > 3)) return false;
-    ++points;
-    lastPoint = i;
-    group = 0;
-  }
-  std::int64_t cents = 0;
-  if (i < text.size()) {  // a comma: one or two decimals after it, nothing else
-    const std::string_view decimals = text.substr(i + 1);
-    if (group == 0 || (points > 0 && group != 3) || decimals.empty() || decimals.size() > 2 ||
-        !euro)
-      return false;
-    for (char c : decimals) {
-      if (c < '0' || c > '9') return false;
-      cents = cents * 10 + (c - '0');
-    }
-    if (decimals.size() == 1) cents *= 10;
-  } else if (points == 1 && group >= 1 && group <= 2) {
-    // "1220.5": one point with one or two digits after it is a decimal point.
-    if (!euro || lastPoint == 0) return false;
-    std::int64_t tail = 0;
-    for (std::size_t k = lastPoint + 1; k < text.size(); ++k) tail = tail * 10 + (text[k] - '0');
-    cents = group == 1 ? tail * 10 : tail;
-    for (std::size_t k = 0; k < group; ++k) whole /= 10;
-    significant = significant > group ? significant - group : 0;
-  } else if (group == 0 || (points > 0 && group != 3)) {
-    return false;
-  }
-  if (significant > kMostWholeDigits) return false;
-  units = euro ? whole * 100 + cents : whole;
-  return true;
-}
-
-}  // namespace
-
-bool parsePlainAmount(std::string_view text, Currency currency, std::int64_t& units) {
-  return plainAmount(trimmed(text), currency == Currency::kEuro, units);
-}
-
-ParsedNumber parseAmount(std::string_view text, Currency currency) {
-  ParsedNumber parsed;
-  parsed.ok = plainAmount(trimmed(text), currency == Currency::kEuro, parsed.units);
-  if (parsed.ok) return parsed;
-  return parseAmountInFull(text, currency);
-}
-
-ParsedNumber parseAmountInFull(std::string_view text, Currency currency) {
+ParsedNumber parseAmount(std::string_view text, Currency currency, DecimalMark mark) {
   const bool euro = currency == Currency::kEuro;
-  constexpr std::string_view kWhat = "importo non valido";
+  // Digits and separators alone need no search for signs, marks and
+  // blanks; the plainest of them, nearly every figure of a list, not even
+  // the full reading of the figure.
+  const std::string_view plainText = trimmed(text);
+  Figure quick;
+  if (quickFigure(plainText, euro, mark, quick.units, quick.point))
+    return parsedFigure(quick, plainText, currency, mark);
+  const Figure read = readFigure(plainText, euro, mark, false);
+  if (read.fault != Fault::kNotPlain) return parsedFigure(read, plainText, currency, mark);
+
   const std::string_view number = withoutBlanks(text);
-  if (number.empty()) return refused(number, kWhat, "manca l'importo");
+  if (number.empty()) return refused(number, kNoAmount, "manca l'importo");
 
   // A sign and a currency mark, in either order, before the figure; a
-  // mark after it.
+  // mark and a sign after it, in either order; or parentheses around it.
   std::string_view figure = number;
-  bool negative = takeSign(figure);
+  Sign sign;
+  sign.takeParentheses(figure);
+  sign.takeFront(figure);
   std::optional<Currency> marked = takeMark(figure, false);
-  if (!negative) negative = takeSign(figure);
+  sign.takeFront(figure);
+  sign.takeBack(figure);
   if (!marked) marked = takeMark(figure, true);
+  sign.takeBack(figure);
   if (marked && *marked != currency) {
-    return refused(number, kWhat,
+    return refused(number, kNoAmount,
                    "e' in " + std::string(currencyName(*marked)) + ", ma il calcolo e' in " +
                        std::string(currencyName(currency)) + " (un importo non si converte)");
   }
-  if (figure.empty()) return refused(number, kWhat, "manca l'importo");
+  if (figure.empty()) return refused(number, kNoAmount, "manca l'importo");
 
   // Blanks between digits separate thousands, like points.
   std::string plain;
-  std::size_t commas = 0;
-  std::size_t points = 0;
   while (!figure.empty()) {
     const char c = figure[0];
     if (const std::size_t blank = blankAt(figure)) {
-      const bool between = !plain.empty() && isDigit(plain.back()) && blank < figure.size() &&
-                           isDigit(figure[blank]);
+      const bool between = !plain.empty() && isAsciiDigit(plain.back()) && blank < figure.size() &&
+                           isAsciiDigit(figure[blank]);
       if (!between) {
-        return refused(number, kWhat, "uno spazio fuori posto (separa le migliaia, tra due cifre)");
+        return refused(number, kNoAmount,
+                       "uno spazio fuori posto (separa le migliaia, tra due cifre)");
       }
       plain += kBlankSeparator;
       figure.remove_prefix(blank);
       continue;
     }
-    if (c == ',') {
-      ++commas;
-    } else if (c == '.') {
-      ++points;
-    } else if (!isDigit(c)) {
-      return refused(number, kWhat,
-                     "carattere non ammesso '" + std::string(frontCharacter(figure)) +
-                         "' (solo cifre, punti delle migliaia e una virgola)");
+    if (!isAsciiDigit(c) && c != ',' && c != '.') {
+      return refused(
+          number, kNoAmount,
+          "carattere non ammesso '" + std::string(frontCharacter(figure)) +
+              (mark == DecimalMark::kComma ? "' (solo cifre, punti delle migliaia e una virgola)"
+                                           : "' (solo cifre, virgole delle migliaia e un punto)"));
     }
     plain += c;
     figure.remove_prefix(1);
   }
-  if (commas > 1) return refused(number, kWhat, "piu' di una virgola");
-
-  std::string_view whole = plain;
-  std::string_view decimals;
-  const std::size_t comma = whole.find(',');
-  const std::size_t lastPoint = whole.rfind('.');
-  if (comma != std::string_view::npos) {
-    if (lastPoint != std::string_view::npos && lastPoint > comma) {
-      return refused(number, kWhat, "un punto dopo la virgola");
-    }
-    decimals = whole.substr(comma + 1);
-    whole = whole.substr(0, comma);
-    if (decimals.empty()) return refused(number, kWhat, "mancano i decimali dopo la virgola");
-    if (decimals.find(kBlankSeparator) != std::string_view::npos) {
-      return refused(number, kWhat, "uno spazio fuori posto (separa le migliaia, tra due cifre)");
-    }
-  } else if (points == 1 && whole.size() - lastPoint - 1 <= 2 && lastPoint + 1 < whole.size() &&
-             whole.find(kBlankSeparator, lastPoint) == std::string_view::npos) {
-    // "1220.5": a decimal point, as a calculator writes it.
-    decimals = whole.substr(lastPoint + 1);
-    whole = whole.substr(0, lastPoint);
-  }
-  std::string digits;
-  if (whole.empty()) return refused(number, kWhat, "mancano le cifre prima dei decimali");
-  if (!wholeDigits(whole, digits)) {
-    return refused(number, kWhat, "punti delle migliaia fuori posto (gruppi di tre cifre)");
-  }
-  if (!euro && !decimals.empty()) return refused(number, kWhat, "le Lire non hanno decimali");
-  if (decimals.size() > 2) return refused(number, kWhat, "al massimo due decimali");
-  while (digits.size() > 1 && digits.front() == '0') digits.erase(0, 1);
-  if (digits.size() > kMostWholeDigits) return refused(number, kWhat, "troppe cifre");
-
-  ParsedNumber parsed;
-  parsed.ok = true;
-  parsed.units = digitsValue(digits);
-  if (euro) {
-    std::string cents(decimals);
-    cents.resize(2, '0');
-    parsed.units = parsed.units * 100 + digitsValue(cents);
-  }
-  if (negative) parsed.units = -parsed.units;
+  ParsedNumber parsed = parsedFigure(readFigure(plain, euro, mark, true), number, currency, mark);
+  parsed.sign = sign.written;
+  if (sign.negative) parsed.units = -parsed.units;
   return parsed;
 }
 
@@ -312,7 +407,7 @@ ParsedNumber parseRate(std::string_view text) {
   std::size_t separator = std::string_view::npos;
   for (std::size_t i = 0; i < rate.size(); ++i) {
     const char c = rate[i];
-    if (isDigit(c)) continue;
+    if (isAsciiDigit(c)) continue;
     if ((c == '.' || c == ',') && separator == std::string_view::npos) {
       separator = i;
       continue;

@@ -20,6 +20,9 @@ constexpr std::array<int, kAmountTextWidth> kEuroLayout = {11,   10, 9, -'.', 8,
 constexpr std::array<int, kAmountTextWidth> kLireLayout = {11, 10, -'.', 9,    8, 7, -'.',
                                                            6,  5,  4,    -'.', 3, 2, 1};
 
+// The digits the form's text has room for.
+constexpr std::size_t kShownDigits = 11;
+
 // The digits of a count of units, without sign.
 std::string_view magnitudeDigits(std::int64_t units, std::array<char, 24>& buffer) {
   const char* end =
@@ -64,7 +67,21 @@ std::string formatAmount(std::string_view digits, Currency currency) {
 
 std::string amountText(std::int64_t units, Currency currency) {
   std::array<char, 24> buffer{};
-  std::string text = formatAmount(magnitudeDigits(units, buffer), currency);
+  const std::string_view digits = magnitudeDigits(units, buffer);
+  std::string text;
+  if (digits.size() <= kShownDigits) {
+    text = formatAmount(digits, currency);
+  } else {
+    // Past what the form shows: every digit, grouped the same way.
+    const std::size_t decimals = currency == Currency::kEuro ? 2 : 0;
+    const std::size_t whole = digits.size() - decimals;
+    for (std::size_t i = 0; i < whole; ++i) {
+      if (i > 0 && (whole - i) % 3 == 0) text += '.';
+      text += digits[i];
+    }
+    if (decimals > 0) text += "," + std::string(digits.substr(whole));
+    text.insert(0, 1, ' ');
+  }
   if (units < 0) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first != std::string::npos && first > 0) text[first - 1] = '-';
@@ -72,9 +89,10 @@ std::string amountText(std::int64_t units, Currency currency) {
   return text;
 }
 
-void appendPlainUnits(std::string& out, std::int64_t units, Currency currency) {
+void appendPlainUnits(std::string& out, std::int64_t units, Currency currency, char decimalMark) {
   char text[kMostPlainUnits];
-  out.append(text, static_cast<std::size_t>(putPlainUnits(text, units, currency) - text));
+  out.append(text,
+             static_cast<std::size_t>(putPlainUnits(text, units, currency, decimalMark) - text));
 }
 
 }  // namespace velmorantis

@@ -30,16 +30,21 @@ constexpr std::string_view zeroText(Currency currency) {
 std::string formatAmount(std::string_view digits, Currency currency);
 
 // A signed count of units in the same 14 characters; a credit note's
-// minus stands before its first digit.
+// minus stands before its first digit. A count of more digits than the
+// form shows (only the command line has them) gets them all, one blank
+// before, wider than 14.
 std::string amountText(std::int64_t units, Currency currency);
 
-// The same count for a spreadsheet: "1220,00" in Euro, "1220" in Lire, a
-// leading minus for a credit note, no thousands separators.
-void appendPlainUnits(std::string& out, std::int64_t units, Currency currency);
+// The same count for a spreadsheet: "1220,00" in Euro (or with the mark
+// given, "1220.00"), "1220" in Lire, a leading minus for a credit note, no
+// thousands separators.
+void appendPlainUnits(std::string& out, std::int64_t units, Currency currency,
+                      char decimalMark = ',');
 // The same written at at, which has room for kMostPlainUnits characters;
 // the end of what was written. Here, so that a list's loop inlines it.
 inline constexpr std::size_t kMostPlainUnits = 24;
-inline char* putPlainUnits(char* at, std::int64_t units, Currency currency) {
+inline char* putPlainUnits(char* at, std::int64_t units, Currency currency,
+                           char decimalMark = ',') {
   // Two digits at a time from the right, straight into place once the
   // length is known: a list writes three of these for each of its lines.
   static constexpr char kPairs[] =
@@ -83,7 +88,7 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency) {
   };
   if (euro) {
     pair(left % 100);
-    *--first = ',';
+    *--first = decimalMark;
     left /= 100;
   }
   while (left >= 100) {

@@ -30,6 +30,19 @@ std::optional<std::int32_t> wholeUnits(double x, Currency currency) {
   return static_cast<std::int32_t>(units);
 }
 
+namespace {
+
+// x in whole units, nearest with ties to even, when the count is at most
+// most: the form's own rounding over a wider range.
+std::optional<std::int64_t> unitsWithin(double x, Currency currency, std::int64_t most) {
+  const double units = nearestEven(x * unitsPerAmount(currency));
+  if (!(units >= -static_cast<double>(most) - 1 && units <= static_cast<double>(most)))
+    return std::nullopt;
+  return static_cast<std::int64_t>(units);
+}
+
+}  // namespace
+
 std::optional<double> roundToUnit(double x, Currency currency) {
   const std::optional<std::int32_t> units = wholeUnits(x, currency);
   if (!units) return std::nullopt;
@@ -56,11 +69,11 @@ constexpr std::int64_t kHundredthsPerWhole = 10000;  // 100 % in hundredths of a
 
 // The register's split of the given amount, as the form's record holds
 // amounts; false when a part passes the range.
-bool registerSplit(Derivation& d, double rate, Currency currency) {
+bool registerSplit(Derivation& d, double rate, Currency currency, const UnitRange& range) {
   const double hundredths = std::nearbyint(rate * kHundredthsPerWhole);
   if (!(hundredths >= 1 && hundredths < kHundredthsPerWhole)) return false;
-  const std::optional<UnitAmounts> units =
-      splitRegister(d.knownAmount, unitCount(d.knownValue, currency), static_cast<int>(hundredths));
+  const std::optional<UnitAmounts> units = splitRegister(
+      d.knownAmount, unitCount(d.knownValue, currency), static_cast<int>(hundredths), range);
   if (!units) return false;
   d.units = *units;
   const double scale = unitsPerAmount(currency);
@@ -72,7 +85,8 @@ bool registerSplit(Derivation& d, double rate, Currency currency) {
 
 }  // namespace
 
-std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths) {
+std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths,
+                                         const UnitRange& range) {
   // Past this no part can stay in range, and the products below stay far
   // from the 64-bit limit.
   constexpr std::int64_t kLargestGiven = 100'000'000'000'000;
@@ -97,7 +111,8 @@ std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, 
       split.total = split.taxable + split.vat;
       break;
   }
-  if (split.taxable > kMostUnits || split.vat > kMostUnits) return std::nullopt;
+  if (split.taxable > range.mostPart || split.vat > range.mostPart || split.total > range.mostTotal)
+    return std::nullopt;
   return split;
 }
 
@@ -107,7 +122,8 @@ namespace {
 // relies on it, since only there can the processor overlap one amount's
 // divisions with the next one's. The compiler's own choice is not enough.
 [[gnu::always_inline]] inline Derivation derive(const Amounts& given, double rate,
-                                                Currency currency, SplitMethod method) {
+                                                Currency currency, SplitMethod method,
+                                                const UnitRange& range) {
   Derivation d;
   Amounts& a = d.amounts;
   a = given;
@@ -137,7 +153,7 @@ namespace {
 
   if (method == SplitMethod::kRegister) {
     const Amounts unrounded = a;
-    if (!registerSplit(d, rate, currency)) {
+    if (!registerSplit(d, rate, currency, range)) {
       d.amounts = unrounded;
       d.outcome = Derivation::kOutOfRange;
       return d;
@@ -149,12 +165,14 @@ namespace {
     return d;
   }
 
-  // Parts past kMostUnits units cannot be held in whole units: refused
-  // like a zero amount, with the amounts as the derivation left them.
+  // Parts past the range cannot be held in whole units: refused like a
+  // zero amount, with the amounts as the derivation left them.
+  const Amounts unrounded = a;
   const double scale = unitsPerAmount(currency);
-  const std::optional<std::int32_t> taxable = wholeUnits(a.taxable, currency);
-  const std::optional<std::int32_t> vat =
-      taxable ? wholeUnits(static_cast<double>(*taxable) / scale * rate, currency) : std::nullopt;
+  const std::optional<std::int64_t> taxable = unitsWithin(a.taxable, currency, range.mostPart);
+  const std::optional<std::int64_t> vat =
+      taxable ? unitsWithin(static_cast<double>(*taxable) / scale * rate, currency, range.mostPart)
+              : std::nullopt;
   if (!vat) {
     d.outcome = Derivation::kOutOfRange;
     return d;
@@ -184,8 +202,13 @@ namespace {
       break;
     case KnownAmount::kNone:
       a.total = a.taxable + a.vat;
-      d.units = {.total = std::int64_t{*taxable} + *vat, .vat = *vat, .taxable = *taxable};
+      d.units = {.total = *taxable + *vat, .vat = *vat, .taxable = *taxable};
       break;
+  }
+  if (d.units.total > range.mostTotal) {
+    d.amounts = unrounded;
+    d.outcome = Derivation::kOutOfRange;
+    return d;
   }
   d.outcome = Derivation::kDone;
   return d;
@@ -193,19 +216,21 @@ namespace {
 
 }  // namespace
 
-Derivation deriveAmounts(const Amounts& given, double rate, Currency currency, SplitMethod method) {
-  return derive(given, rate, currency, method);
+Derivation deriveAmounts(const Amounts& given, double rate, Currency currency, SplitMethod method,
+                         const UnitRange& range) {
+  return derive(given, rate, currency, method, range);
 }
 
 void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double rate,
-                Currency currency, SplitMethod method, std::span<Derivation> out) {
+                Currency currency, SplitMethod method, const UnitRange& range,
+                std::span<Derivation> out) {
   for (std::size_t i = 0; i < units.size() && i < out.size(); ++i) {
     const double given = amountOfUnits(units[i], currency);
     Amounts amounts;
     if (known == KnownAmount::kTotal) amounts.total = given;
     if (known == KnownAmount::kVat) amounts.vat = given;
     if (known == KnownAmount::kTaxable) amounts.taxable = given;
-    out[i] = derive(amounts, rate, currency, method);
+    out[i] = derive(amounts, rate, currency, method, range);
   }
 }
 

@@ -21,9 +21,21 @@ enum class KnownAmount : char {
   kTaxable = 'I',
 };
 
-// The largest taxable amount or VAT, in whole units: they are held as
-// signed 32-bit counts.
+// The largest taxable amount or VAT of the form, in whole units: they are
+// held as signed 32-bit counts.
 inline constexpr std::int64_t kMostUnits = 2147483647;
+
+// How far a derivation may go, in whole units: the form's parts stop at
+// kMostUnits (its total, their sum, below 2^32); the command line's three
+// figures at 999.999.999.999,99 Euro or 99.999.999.999.999 Lire, whole
+// units that a double still holds exactly with room for the division.
+struct UnitRange {
+  std::int64_t mostPart;
+  std::int64_t mostTotal;
+};
+inline constexpr UnitRange kFormRange = {.mostPart = kMostUnits, .mostTotal = 2 * kMostUnits + 1};
+inline constexpr UnitRange kLineRange = {.mostPart = 99'999'999'999'999,
+                                         .mostTotal = 99'999'999'999'999};
 
 // x in whole units (cents in Euro, lire in Lire), nearest with ties to the
 // even integer; empty when the count is outside the signed 32-bit range.
@@ -56,7 +68,7 @@ struct Derivation {
     kDone,        // the three amounts in whole units, their sum closed
     kNothing,     // all three amounts zero: nothing to do, nothing to say
     kZero,        // one of them came out zero (a rate of 0): refused
-    kOutOfRange,  // a part beyond kMostUnits units: refused
+    kOutOfRange,  // a figure beyond the range: refused
   } outcome = kNothing;
   // Done: the results. Refused: the amounts as the derivation left them
   // before rounding.
@@ -82,18 +94,21 @@ enum class SplitMethod : std::uint8_t {
 // amount, as the given amount; derives the others with the rate and brings
 // all three to whole units, the given one unchanged.
 Derivation deriveAmounts(const Amounts& amounts, double rate, Currency currency,
-                         SplitMethod method = SplitMethod::kForm);
+                         SplitMethod method = SplitMethod::kForm,
+                         const UnitRange& range = kFormRange);
 
 // deriveAmounts for many amounts of one kind at once, given as counts of
 // units (none negative): out[i] is what deriveAmounts gives for units[i]
 // alone. One loop, which lets the processor overlap their arithmetic: a
 // list derives its lines this way.
 void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double rate,
-                Currency currency, SplitMethod method, std::span<Derivation> out);
+                Currency currency, SplitMethod method, const UnitRange& range,
+                std::span<Derivation> out);
 
 // The register's split in whole units (positive), with the rate in
-// hundredths of a percent (1 to 9999); empty when a part passes kMostUnits.
-std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths);
+// hundredths of a percent (1 to 9999); empty when a figure passes the range.
+std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths,
+                                         const UnitRange& range = kFormRange);
 
 // The rate a number of hundredths of a percent stands for, as the custom
 // rate makes it: 2000 gives 0.20.

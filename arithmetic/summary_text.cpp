@@ -1,7 +1,10 @@
 #include "arithmetic/summary_text.hpp"
 
+#include <algorithm>
+
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/amount_text.hpp"
+#include "arithmetic/rate_code.hpp"
 
 namespace velmorantis {
 
@@ -21,9 +24,9 @@ Amounts givenAmounts(KnownAmount known, std::int64_t units, Currency currency) {
   return amounts;
 }
 
-// "21.474.836,47 Euro": the largest part, as the form would show it.
-std::string mostUnitsText(Currency currency) {
-  const std::string text = amountText(kMostUnits, currency);
+// "21.474.836,47 Euro": an amount as the form would show it.
+std::string unitsText(std::int64_t units, Currency currency) {
+  const std::string text = amountText(units, currency);
   return text.substr(text.find_first_not_of(' ')) + " " + std::string(currencyName(currency));
 }
 
@@ -31,6 +34,12 @@ std::string mostUnitsText(Currency currency) {
 
 std::array<std::string, 3> summaryLines(const UnitAmounts& amounts, Currency currency) {
   const std::int64_t figures[] = {amounts.taxable, amounts.vat, amounts.total};
+  std::array<std::string, 3> texts;
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    texts[i] = amountText(figures[i], currency);
+    width = std::max(width, texts[i].size());
+  }
   std::array<std::string, 3> lines;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string& line = lines[i];
@@ -38,35 +47,51 @@ std::array<std::string, 3> summaryLines(const UnitAmounts& amounts, Currency cur
     line.resize(kSummaryLabelWidth, ' ');
     line += currencyLetter(currency);
     line += ". ";
-    line += amountText(figures[i], currency);
+    // Past the form's 14 characters (the command line only), all three as wide.
+    line.append(width - texts[i].size(), ' ');
+    line += texts[i];
   }
   return lines;
 }
 
-std::string refusalReason(const Derivation& derivation, Currency currency) {
+std::string refusalReason(const Derivation& derivation, Currency currency, const UnitRange& range) {
   switch (derivation.outcome) {
     case Derivation::kDone: return {};
     case Derivation::kNothing: return "l'importo e' zero: non c'e' niente da calcolare";
     case Derivation::kZero: return "con questa aliquota un importo risulta zero";
     case Derivation::kOutOfRange:
-      return "importo troppo grande: imponibile e I.V.A. arrivano al piu' a " +
-             mostUnitsText(currency);
+      if (range.mostPart != range.mostTotal) {
+        return "importo troppo grande: imponibile e I.V.A. arrivano al piu' a " +
+               unitsText(range.mostPart, currency);
+      }
+      return "importo troppo grande: i tre importi arrivano al piu' a " +
+             unitsText(range.mostTotal, currency);
   }
   return {};
 }
 
-Calculation calculate(std::string_view text, KnownAmount known, int rateHundredths,
-                      Currency currency, SplitMethod method) {
+Calculation calculateUnits(std::int64_t units, KnownAmount known, int rate, Currency currency,
+                           SplitMethod method) {
   Calculation calculation;
-  const ParsedNumber amount = parseAmount(text, currency);
-  if (!amount.ok) {
-    calculation.message = amount.error;
+  const bool credit = units < 0;
+  const std::int64_t given = credit ? -units : units;
+  if (given == 0) {
+    calculation.outcome = Calculation::kNothing;
+    calculation.message = refusalReason(Derivation{}, currency);
     return calculation;
   }
-  const bool credit = amount.units < 0;
-  const Derivation derivation =
-      deriveAmounts(givenAmounts(known, credit ? -amount.units : amount.units, currency),
-                    rateOfHundredths(rateHundredths), currency, method);
+  if (isExempt(rate)) {
+    if (known == KnownAmount::kVat) {
+      calculation.outcome = Calculation::kRefused;
+      calculation.message = "un'aliquota esente non ha I.V.A.";
+      return calculation;
+    }
+    calculation.outcome = Calculation::kDone;
+    calculation.units = {.total = units, .vat = 0, .taxable = units};
+    return calculation;
+  }
+  const Derivation derivation = deriveAmounts(givenAmounts(known, given, currency),
+                                              rateOfHundredths(rate), currency, method, kLineRange);
   if (derivation.outcome != Derivation::kDone) {
     calculation.outcome = Calculation::kRefused;
     calculation.message = refusalReason(derivation, currency);
@@ -75,9 +100,22 @@ Calculation calculate(std::string_view text, KnownAmount known, int rateHundredt
   calculation.outcome = Calculation::kDone;
   calculation.units = derivation.units;
   if (credit) {
-    UnitAmounts& units = calculation.units;
-    units = {.total = -units.total, .vat = -units.vat, .taxable = -units.taxable};
+    UnitAmounts& parts = calculation.units;
+    parts = {.total = -parts.total, .vat = -parts.vat, .taxable = -parts.taxable};
   }
+  return calculation;
+}
+
+Calculation calculate(std::string_view text, KnownAmount known, int rate, Currency currency,
+                      SplitMethod method, DecimalMark mark) {
+  const ParsedNumber amount = parseAmount(text, currency, mark);
+  if (!amount.ok) {
+    Calculation calculation;
+    calculation.message = amount.error;
+    return calculation;
+  }
+  Calculation calculation = calculateUnits(amount.units, known, rate, currency, method);
+  calculation.point = amount.point;
   return calculation;
 }
 

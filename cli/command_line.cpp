@@ -63,6 +63,12 @@ int calculationRate(const CommandLine& line) {
   return line.rateHundredths.value_or(line.fixedRates[0]);
 }
 
+DecimalMark decimalMarkOf(const CommandLine& line) {
+  if (line.decimalMark) return *line.decimalMark;
+  return line.action == CommandLine::kRegister && line.separator == ',' ? DecimalMark::kPoint
+                                                                        : DecimalMark::kComma;
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              const CommandLine& defaults) {
   CommandLine line = defaults;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic/amount_syntax.hpp"
 #include "cli/record_period.hpp"
 #include "state/calculator_state.hpp"
 
@@ -33,7 +34,7 @@ struct CommandLine {
   std::array<int, kFixedRateCount> fixedRates = kDefaultFixedRates;  // --aliquote
   KnownAmount known = KnownAmount::kTotal;                           // which amount is given
   std::string amount;                       // its text as given; "-" for a list
-  std::optional<int> rateHundredths;        // --aliquota
+  std::optional<int> rateHundredths;        // --aliquota: a rate code (rate_code.hpp)
   std::optional<Currency> currency;         // --euro or --lire; empty: by the year, as the form
   SplitMethod method = SplitMethod::kForm;  // --metodo
   // A register: the field of the amount and of the rate (a number from 1
@@ -49,7 +50,8 @@ struct CommandLine {
   std::optional<PeriodKind> period;
   std::string dateColumn;
   std::string groupColumn;
-  std::vector<std::string> mergeFiles;  // summaries to merge; "-" for standard input
+  std::vector<std::string> mergeFiles;     // summaries to merge; "-" for standard input
+  std::optional<DecimalMark> decimalMark;  // --decimale; empty: by the separator
   RatesSource fixedRatesFrom = RatesSource::kDefaults;
   std::string settingsName;  // the settings file the defaults came from, if any
 };
@@ -65,5 +67,10 @@ CommandLine usageError(const std::string& message, bool seeHelp = true);
 
 // The rate of a calculation: --aliquota, else the first fixed rate.
 int calculationRate(const CommandLine& line);
+
+// The decimal mark of the figures: --decimale, else the point in a
+// comma-separated register (whose unquoted figures cannot hold a decimal
+// comma) and the comma everywhere else.
+DecimalMark decimalMarkOf(const CommandLine& line);
 
 }  // namespace velmorantis

@@ -19,8 +19,11 @@ constexpr std::string_view kStandardInput = "-";
 // What the summaries must have been written with, from the options.
 SummaryExpectation expectationOf(const CommandLine& line, Currency currency) {
   SummaryExpectation expected;
-  expected.layout = {
-      .separator = line.separator, .currency = currency, .method = line.method, .groupColumn = {}};
+  expected.layout = {.separator = line.separator,
+                     .currency = currency,
+                     .method = line.method,
+                     .mark = decimalMarkOf(line),
+                     .groupColumn = {}};
   if (line.period) {
     expected.layout.groupColumn = std::string(kPeriodColumn);
     expected.period = line.period;

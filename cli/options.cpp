@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "arithmetic/amount_syntax.hpp"
+#include "arithmetic/rate_code.hpp"
 #include "text/ascii.hpp"
 
 namespace velmorantis {
@@ -15,6 +16,10 @@ namespace {
 // The names --metodo takes, and the method each stands for.
 constexpr std::pair<std::string_view, SplitMethod> kMethods[] = {
     {"modulo", SplitMethod::kForm}, {"registro", SplitMethod::kRegister}};
+
+// The names --decimale takes, and the mark each stands for.
+constexpr std::pair<std::string_view, DecimalMark> kDecimalMarks[] = {
+    {"virgola", DecimalMark::kComma}, {"punto", DecimalMark::kPoint}};
 
 // The separators --separatore takes.
 constexpr std::pair<std::string_view, char> kSeparators[] = {
@@ -63,7 +68,7 @@ bool setAmount(const Option&, const std::string& value, CommandLine& line, std::
 }
 
 bool setRate(const Option&, const std::string& value, CommandLine& line, std::string& message) {
-  const ParsedNumber rate = parseRate(value);
+  const ParsedNumber rate = parseRateCode(value);
   if (!rate.ok) {
     message = rate.error;
     return false;
@@ -81,6 +86,19 @@ bool setMethod(const Option& option, const std::string& value, CommandLine& line
     }
   }
   message = std::string(option.name) + ": \"" + value + "\" non e' un metodo: modulo o registro";
+  return false;
+}
+
+bool setDecimalMark(const Option& option, const std::string& value, CommandLine& line,
+                    std::string& message) {
+  for (const auto& [name, mark] : kDecimalMarks) {
+    if (value == name) {
+      line.decimalMark = mark;
+      return true;
+    }
+  }
+  message =
+      std::string(option.name) + ": \"" + value + "\" non e' un segno decimale: virgola o punto";
   return false;
 }
 
@@ -163,12 +181,20 @@ constexpr Option kOptions[] = {
     {OptionId::kTaxable, "--imponibile", "", "IMPORTO", OptionGroup::kAmount, false, false,
      kMissingAmount, setAmount<KnownAmount::kTaxable>, "allo stesso modo da un imponibile"},
     {OptionId::kRate, "--aliquota", "", "R", OptionGroup::kOwn, true, true, "manca l'aliquota",
-     setRate, "l'aliquota del calcolo (se non data, la prima fissa)"},
+     setRate,
+     "l'aliquota del calcolo (se non data, la prima fissa);\n"
+     "0, esente o un codice natura (N1 ... N7): esente"},
     {OptionId::kMethod, "--metodo", "", "M", OptionGroup::kOwn, false, true,
      "manca il metodo, modulo o registro", setMethod,
      "come si divide un importo, nel modulo e nei calcoli:\n"
      "modulo (il predefinito) o registro (come i registri e i\n"
      "fogli di calcolo); vedere \"I due metodi\" qui sotto"},
+    {OptionId::kDecimal, "--decimale", "", "D", OptionGroup::kOwn, true, true,
+     "manca il segno decimale, virgola o punto", setDecimalMark,
+     "il segno decimale delle cifre lette e scritte: virgola\n"
+     "(1.234,56) o punto (1,234.56, come un'esportazione inglese);\n"
+     "se non dato, punto in un registro con --separatore , e\n"
+     "virgola altrove"},
     {OptionId::kEuro, "--euro", "", "", OptionGroup::kCurrency, false, true, "",
      setCurrency<Currency::kEuro>,
      "la valuta Euro, nel modulo e nei calcoli (senza valuta,\n"

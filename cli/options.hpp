@@ -19,6 +19,7 @@ enum class OptionId {
   kTaxable,
   kRate,
   kMethod,
+  kDecimal,
   kEuro,
   kLire,
   kColumn,

@@ -11,10 +11,12 @@
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/amount_text.hpp"
 #include "arithmetic/derivation.hpp"
+#include "arithmetic/rate_code.hpp"
 #include "arithmetic/summary_text.hpp"
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
+#include "cli/point_check.hpp"
 
 namespace velmorantis {
 
@@ -45,6 +47,7 @@ struct LineBatch {
     long number;
     bool tooLong;
     bool plain;  // read by the quick reading: its units are in units
+    PointUse point;
   };
   std::vector<Line> lines;
   std::vector<std::int64_t> units;
@@ -58,24 +61,36 @@ struct LineBatch {
   }
 };
 
-void add(LineBatch& batch, const Record& record, Currency currency, bool fromBlock) {
+// What every line of one list shares.
+struct ListRun {
+  const CommandLine& line;
+  Currency currency;
+  int rate;  // a rate code
+  DecimalMark mark;
+  PointCheck points;
+};
+
+void add(LineBatch& batch, const Record& record, const ListRun& run, bool fromBlock) {
   std::string_view text = trimmed(record.text);
   if (!fromBlock && !text.empty()) text = batch.spill.emplace_back(text);
   std::int64_t units = 0;
-  const bool plain = !record.tooLong && parsePlainAmount(text, currency, units);
-  batch.lines.push_back({text, record.line, record.tooLong, plain});
+  PointUse point = PointUse::kNone;
+  // An exempt list needs no derivation: its lines go the long way.
+  const bool plain = !record.tooLong && !isExempt(run.rate) &&
+                     parsePlainAmount(text, run.currency, run.mark, units, point);
+  batch.lines.push_back({text, record.line, record.tooLong, plain, point});
   if (plain) batch.units.push_back(units);
 }
 
 // A row: the amount as it was written, then the three figures.
-void appendRow(ListIo& io, std::string_view text, const UnitAmounts& units, Currency currency) {
+void appendRow(ListIo& io, std::string_view text, const UnitAmounts& units, const ListRun& run) {
   // Made in place and appended once: this runs for every line.
   char row[kLongestLine + 3 * (kMostPlainUnits + 1) + 1];
   std::memcpy(row, text.data(), text.size());
   char* at = row + text.size();
   for (std::int64_t figure : {units.taxable, units.vat, units.total}) {
     *at++ = ';';
-    at = putPlainUnits(at, figure, currency);
+    at = putPlainUnits(at, figure, run.currency, decimalChar(run.mark));
   }
   *at++ = '\n';
   io.rows.append(row, static_cast<std::size_t>(at - row));
@@ -87,26 +102,34 @@ void refused(ListIo& io, const LineBatch::Line& line, std::string_view reason) {
 
 // Rows and reports for the lines of the batch, in their order; false once
 // a write failed.
-bool writeBatch(ListIo& io, LineBatch& batch, const CommandLine& line, Currency currency) {
+bool writeBatch(ListIo& io, LineBatch& batch, ListRun& run) {
+  const CommandLine& line = run.line;
   batch.derivations.resize(batch.units.size());
-  deriveMany(batch.units, line.known, rateOfHundredths(calculationRate(line)), currency,
-             line.method, batch.derivations);
+  if (!isExempt(run.rate)) {
+    deriveMany(batch.units, line.known, rateOfHundredths(run.rate), run.currency, line.method,
+               kLineRange, batch.derivations);
+  }
   std::size_t plain = 0;
   for (const LineBatch::Line& each : batch.lines) {
     if (each.tooLong) {
       reportLine(io, each.number, "riga troppo lunga per un importo");
     } else if (each.plain) {
       const Derivation& derivation = batch.derivations[plain++];
+      run.points.see(io, each.number, each.text, each.point);
       if (derivation.outcome == Derivation::kDone) {
-        appendRow(io, each.text, derivation.units, currency);
+        appendRow(io, each.text, derivation.units, run);
+      } else if (derivation.outcome == Derivation::kNothing) {
+        appendRow(io, each.text, UnitAmounts{}, run);  // a zero row: zero figures
       } else {
-        refused(io, each, refusalReason(derivation, currency));
+        refused(io, each, refusalReason(derivation, run.currency));
       }
     } else if (!each.text.empty()) {
       const Calculation calculation =
-          calculate(each.text, line.known, calculationRate(line), currency, line.method);
-      if (calculation.outcome == Calculation::kDone) {
-        appendRow(io, each.text, calculation.units, currency);
+          calculate(each.text, line.known, run.rate, run.currency, line.method, run.mark);
+      if (calculation.outcome == Calculation::kDone ||
+          calculation.outcome == Calculation::kNothing) {
+        run.points.see(io, each.number, each.text, calculation.point);
+        appendRow(io, each.text, calculation.units, run);
       } else if (calculation.outcome == Calculation::kBadText) {
         reportLine(io, each.number, calculation.message);
       } else {
@@ -139,8 +162,8 @@ int printText(const std::string& text, std::FILE* out, std::FILE* err) {
 }
 
 int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::FILE* err) {
-  const Calculation calculation =
-      calculate(line.amount, line.known, calculationRate(line), currency, line.method);
+  const Calculation calculation = calculate(line.amount, line.known, calculationRate(line),
+                                            currency, line.method, decimalMarkOf(line));
   if (calculation.outcome != Calculation::kDone) {
     std::fputs(programMessage(calculation.message).c_str(), err);
     return calculation.outcome == Calculation::kBadText ? kStatusUsage : kStatusFailed;
@@ -160,6 +183,8 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
   RecordReader reader;
   reader.longest = kLongestLine;
   LineBatch batch;
+  ListRun run{line, currency, calculationRate(line), decimalMarkOf(line),
+              PointCheck::watching(!line.decimalMark)};
   // No header when nothing could be read at all.
   readRecords(
       io, reader, [&] { io.rows += kHeader; },
@@ -169,10 +194,10 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
         const std::less<const char*> before;
         const bool fromBlock = !before(record.text.data(), block.data()) &&
                                before(record.text.data(), block.data() + block.size());
-        add(batch, record, currency, fromBlock);
+        add(batch, record, run, fromBlock);
         return true;
       },
-      [&] { return writeBatch(io, batch, line, currency); });
+      [&] { return writeBatch(io, batch, run); });
   return finishList(io);
 }
 

@@ -6,10 +6,12 @@
 
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/amount_text.hpp"
+#include "arithmetic/rate_code.hpp"
 #include "arithmetic/summary_text.hpp"
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
+#include "cli/point_check.hpp"
 #include "cli/record_period.hpp"
 #include "cli/summary_table.hpp"
 #include "text/ascii.hpp"
@@ -22,8 +24,11 @@ namespace {
 // and its bytes are not kept.
 constexpr std::size_t kLongestRecord = 1 << 16;
 
+// The names of the figures appended, and those they take when the input
+// has a column of that name already.
 constexpr std::string_view kComputedNames[] = {"imponibile", "iva", "totale"};
-constexpr std::string_view kExempt = "esente";
+constexpr std::string_view kRenamedNames[] = {"imponibile_calcolato", "iva_calcolata",
+                                              "totale_calcolato"};
 
 // Where the amount and the rate are read, once the header has been seen.
 struct Fields {
@@ -63,10 +68,12 @@ struct RegisterRun {
   Currency currency;
   ListIo& io;
   RecordReader& reader;
-  Fields fields;
+  Fields fields{};
   bool headerPending;  // the next record is the header
   bool started = false;
   bool stopped = false;  // a named column is missing: nothing can be computed
+  DecimalMark mark = DecimalMark::kComma;
+  PointCheck points;
   SummaryTable table{};
   std::string groupTitle{};  // the header's name of a group field given by number
   // The groups by a key quicker to find than their place in the table's
@@ -108,9 +115,11 @@ struct RegisterRun {
     if (line.summary) return;
     begin();
     io.rows += record.text;
-    for (std::string_view name : kComputedNames) {
+    for (std::size_t i = 0; i < std::size(kComputedNames); ++i) {
       io.rows += separator();
-      io.rows += name;
+      io.rows += columnOf(std::string(kComputedNames[i]), record.text, separator()) == 0
+                     ? kComputedNames[i]
+                     : kRenamedNames[i];
     }
     end(record);
   }
@@ -129,37 +138,23 @@ struct RegisterRun {
         why = "manca il campo " + std::to_string(fields.rate) + " dell'aliquota";
         return std::nullopt;
       }
-      const std::optional<int> given = fieldRate(*text, why);
-      if (!given) return std::nullopt;
-      rate = *given;
+      const ParsedNumber given = parseRateCode(*text);
+      if (!given.ok) {
+        why = given.error;
+        return std::nullopt;
+      }
+      rate = static_cast<int>(given.units);
     }
     const std::string_view text = trimmed(*amount);
-    if (rate == 0) return exempt(text, why);
-    const Calculation calculation = calculate(text, line.known, rate, currency, line.method);
-    if (calculation.outcome == Calculation::kDone) return calculation.units;
+    const Calculation calculation = calculate(text, line.known, rate, currency, line.method, mark);
+    if (calculation.outcome == Calculation::kDone || calculation.outcome == Calculation::kNothing) {
+      points.see(io, record.line, text, calculation.point);
+      return calculation.units;
+    }
     why = calculation.outcome == Calculation::kBadText
               ? calculation.message
               : "importo \"" + std::string(text) + "\": " + calculation.message;
     return std::nullopt;
-  }
-
-  // An exempt row: the taxable amount is the total, the VAT nothing.
-  std::optional<UnitAmounts> exempt(std::string_view text, std::string& why) {
-    const ParsedNumber amount = parseAmount(text, currency);
-    if (!amount.ok) {
-      why = amount.error;
-      return std::nullopt;
-    }
-    if (amount.units == 0) {
-      why =
-          "importo \"" + std::string(text) + "\": l'importo e' zero: non c'e' niente da calcolare";
-      return std::nullopt;
-    }
-    if (line.known == KnownAmount::kVat) {
-      why = "importo \"" + std::string(text) + "\": un'aliquota esente non ha I.V.A.";
-      return std::nullopt;
-    }
-    return UnitAmounts{.total = amount.units, .vat = 0, .taxable = amount.units};
   }
 
   void take(const Record& record) {
@@ -206,7 +201,7 @@ struct RegisterRun {
     } else {
       for (std::int64_t figure : {units->taxable, units->vat, units->total}) {
         io.rows += separator();
-        appendRegisterUnits(io.rows, figure, currency, separator());
+        appendRegisterUnits(io.rows, figure, currency, separator(), mark);
       }
     }
     end(record);
@@ -265,6 +260,7 @@ struct RegisterRun {
     SummaryLayout layout{.separator = separator(),
                          .currency = currency,
                          .method = line.method,
+                         .mark = mark,
                          .groupColumn = groupColumnName()};
     std::vector<std::string> problems;
     writeSummaryTable(table, layout, io.rows, problems);
@@ -289,14 +285,16 @@ void appendRegisterField(std::string& out, std::string_view text, char separator
   out += '"';
 }
 
-void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator) {
-  // Only "," can stand in a figure: "1220,00".
-  if (separator != ',' || currency == Currency::kLire) {
-    appendPlainUnits(out, units, currency);
+void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator,
+                         DecimalMark mark) {
+  // Only the decimal mark can stand in a figure: "1220,00" or "1220.00".
+  const char decimal = decimalChar(mark);
+  if (separator != decimal || currency == Currency::kLire) {
+    appendPlainUnits(out, units, currency, decimal);
     return;
   }
   out += '"';
-  appendPlainUnits(out, units, currency);
+  appendPlainUnits(out, units, currency, decimal);
   out += '"';
 }
 
@@ -333,24 +331,6 @@ std::optional<std::string> fieldAt(std::string_view record, char separator, std:
   }
 }
 
-std::optional<int> fieldRate(std::string_view text, std::string& message) {
-  const std::string_view rate = trimmed(text);
-  if (asciiLowered(rate) == kExempt) return 0;
-  // "0", "0,00", "0 %": exempt, where a rate would be refused.
-  std::string_view number = rate;
-  if (!number.empty() && number.back() == '%')
-    number = trimmed(number.substr(0, number.size() - 1));
-  if (!number.empty() && number.find_first_not_of("0.,") == std::string_view::npos &&
-      number.find('0') != std::string_view::npos)
-    return 0;
-  const ParsedNumber parsed = parseRate(rate);
-  if (!parsed.ok) {
-    message = parsed.error + " (oppure 0 o esente)";
-    return std::nullopt;
-  }
-  return static_cast<int>(parsed.units);
-}
-
 int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
   ListIo io(in, out, err);
@@ -362,8 +342,9 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
                   .currency = currency,
                   .io = io,
                   .reader = reader,
-                  .fields = {},
-                  .headerPending = line.header || byName};
+                  .headerPending = line.header || byName,
+                  .mark = decimalMarkOf(line),
+                  .points = PointCheck::watching(!line.decimalMark)};
   if (!run.headerPending) {
     for (const auto& [option, column, field] : kFieldOptions) {
       const std::string& name = line.*column;

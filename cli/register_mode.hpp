@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "arithmetic/amount_syntax.hpp"
 #include "cli/command_line.hpp"
 
 namespace velmorantis {
@@ -16,16 +17,14 @@ namespace velmorantis {
 // A field for the output: quoted when it holds the separator or a quote.
 void appendRegisterField(std::string& out, std::string_view text, char separator);
 
-// A computed figure: "1220,00", quoted where the separator is ",".
-void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator);
+// A computed figure: "1220,00" or "1220.00", quoted where the separator
+// is the decimal mark.
+void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator,
+                         DecimalMark mark);
 
 // The field at index (from 1) of a record, quotes taken off; empty when
 // the record has fewer fields.
 std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index);
-
-// The rate of a rate field: hundredths of a percent, 0 for an exempt row
-// ("0", "esente"); empty with message when it is none.
-std::optional<int> fieldRate(std::string_view text, std::string& message);
 
 // Reads the register from in and writes the records (or with --riepilogo
 // the totals per rate) to out; bad records are reported on err. The exit

@@ -114,7 +114,7 @@ bool SummaryReader::take(std::string_view record, long line, std::string& why) {
     return true;
   }
   RateKey rate = 0;
-  if (!rateOfName(label, rate)) {
+  if (!rateOfName(label, layout.mark, rate)) {
     why = at(line) + "\"" + label + "\" non e' un'aliquota di un riepilogo";
     return false;
   }

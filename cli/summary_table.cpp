@@ -14,22 +14,23 @@ namespace {
 
 constexpr std::string_view kSummaryNames[] = {
     "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
-constexpr std::string_view kExempt = "esente";
-
+// A sum goes as far as one amount may: past that it is no figure.
+// Once past it, the sum stays where it is, so that no count of records
+// can carry it to the 64-bit limit.
 bool addTo(std::int64_t& sum, std::int64_t value) {
-  return !__builtin_add_overflow(sum, value, &sum);
+  constexpr auto kMost = static_cast<std::uint64_t>(kLineRange.mostTotal);
+  if (magnitude(sum) > kMost) return false;
+  sum += value;  // both within kLineRange: far from the 64-bit limit
+  return magnitude(sum) <= kMost;
 }
 
 // The split of a summed total, as the method splits one total.
 std::optional<UnitAmounts> splitOfTotal(std::int64_t total, RateKey rate,
                                         const SummaryLayout& layout) {
-  if (rate == 0) return UnitAmounts{.total = total, .vat = 0, .taxable = total};
-  if (total == 0) return UnitAmounts{};
-  std::string figure;
-  appendPlainUnits(figure, total, layout.currency);
   const Calculation split =
-      calculate(figure, KnownAmount::kTotal, rate, layout.currency, layout.method);
-  if (split.outcome != Calculation::kDone) return std::nullopt;
+      calculateUnits(total, KnownAmount::kTotal, rate, layout.currency, layout.method);
+  if (split.outcome != Calculation::kDone && split.outcome != Calculation::kNothing)
+    return std::nullopt;
   return split.units;
 }
 
@@ -41,7 +42,7 @@ struct Writer {
   char separator() const { return layout.separator; }
 
   void units(std::int64_t figure) {
-    appendRegisterUnits(out, figure, layout.currency, separator());
+    appendRegisterUnits(out, figure, layout.currency, separator(), layout.mark);
   }
 
   // The group's column, then the rate's.
@@ -74,18 +75,18 @@ struct Writer {
     Sums all;
     std::optional<UnitAmounts> splits = UnitAmounts{};
     bool unsplit = false;  // a rate's total could not be split: already said
-    const std::string where = layout.groupColumn.empty() ? "" : " di " + std::string(group);
+    const std::string in = layout.groupColumn.empty() ? "" : " di " + std::string(group);
     for (const auto& [rate, sum] : sums) {
       std::optional<UnitAmounts> split;
+      const std::string name = rateCodeName(rate, layout.mark);
+      const std::string where = (isExempt(rate) ? " (" + name + ")" : " al " + name + "%") + in;
       if (sum.overflow) {
-        problems.push_back("riepilogo: una somma al " + rateName(rate) + "%" + where +
-                           " supera il limite");
+        problems.push_back("riepilogo: una somma" + where + " supera il limite");
       } else if (!(split = splitOfTotal(sum.units.total, rate, layout))) {
-        problems.push_back("riepilogo: il totale al " + rateName(rate) + "%" + where +
-                           " e' troppo grande per dividerlo");
+        problems.push_back("riepilogo: il totale" + where + " e' troppo grande per dividerlo");
       }
       unsplit = unsplit || !split;
-      row(group, rateName(rate), sum, split);
+      row(group, name, sum, split);
       add(all, sum);
       if (splits && split && addTo(splits->taxable, split->taxable) &&
           addTo(splits->vat, split->vat)) {
@@ -94,10 +95,9 @@ struct Writer {
       splits.reset();
     }
     if (all.overflow) {
-      problems.push_back("riepilogo: una somma di tutte le righe" + where + " supera il limite");
+      problems.push_back("riepilogo: una somma di tutte le righe" + in + " supera il limite");
     } else if (!splits && !unsplit) {
-      problems.push_back("riepilogo: le divisioni di tutte le righe" + where +
-                         " superano il limite");
+      problems.push_back("riepilogo: le divisioni di tutte le righe" + in + " superano il limite");
     }
     row(group, kAllRates, all, splits);
   }
@@ -126,15 +126,9 @@ void add(SummaryTable& table, const SummaryTable& more) {
   table.refused += more.refused;
 }
 
-std::string rateName(RateKey rate) { return rate == 0 ? std::string(kExempt) : rateText(rate); }
-
-bool rateOfName(std::string_view name, RateKey& rate) {
-  if (name == kExempt) {
-    rate = 0;
-    return true;
-  }
-  const ParsedNumber parsed = parseRate(name);
-  if (!parsed.ok || rateName(static_cast<RateKey>(parsed.units)) != name) return false;
+bool rateOfName(std::string_view name, DecimalMark mark, RateKey& rate) {
+  const ParsedNumber parsed = parseRateCode(name);
+  if (!parsed.ok || rateCodeName(static_cast<RateKey>(parsed.units), mark) != name) return false;
   rate = static_cast<RateKey>(parsed.units);
   return true;
 }

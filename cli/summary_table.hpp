@@ -9,26 +9,33 @@
 #include <string_view>
 #include <vector>
 
+#include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/derivation.hpp"
+#include "arithmetic/rate_code.hpp"
 #include "cli/group_order.hpp"
 
 namespace velmorantis {
 
-// Hundredths of a percent; 0 for an exempt row.
+// A rate code: hundredths of a percent, an exempt row or a nature code.
 using RateKey = int;
 
 // The good records of a rate and the sums of their three figures.
 struct Sums {
   std::int64_t records = 0;
   UnitAmounts units;
-  bool overflow = false;  // a sum passed 64 bits: its figures are not written
+  bool overflow = false;  // a sum passed the largest amount: its figures are not written
 };
 
 // Adds one record's figures, or the counts and sums of another.
 void add(Sums& sums, const UnitAmounts& units);
 void add(Sums& sums, const Sums& more);
 
-using RateSums = std::map<RateKey, Sums>;
+// The rows of a summary in the order of their rate codes.
+struct ByRateOrder {
+  bool operator()(RateKey a, RateKey b) const { return rateCodeOrder(a) < rateCodeOrder(b); }
+};
+
+using RateSums = std::map<RateKey, Sums, ByRateOrder>;
 
 struct SummaryTable {
   // By group key in their order; one group of key "" when not grouped.
@@ -39,12 +46,13 @@ struct SummaryTable {
 // Adds every count and sum of more, group by group and rate by rate.
 void add(SummaryTable& table, const SummaryTable& more);
 
-// How a summary is written: its separator, currency and method, and the
-// name of its first column when grouped (empty: not grouped).
+// How a summary is written: its separator, currency, method and decimal
+// mark, and the name of its first column when grouped (empty: not grouped).
 struct SummaryLayout {
   char separator = ';';
   Currency currency = Currency::kEuro;
   SplitMethod method = SplitMethod::kForm;
+  DecimalMark mark = DecimalMark::kComma;
   std::string groupColumn;
 };
 
@@ -55,9 +63,9 @@ inline constexpr std::string_view kRefusedRow = "scartate";
 inline constexpr std::string_view kMethodRow = "metodo";
 inline constexpr std::string_view kPeriodColumn = "periodo";  // the first column by period
 
-// "22", "4,50", "esente": a rate as the summary names it, and back.
-std::string rateName(RateKey rate);
-bool rateOfName(std::string_view name, RateKey& rate);
+// The rate code a summary's row names ("22", "4,50", "esente", "N2.1"),
+// as rateCodeName writes it with the mark; false for any other text.
+bool rateOfName(std::string_view name, DecimalMark mark, RateKey& rate);
 
 // The name of a method as --metodo takes it.
 std::string_view methodName(SplitMethod method);

@@ -128,9 +128,6 @@ TEST(AmountSyntax, ReadsItalianAndCalculatorWritingAndSaysWhatIsWrong) {
       {"12\xE2", true, -1,
        "importo non valido \"12\xE2\": carattere non ammesso '\xE2' (solo cifre, punti delle "
        "migliaia e una virgola)"},
-      {"+5", true, -1,
-       "importo non valido \"+5\": carattere non ammesso '+' (solo cifre, punti delle migliaia e "
-       "una virgola)"},
 
       {"1,2,3", true, -1, "importo non valido \"1,2,3\": piu' di una virgola"},
       {"1.2345", true, -1,
@@ -148,7 +145,9 @@ TEST(AmountSyntax, ReadsItalianAndCalculatorWritingAndSaysWhatIsWrong) {
       {"1,000.5", true, -1, "importo non valido \"1,000.5\": un punto dopo la virgola"},
       {"1.000,00", false, -1, "importo non valido \"1.000,00\": le Lire non hanno decimali"},
       {"1220.5", false, -1, "importo non valido \"1220.5\": le Lire non hanno decimali"},
-      {"99999999999999", false, -1, "importo non valido \"99999999999999\": troppe cifre"},
+      {"100000000000000", false, -1,
+       "importo non valido \"100000000000000\": troppe cifre (al piu' 99.999.999.999.999 "
+       "Lire)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.text) + (row.euro ? " Euro" : " Lire"));
@@ -161,9 +160,90 @@ TEST(AmountSyntax, ReadsItalianAndCalculatorWritingAndSaysWhatIsWrong) {
   }
 }
 
-// The quick reading of plain figures takes exactly what the full one takes,
-// with the same value, and parseAmount says what the full reading says.
-TEST(AmountSyntax, TheQuickReadingAgreesWithTheFullOne) {
+// Signs as banks write them, the point-decimal convention, and what each
+// reading takes the point for, Euro throughout.
+TEST(AmountSyntax, ReadsEverySignAndBothDecimalMarks) {
+  constexpr DecimalMark kComma = DecimalMark::kComma;
+  constexpr DecimalMark kPoint = DecimalMark::kPoint;
+  constexpr PointUse kNone = PointUse::kNone;
+  constexpr PointUse kThousands = PointUse::kThousands;
+  constexpr PointUse kDecimal = PointUse::kDecimal;
+  struct Row {
+    const char* text;
+    DecimalMark mark;
+    std::int64_t units;  // when it is read
+    PointUse point;
+    bool sign;
+    const char* error;  // empty when it is read
+  };
+  const Row rows[] = {
+      {"+122,00", kComma, 12200, kNone, true, ""},
+      {"1.234,56-", kComma, -123456, kThousands, true, ""},
+      {"(1.234,56)", kComma, -123456, kThousands, true, ""},
+      {"( 12 )", kComma, -1200, kNone, true, ""},
+      {"€ 12,00-", kComma, -1200, kNone, true, ""},
+      {"(€ 12,00)", kComma, -1200, kNone, true, ""},
+      {"12\xE2\x88\x92", kComma, -1200, kNone, true, ""},
+      {"12.500", kComma, 1250000, kThousands, false, ""},
+      {"122.00", kComma, 12200, kDecimal, false, ""},
+      {"1,234.56", kPoint, 123456, kDecimal, false, ""},
+      {"1234.56", kPoint, 123456, kDecimal, false, ""},
+      {"12.500", kPoint, 1250, kDecimal, false, ""},
+      {"12.5", kPoint, 1250, kDecimal, false, ""},
+      {"1,000,000", kPoint, 100000000, kNone, false, ""},
+      {"+1,234.56", kPoint, 123456, kDecimal, true, ""},
+      {"(1,234.56)", kPoint, -123456, kDecimal, true, ""},
+      {"1 234.56", kPoint, 123456, kDecimal, false, ""},
+      {"999.999.999.999,99", kComma, 99999999999999, kThousands, false, ""},
+      {"999,999,999,999.99", kPoint, 99999999999999, kDecimal, false, ""},
+      {"1.234,56", kPoint, -1, kNone, false,
+       "importo non valido \"1.234,56\": una virgola dopo il punto"},
+      {"1.2.3", kPoint, -1, kNone, false, "importo non valido \"1.2.3\": piu' di un punto"},
+      {"12.505", kPoint, -1, kNone, false,
+       "importo non valido \"12.505\": al massimo due decimali"},
+      {"12,500", kComma, -1, kNone, false,
+       "importo non valido \"12,500\": al massimo due decimali"},
+      {"1,5", kPoint, -1, kNone, false,
+       "importo non valido \"1,5\": virgole delle migliaia fuori posto (gruppi di tre cifre)"},
+      {"12.", kPoint, -1, kNone, false,
+       "importo non valido \"12.\": mancano i decimali dopo il punto"},
+      {"12 €", kPoint, 1200, kNone, false, ""},
+      {"12a", kPoint, -1, kNone, false,
+       "importo non valido \"12a\": carattere non ammesso 'a' (solo cifre, virgole delle migliaia "
+       "e "
+       "un punto)"},
+      {"+-5", kComma, -1, kNone, false,
+       "importo non valido \"+-5\": carattere non ammesso '-' (solo cifre, punti delle migliaia e "
+       "una virgola)"},
+      {"-5-", kComma, -1, kNone, false,
+       "importo non valido \"-5-\": carattere non ammesso '-' (solo cifre, punti delle migliaia e "
+       "una virgola)"},
+      {"(5", kComma, -1, kNone, false,
+       "importo non valido \"(5\": carattere non ammesso '(' (solo cifre, punti delle migliaia e "
+       "una virgola)"},
+      {"(-5)", kComma, -1, kNone, false,
+       "importo non valido \"(-5)\": carattere non ammesso '-' (solo cifre, punti delle migliaia e "
+       "una virgola)"},
+      {"+", kComma, -1, kNone, false, "importo non valido \"+\": manca l'importo"},
+      {"()", kComma, -1, kNone, false, "importo non valido \"()\": manca l'importo"},
+      {"1.000.000.000.000,00", kComma, -1, kNone, false,
+       "importo non valido \"1.000.000.000.000,00\": troppe cifre (al piu' 999.999.999.999,99 "
+       "Euro)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.text) + (row.mark == kComma ? " virgola" : " punto"));
+    const ParsedNumber parsed = parseAmount(row.text, Currency::kEuro, row.mark);
+    EXPECT_EQ(parsed.error, row.error);
+    if (*row.error != '\0') continue;
+    EXPECT_EQ(parsed.units, row.units);
+    EXPECT_EQ(parsed.point, row.point);
+    EXPECT_EQ(parsed.sign, row.sign);
+  }
+}
+
+// The list's quick way in takes only what parseAmount takes, with the
+// same value and the same reading of the point, in both conventions.
+TEST(AmountSyntax, TheQuickWayInReadsAsParseAmountDoes) {
   std::mt19937 random(23);
   constexpr std::string_view kAlphabet = "0123456789012345..,, -";
   for (int i = 0; i < 200000; ++i) {
@@ -171,16 +251,16 @@ TEST(AmountSyntax, TheQuickReadingAgreesWithTheFullOne) {
     const std::size_t length = random() % 16 + 1;
     for (std::size_t k = 0; k < length; ++k) text += kAlphabet[random() % kAlphabet.size()];
     for (Currency currency : {Currency::kEuro, Currency::kLire}) {
-      const ParsedNumber full = parseAmountInFull(text, currency);
-      std::int64_t units = 0;
-      if (parsePlainAmount(text, currency, units)) {
-        ASSERT_TRUE(full.ok) << text;
-        ASSERT_EQ(units, full.units) << text;
+      for (DecimalMark mark : {DecimalMark::kComma, DecimalMark::kPoint}) {
+        const ParsedNumber parsed = parseAmount(text, currency, mark);
+        std::int64_t units = 0;
+        PointUse point = PointUse::kNone;
+        if (parsePlainAmount(text, currency, mark, units, point)) {
+          ASSERT_TRUE(parsed.ok) << text;
+          ASSERT_EQ(units, parsed.units) << text;
+          ASSERT_EQ(point, parsed.point) << text;
+        }
       }
-      const ParsedNumber parsed = parseAmount(text, currency);
-      ASSERT_EQ(parsed.ok, full.ok) << text;
-      ASSERT_EQ(parsed.units, full.units) << text;
-      ASSERT_EQ(parsed.error, full.error) << text;
     }
   }
 }
@@ -257,8 +337,12 @@ TEST(CommandLine, OptionsGoodAndBad) {
       {{"--metodo", "libro"}, "--metodo: \"libro\" non e' un metodo: modulo o registro"},
       {{"--metodo"}, "--metodo: manca il metodo, modulo o registro"},
       {{"--totale", "5", "--euro", "--lire"}, "--euro e --lire: una valuta sola"},
-      {{"--totale", "5", "--aliquota", "0"},
-       "aliquota non valida \"0\": deve stare tra 0,01 e 99,99"},
+      {{"--totale", "5", "--aliquota", "N8"},
+       "aliquota non valida \"N8\": si scrive in cifre, con al piu' due decimali (22, 4,5, "
+       "10.00) (oppure 0, esente o un codice natura da N1 a N7)"},
+      {{"--totale", "5", "--decimale", "virgole"},
+       "--decimale: \"virgole\" non e' un segno decimale: virgola o punto"},
+      {{"--totale", "5", "--decimale"}, "--decimale: manca il segno decimale, virgola o punto"},
       {{"--aliquote", "22,10,4"},
        "--aliquote vuole tre aliquote separate da '/', come 22/10/4: \"22,10,4\""},
       {{"--aliquote", "22/10/4/5"},
@@ -337,9 +421,9 @@ TEST(QuickCalculation, GivesTheFiguresAndTextsOfTheForm) {
       {2200, true, 'V', 4400, "200,00", "44,00", "244,00"},
       {1, true, 'I', 1, "0,01", "0,00", "0,01"},
       {9999, true, 'T', 99999999, "500.024,99", "499.975,00", "999.999,99"},
-      // Past 2147483647 units: the form sounds the bell, the command line refuses.
-      {400, false, 'V', 85899346, "", "", ""},
-      {400, true, 'V', 85899346, "", "", ""},
+      // Past 2147483647 units: the form sounds the bell, the command line goes on.
+      {400, false, 'V', 85899346, "2.147.483.650", "85.899.346", "2.233.382.996"},
+      {400, true, 'V', 85899346, "21.474.836,50", "858.993,46", "22.333.829,96"},
   };
   const char* const options[] = {"--totale", "--iva", "--imponibile"};
   for (const Row& row : rows) {
@@ -356,32 +440,27 @@ TEST(QuickCalculation, GivesTheFiguresAndTextsOfTheForm) {
                                                             : 2],
                                  amount, "--aliquota", rate, row.euro ? "--euro" : "--lire"},
                                 row.euro);
-    if (*row.taxable == '\0') {
-      EXPECT_EQ(form.bells(), 1);
-      EXPECT_EQ(printed.status, 1);
-      EXPECT_EQ(printed.out, "");
-      EXPECT_EQ(printed.err,
-                std::string("velmorantis: importo troppo grande: imponibile e I.V.A. arrivano al "
-                            "piu' a ") +
-                    (row.euro ? "21.474.836,47 Euro" : "2.147.483.647 Lire") + "\n");
-      continue;
-    }
-    EXPECT_EQ(form.bells(), 0);
+    const auto figure = [](const char* shown) {
+      return std::string(14 - std::string(shown).size(), ' ') + shown;
+    };
+    const std::string letter = row.euro ? "E." : "L.";
+    const std::string expected = "Imponibile  " + letter + " " + figure(row.taxable) + "\n" +
+                                 "I.V.A.      " + letter + " " + figure(row.vat) + "\n" +
+                                 "Totale      " + letter + " " + figure(row.total) + "\n";
     std::string lines;
     for (int summaryRow : kSummaryRows) {
       lines += textAt(form.console, summaryRow, kSummaryLabelColumn,
                       static_cast<int>(kSummaryLineWidth)) +
                "\n";
     }
-    const auto figure = [](const char* shown) {
-      return std::string(14 - std::string(shown).size(), ' ') + shown;
-    };
-    const std::string letter = row.euro ? "E." : "L.";
-    EXPECT_EQ(lines, "Imponibile  " + letter + " " + figure(row.taxable) + "\n" + "I.V.A.      " +
-                         letter + " " + figure(row.vat) + "\n" + "Totale      " + letter + " " +
-                         figure(row.total) + "\n");
+    // A VAT at 4 % past 85899345 units makes a taxable amount past 2^31 - 1.
+    const bool pastTheForm = row.known == 'V' && row.hundredths == 400 && row.units > 85899345;
+    EXPECT_EQ(form.bells(), pastTheForm ? 1 : 0);
+    if (!pastTheForm) {
+      EXPECT_EQ(lines, expected);
+    }
     EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_EQ(printed.out, lines);
+    EXPECT_EQ(printed.out, expected);
     EXPECT_EQ(printed.err, "");
   }
 }
@@ -420,15 +499,14 @@ TEST(QuickCalculation, ListsStreamOneRowForEachGoodLine) {
     expected += "122;100,00;22,00;122,00\n";
   }
   input += std::string(5000, '7') + "\n0\n244";  // too long, zero, no line end
-  expected += "244;200,00;44,00;244,00\n";
+  expected += "0;0,00;0,00;0,00\n244;200,00;44,00;244,00\n";
   const Printed list = run({"--totale", "-", "--aliquota", "22"}, true, input);
   EXPECT_EQ(list.status, 1);
   EXPECT_EQ(list.out, expected);
   EXPECT_EQ(list.err,
             "riga 5: importo non valido \"abc\": carattere non ammesso 'a' (solo cifre, punti "
             "delle migliaia e una virgola)\n"
-            "riga 20006: riga troppo lunga per un importo\n"
-            "riga 20007: importo \"0\": l'importo e' zero: non c'e' niente da calcolare\n");
+            "riga 20006: riga troppo lunga per un importo\n");
 
   const Printed lire = run({"--iva", "-", "--lire"}, false, "200\n");
   EXPECT_EQ(lire.status, 0);

@@ -42,29 +42,6 @@ TEST(Register, FieldsAreReadAsRfc4180Says) {
   }
 }
 
-TEST(Register, RatesOfAFieldIncludeExemptRows) {
-  struct Row {
-    const char* text;
-    int hundredths;  // -1: none
-  };
-  const Row rows[] = {{"22", 2200}, {"22%", 2200},   {"22 %", 2200},  {" 22,00 ", 2200},
-                      {"4,5", 450}, {"10.00", 1000}, {"0", 0},        {"0,00", 0},
-                      {"0 %", 0},   {"esente", 0},   {" ESENTE ", 0}, {"", -1},
-                      {"100", -1},  {"iva", -1},     {"-4", -1},      {"%", -1}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.text);
-    std::string message;
-    const std::optional<int> rate = fieldRate(row.text, message);
-    EXPECT_EQ(rate.value_or(-1), row.hundredths) << message;
-    EXPECT_EQ(message.empty(), rate.has_value());
-  }
-  std::string message;
-  fieldRate("ventidue", message);
-  EXPECT_EQ(message,
-            "aliquota non valida \"ventidue\": si scrive in cifre, con al piu' due decimali (22, "
-            "4,5, 10.00) (oppure 0 o esente)");
-}
-
 struct Seen {
   std::string text;
   long line;

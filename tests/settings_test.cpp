@@ -62,7 +62,9 @@ TEST(Settings, ABadLineNamesTheFileAndTheLine) {
       {"--totale 5", "1: --totale non si da' nel file delle impostazioni"},
       {"--help", "1: --help non si da' nel file delle impostazioni"},
       {"\n# ok\n--aliquota", "3: --aliquota: manca l'aliquota"},
-      {"--aliquota 100", "1: aliquota non valida \"100\": deve stare tra 0,01 e 99,99"},
+      {"--aliquota 100",
+       "1: aliquota non valida \"100\": deve stare tra 0,01 e 99,99 (oppure 0, esente o un "
+       "codice natura da N1 a N7)"},
       {"--metodo libro", "1: --metodo: \"libro\" non e' un metodo: modulo o registro"},
       {"--euro\n--lire", "2: --euro e --lire: una valuta sola"},
       {"--metodo registro\n--metodo modulo", "2: --metodo: si da' una volta sola"},

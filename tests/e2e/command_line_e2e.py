@@ -72,19 +72,23 @@ def register_checks(results):
                   and errors[1].startswith("riga 8: aliquota non valida \"cento\"")
                   and errors[2] == "riga 9: manca il campo 3 dell'importo", repr(errors))
 
-    # By number, with --intestazione, and each separator.
-    for name, sep in ((",", ","), ("|", "|"), ("tab", "\t"), (";", ";")):
+    # By number, with --intestazione, and each separator: a comma-separated
+    # file has point decimals unless told otherwise, and then its figures
+    # with a decimal comma are quoted.
+    for name, sep, decimal in ((",", ",", []), (",", ",", ["--decimale", "virgola"]), ("|", "|", []),
+                               ("tab", "\t", []), (";", ";", [])):
         data = ("d%sn%simporto\nx%s\"a%sb\"%s1220\ny%sz%s-244\n" % ((sep,) * 7)).encode()
         got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--intestazione", "--separatore", name,
-                              "--aliquota", "22", "--euro"], input=data, capture_output=True)
-        q = '"' if sep == "," else ""
-        fig = lambda t: q + t + q
+                              "--aliquota", "22", "--euro"] + decimal, input=data, capture_output=True)
+        q = '"' if sep == "," and decimal else ""
+        point = sep == "," and not decimal
+        fig = lambda t: q + (t.replace(",", ".") if point else t) + q
         wanted = ("d{s}n{s}importo{s}imponibile{s}iva{s}totale\n"
                   "x{s}\"a{s}b\"{s}1220{s}{a}{s}{b}{s}{c}\n"
                   "y{s}z{s}-244{s}{d}{s}{e}{s}{f}\n").format(
             s=sep, a=fig("1000,00"), b=fig("220,00"), c=fig("1220,00"), d=fig("-200,00"), e=fig("-44,00"),
             f=fig("-244,00"))
-        results.check("register: separator %s" % name, got.returncode == 0 and got.stdout.decode() == wanted,
+        results.check("register: separator %s %s" % (name, " ".join(decimal)), got.returncode == 0 and got.stdout.decode() == wanted,
                       repr(got.stdout) + repr(got.stderr))
 
     # Totals per rate, checked against sums and splits computed here.
@@ -104,11 +108,12 @@ def register_checks(results):
                        whole[0], whole[1]])
     wanted.append(["tutte", len(good), sum(t for t, _ in good), sum(w[3] for w in wanted[1:]),
                    sum(w[4] for w in wanted[1:]), all_split[0], all_split[1]])
-    parsed = [rows[0]] + [[r[0], int(r[1])] + [cents(x) for x in r[2:]] for r in rows[1:-2]]
+    wanted.append(["scartate", 3, None, None, None, None, None])
+    parsed = [rows[0]] + [[r[0], int(r[1])] + [cents(x) for x in r[2:]] for r in rows[1:-1]]
     results.check("register: --riepilogo, sums and splits as computed here", summary.returncode == 1
                   and parsed == wanted, repr(parsed) + " != " + repr(wanted))
-    results.check("register: --riepilogo ends with the refused records and the method",
-                  rows[-2:] == [["scartate", "3", "", "", "", "", ""], ["metodo", "registro"]], repr(rows[-2:]))
+
+    results.check("register: --riepilogo ends with the method", rows[-1] == ["metodo", "registro"], repr(rows[-1]))
 
     # A random register of 100000 records, 1 % of them bad: as many records
     # out as in, in the same order.
@@ -117,7 +122,7 @@ def register_checks(results):
     bad = 0
     for i in range(100000):
         if rng.random() < 0.01:
-            amount = rng.choice(["x", "", "1,2,3", "0"])
+            amount = rng.choice(["x", "", "1,2,3", "1,234"])
             bad += 1
         else:
             amount = "%d,%02d" % (rng.randrange(0, 100000), rng.randrange(1, 100))
@@ -148,10 +153,26 @@ def cents_text(units):
     return "%s%d,%02d" % ("-" if units < 0 else "", abs(units) // 100, abs(units) % 100)
 
 
-def rate_name(hundredths):
-    if hundredths == 0:
+NATURES = ["N1", "N2", "N2.1", "N2.2", "N3", "N3.1", "N3.2", "N3.3", "N3.4", "N3.5", "N3.6", "N4", "N5", "N6",
+           "N6.1", "N6.2", "N6.3", "N6.4", "N6.5", "N6.6", "N6.7", "N6.8", "N6.9", "N7"]
+
+
+def rate_name(code):
+    """A rate code (hundredths; 0 exempt; -1 - i the nature code i) as the summary names it."""
+    if code == 0:
         return "esente"
-    return str(hundredths // 100) if hundredths % 100 == 0 else "%d,%02d" % divmod(hundredths, 100)
+    if code < 0:
+        return NATURES[-1 - code]
+    return str(code // 100) if code % 100 == 0 else "%d,%02d" % divmod(code, 100)
+
+
+def code_order(code):
+    """Exempt rows, the nature codes in their order, then the rates upwards."""
+    return code + 100 if code > 0 else -code
+
+
+def code_split(total, code):
+    return register_split(total, code) if code > 0 else (total, 0)
 
 
 def key_order(key):
@@ -189,7 +210,7 @@ def expected_summary(rows, title):
         if key is None:
             refused += 1
             continue
-        taxable, vat = register_split(total, rate)
+        taxable, vat = code_split(total, rate)
         sums = groups.setdefault(key, {}).setdefault(rate, [0, 0, 0, 0])
         for i, value in enumerate((1, total, taxable, vat)):
             sums[i] += value
@@ -199,9 +220,9 @@ def expected_summary(rows, title):
 
     def block(key, rates):
         all_sums = [0, 0, 0, 0, 0, 0]
-        for rate in sorted(rates):
+        for rate in sorted(rates, key=code_order):
             count, total, taxable, vat = rates[rate]
-            split = register_split(total, rate)
+            split = code_split(total, rate)
             row = [count, total, taxable, vat, split[0], split[1]]
             all_sums = [a + b for a, b in zip(all_sums, row)]
             lines.append(label(key) + ";".join([rate_name(rate), str(count)] + [cents_text(x) for x in row[1:]]))
@@ -223,7 +244,8 @@ def expected_summary(rows, title):
     return "\n".join(lines) + "\n"
 
 
-RATES = {"22": 2200, "10": 1000, "4": 400, "esente": 0, "0": 0}
+RATES = dict({"22": 2200, "10": 1000, "4": 400, "esente": 0, "0": 0},
+             **{code.lower(): -1 - i for i, code in enumerate(NATURES)})
 
 
 def register_rows(records, grouping):
@@ -232,10 +254,10 @@ def register_rows(records, grouping):
     "fattura"), the key None for a refused record."""
     rows = []
     for date, invoice, amount, rate in records:
-        good = re.fullmatch(r"-?\d+,\d\d", amount) and rate in RATES
+        good = re.fullmatch(r"-?\d+,\d\d", amount) and rate.lower() in RATES
         key = "" if grouping == "" else invoice if grouping == "fattura" else period_of(date, grouping)
         total = int(amount.replace(",", "")) if good else 0
-        rows.append((key if good else None, RATES.get(rate), total))
+        rows.append((key if good else None, RATES.get(rate.lower()), total))
     return rows
 
 
@@ -255,7 +277,10 @@ def grouping_checks(results):
                ("01-07-2026", "9", "110,00", "10"), ("2026-07-31T08:00:00+02:00", "10", "18,00", "4"),
                ("2026-06-31", "9", "5,00", "22"), ("", "11", "7,00", "22"), ("ieri", "9", "1,00", "10"),
                ("2026-05-20", "11", "abc", "22"), ("2026-05-21", "A-10", "3,33", "0"),
-               ("2026-07-01", "A-2", "-0,99", "10"), ("2026-06-15", "9", "1.234,56", "cento")]
+               ("2026-07-01", "A-2", "-0,99", "10"), ("2026-06-15", "9", "1.234,56", "cento"),
+               ("2026-05-09", "A-2", "40,00", "N2.2"), ("2026-06-01", "10", "-5,00", "n4"),
+               ("2026-07-10", "11", "1000000000,00", "N6.3"), ("2026-07-11", "11", "0,00", "22"),
+               ("2026-06-11", "9", "1,00", "N3.7")]
     data = "data;fattura;descrizione;importo;aliquota\n" + "".join(
         '%s;%s;"riga\ndi %s";%s;%s\n' % (d, f, f, a, r) for d, f, a, r in records)
     for name, options, title in GROUPINGS:
@@ -266,7 +291,7 @@ def grouping_checks(results):
                       "%r != %r (%s)" % (done.stdout.decode(), wanted, done.stderr.decode()))
     bad_dates = subprocess.run(summary + GROUPINGS[1][1], input=data.encode(), capture_output=True)
     errors = bad_dates.stderr.decode().splitlines()
-    results.check("summary by month: bad dates reported by their line", len(errors) == 5
+    results.check("summary by month: bad dates reported by their line", len(errors) == 6
                   and 'riga 14: data non valida "2026-06-31": giugno 2026 ha 30 giorni' in errors
                   and "riga 16: data non valida \"\": si scrive AAAA-MM-GG, GG/MM/AAAA, GG-MM-AAAA o GG.MM.AAAA, "
                   "con l'ora dopo uno spazio o una T" in errors, repr(errors))
@@ -282,12 +307,12 @@ def grouping_checks(results):
                            "%d.%d.%04d" % (day.day, day.month, day.year)))
         if rng.random() < 0.005:
             date = "2026-02-30"
-        amount = "%d,%02d" % (rng.randrange(-20, 200), rng.randrange(100))
+        amount = "%d,%02d" % (rng.randrange(-2000, 2000000), rng.randrange(100))
         if rng.random() < 0.005:
             amount = "x"
         text = rng.choice(("semplice", '"con; separatore"', '"a capo\nqui"'))
         lines.append("%s;F%d;%s;%s;%s\n" % (date, rng.randrange(400), text, amount,
-                                           rng.choice(("22", "10", "4", "esente"))))
+                                           rng.choice(("22", "10", "4", "esente", "N2.2", "N6.3"))))
     header = "data;fattura;descrizione;importo;aliquota\n"
     whole_data = (header + "".join(lines)).encode()
     folder = tempfile.mkdtemp(prefix="velmorantis-e2e-")
@@ -321,7 +346,7 @@ def grouping_checks(results):
     other = subprocess.run(summary[:-3] + ["--metodo", "modulo", "--riepilogo", "--per", "mese", "--unisci",
                                            os.path.join(folder, "registro")], capture_output=True)
     results.check("merge: a summary of the other method refused, status 2", other.returncode == 2
-                  and other.stdout == b"" and other.stderr.decode() == "velmorantis: %s: riga 17: un riepilogo "
+                  and other.stdout == b"" and other.stderr.decode() == "velmorantis: %s: riga 24: un riepilogo "
                   "scritto col metodo registro, non modulo\n" % os.path.join(folder, "registro"), repr(other.stderr))
     quarter = subprocess.run(summary + ["--per", "trimestre", "--unisci", "-"],
                              input=open(os.path.join(folder, "registro"), "rb").read(), capture_output=True)
@@ -346,6 +371,137 @@ def grouping_checks(results):
                       split.stdout == whole and split.returncode == 1 and b"--unisci" not in split.stderr,
                       repr(split.stderr[-300:]))
     shutil.rmtree(folder, ignore_errors=True)
+
+
+# A shop's order export: comma-separated, point decimals, a "totale" and
+# an "IVA" column of its own, signs as banks write them, nature codes.
+SHOP = ("ordine,cliente,totale,IVA,aliquota\n"
+        "1,\"Rossi, Mario\",122.00,22.00,22\n"
+        "2,Bianchi,12.500,2.25,22\n"
+        "3,Verdi,\"1,220.00\",220.00,22\n"
+        "4,Neri,0.00,0,22\n"
+        "5,Gialli,+10.00,,N4\n"
+        "6,Blu,(24.40),,22\n"
+        "7,Rosa,24.40-,,n2.2\n"
+        "8,Viola,abc,,22\n"
+        "9,Oro,5.00,,N9\n").encode()
+# The good records as this test reads them: order, total in cents, rate
+# in hundredths (a nature code as itself).
+SHOP_GOOD = [("1", 12200, 2200), ("2", 1250, 2200), ("3", 122000, 2200), ("4", 0, 2200),
+             ("5", 1000, "N4"), ("6", -2440, 2200), ("7", -2440, "N2.2")]
+
+
+def point_figure(units):
+    sign = "-" if units < 0 else ""
+    return "%s%d.%02d" % (sign, abs(units) // 100, abs(units) % 100)
+
+
+def split_any(total, rate):
+    return (total, 0) if isinstance(rate, str) else register_split(total, rate)
+
+
+def export_checks(results):
+    shop = [PROGRAM, "--totale", "-", "--colonna", "totale", "--colonna-aliquota", "aliquota", "--separatore", ",",
+            "--euro", "--metodo", "registro"]
+    wanted = ["ordine,cliente,totale,IVA,aliquota,imponibile,iva_calcolata,totale_calcolato"]
+    lines = SHOP.decode().splitlines()
+    good = {order: (total, rate) for order, total, rate in SHOP_GOOD}
+    for line in lines[1:]:
+        order = line.split(",")[0]
+        if order in good:
+            total, rate = good[order]
+            taxable, vat = split_any(total, rate)
+            wanted.append("%s,%s,%s,%s" % (line, point_figure(taxable), point_figure(vat), point_figure(total)))
+        else:
+            wanted.append(line + ",,,")
+    for name, extra in (("by default", []), ("--decimale punto", ["--decimale", "punto"])):
+        got = subprocess.run(shop + extra, input=SHOP, capture_output=True)
+        errors = got.stderr.decode().splitlines()
+        results.check("export: comma-separated with point decimals, %s: point figures unquoted, clashing "
+                      "names renamed" % name, got.returncode == 1 and got.stdout.decode().splitlines() == wanted
+                      and len(errors) == 2 and errors[0].startswith("riga 9: importo non valido \"abc\"")
+                      and errors[1].startswith("riga 10: aliquota non valida \"N9\""),
+                      repr(got.stdout) + repr(got.stderr))
+    comma = subprocess.run(shop + ["--decimale", "virgola"], input=SHOP, capture_output=True)
+    out = comma.stdout.decode().splitlines()
+    results.check("export: read with --decimale virgola, 12.500 is twelve thousand and 1,220.00 is refused",
+                  out[2] == "2,Bianchi,12.500,2.25,22,\"10245,90\",\"2254,10\",\"12500,00\""
+                  and out[3] == "3,Verdi,\"1,220.00\",220.00,22,,," and out[1].endswith(",\"100,00\",\"22,00\",\"122,00\"")
+                  and "riga 4: importo non valido \"1,220.00\": un punto dopo la virgola" in comma.stderr.decode(),
+                  repr(out[1:4]) + repr(comma.stderr))
+
+    # A semicolon file whose column reads the point both ways.
+    mixed = "n;importo\n1;12.500\n2;7,00\n3;122.00\n4;1.000\n".encode()
+    got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "importo", "--aliquota", "22", "--euro"], input=mixed,
+                         capture_output=True)
+    results.check("export: a column with a thousands point and a decimal point, both lines named, status 1",
+                  got.returncode == 1 and got.stderr.decode() ==
+                  "riga 4: \"122.00\" ha il punto decimale, \"12.500\" alla riga 2 quello delle migliaia: la colonna "
+                  "usa il punto nei due modi; dire quale con --decimale punto o --decimale virgola\n"
+                  and len(got.stdout.decode().splitlines()) == 5, repr(got.stderr))
+    told = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "importo", "--aliquota", "22", "--euro",
+                           "--decimale", "virgola"], input=mixed, capture_output=True)
+    results.check("export: the same column with --decimale said, status 0", told.returncode == 0 and told.stderr == b"",
+                  repr(told.stderr))
+
+    # The summary: each nature code its own row, then the rates, tutte and
+    # scartate, against sums computed here.
+    summary = subprocess.run(shop + ["--riepilogo"], input=SHOP, capture_output=True)
+    rows = [line.split(",") for line in summary.stdout.decode().splitlines()]
+    point = lambda t: int(t.replace(".", "")) if t else None
+    parsed = [rows[0]] + [[r[0], int(r[1])] + [point(x) for x in r[2:]] for r in rows[1:-1]]
+    expected = [["aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"]]
+    all_sums = [0, 0, 0, 0, 0, 0]
+    for rate, label in (("N2.2", "N2.2"), ("N4", "N4"), (2200, "22")):
+        members = [t for _, t, r in SHOP_GOOD if r == rate]
+        splits = [split_any(t, rate) for t in members]
+        whole = split_any(sum(members), rate)
+        row = [label, len(members), sum(members), sum(x[0] for x in splits), sum(x[1] for x in splits),
+               whole[0], whole[1]]
+        expected.append(row)
+        all_sums = [a + b for a, b in zip(all_sums, row[1:])]
+    expected.append(["tutte"] + all_sums)
+    expected.append(["scartate", 2, None, None, None, None, None])
+    results.check("export: --riepilogo with nature codes, tutte and scartate, as computed here",
+                  summary.returncode == 1 and parsed == expected and rows[-1] == ["metodo", "registro"],
+                  repr(parsed) + " != " + repr(expected))
+
+    # Every nature code in any case, and one that is none.
+    codes = ["N1", "N2", "N2.1", "N2.2", "N3", "N3.1", "N3.2", "N3.3", "N3.4", "N3.5", "N3.6", "N4", "N5", "N6",
+             "N6.1", "N6.2", "N6.3", "N6.4", "N6.5", "N6.6", "N6.7", "N6.8", "N6.9", "N7"]
+    data = "".join("%d;%s;100,00\n" % (i, c if i % 2 else c.lower()) for i, c in enumerate(codes)) + "x;N3.7;1,00\n"
+    got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--colonna-aliquota", "2", "--euro"],
+                         input=data.encode(), capture_output=True)
+    out = got.stdout.decode().splitlines()
+    results.check("export: every nature code exempt, in any case; N3.7 refused", got.returncode == 1
+                  and all(line.endswith(";100,00;0,00;100,00") for line in out[:-1]) and out[-1] == "x;N3.7;1,00;;;"
+                  and got.stderr.decode().startswith("riga 25: aliquota non valida \"N3.7\""), repr(got.stderr))
+    summary = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--colonna-aliquota", "2", "--euro",
+                              "--riepilogo"], input=data.encode(), capture_output=True)
+    names = [line.split(";")[0] for line in summary.stdout.decode().splitlines()]
+    results.check("export: --riepilogo lists the codes in their order", names == ["aliquota"] + codes
+                  + ["tutte", "scartate", "metodo"], repr(names))
+
+    # Beyond the form's range: the register's way against integers here.
+    rng = random.Random(5)
+    records = []
+    for i in range(20000):
+        total = rng.randrange(1, 99999999999999 + 1) if i % 2 else rng.randrange(2 ** 31, 2 ** 40)
+        rate = rng.choice([400, 500, 1000, 2200, rng.randrange(1, 10000)])
+        records.append((total, rate))
+    data = "".join("%d;%s;%d,%02d\n" % (i, "%d,%02d" % (r // 100, r % 100), t // 100, t % 100)
+                   for i, (t, r) in enumerate(records))
+    got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "3", "--colonna-aliquota", "2", "--euro",
+                          "--metodo", "registro"], input=data.encode(), capture_output=True)
+    out = got.stdout.decode().splitlines()
+    wrong = 0
+    for (total, rate), line in zip(records, out):
+        fields = line.split(";")
+        taxable, vat = register_split(total, rate)
+        if [cents(x) for x in fields[3:]] != [taxable, vat, total]:
+            wrong += 1
+    results.check("export: 20000 totals up to 999.999.999.999,99 Euro, registro exact", got.returncode == 0
+                  and len(out) == len(records) and wrong == 0, "%d wrong; %r" % (wrong, got.stderr[:200]))
 
 
 def main():
@@ -444,6 +600,9 @@ def main():
     register_checks(results)
     grouping_checks(results)
 
+
+    export_checks(results)
+
     one = run("--totale", "1.220,00", "--aliquota", "22", "--euro")
     results.check("one amount: the summary lines", one.returncode == 0 and one.stdout.decode() ==
                   "Imponibile  E.       1.000,00\nI.V.A.      E.         220,00\nTotale      E.       1.220,00\n",
@@ -453,7 +612,7 @@ def main():
                   unsaid.returncode == 0 and unsaid.stdout.decode().startswith("Imponibile  E.         101,67")
                   and unsaid.stderr == b"velmorantis: aliquota 20% (la prima aliquota fissa predefinita); "
                   b"un'altra con --aliquota\n", repr(unsaid.stderr))
-    refused = run("--iva", "858993,46", "--aliquota", "4", "--euro")
+    refused = run("--iva", "999.999.999.999,99", "--aliquota", "4", "--euro")
     results.check("one amount: refused out of range", refused.returncode == 1 and refused.stdout == b""
                   and refused.stderr.decode().count("\n") == 1, repr(refused.stderr))
 

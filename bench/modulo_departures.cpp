@@ -1,0 +1,101 @@
+// How often the form's way of splitting, run in doubles past the form's
+// range (as the command line runs it up to 999.999.999.999,99 Euro),
+// departs from the same steps done in exact arithmetic: the taxable
+// amount from the total rounded to the unit (ties to even), the VAT from
+// that, the sum closed. Prints the count of departures for each given
+// amount and currency over a random sample.
+//
+//     modulo_departures [samples]
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "arithmetic/derivation.hpp"
+
+namespace {
+
+using velmorantis::Currency;
+using velmorantis::KnownAmount;
+__extension__ typedef __int128 Wide;  // exact products of 64-bit counts
+
+// n / d to the nearest integer, ties to even; n >= 0, d > 0.
+Wide nearestEven(Wide n, Wide d) {
+  const Wide q = n / d;
+  const Wide r = n % d;
+  if (2 * r > d || (2 * r == d && q % 2 == 1)) return q + 1;
+  return q;
+}
+
+// The form's steps in exact arithmetic on whole units, the rate in
+// hundredths of a percent.
+velmorantis::UnitAmounts exact(KnownAmount known, std::int64_t units, int hundredths) {
+  const Wide r = hundredths;
+  velmorantis::UnitAmounts out;
+  switch (known) {
+    case KnownAmount::kTotal: {
+      const Wide taxable = nearestEven(Wide{units} * 10000, 10000 + r);
+      out.vat = static_cast<std::int64_t>(nearestEven(taxable * r, 10000));
+      out.total = units;
+      out.taxable = units - out.vat;
+      break;
+    }
+    case KnownAmount::kVat:
+      out.taxable = static_cast<std::int64_t>(nearestEven(Wide{units} * 10000, r));
+      out.vat = units;
+      out.total = out.taxable + out.vat;
+      break;
+    default:
+      out.taxable = units;
+      out.vat = static_cast<std::int64_t>(nearestEven(Wide{units} * r, 10000));
+      out.total = out.taxable + out.vat;
+      break;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long samples = argc > 1 ? std::atol(argv[1]) : 2000000;
+  std::mt19937_64 random(2026);
+  std::printf(
+      "%ld amounts each, from 2^31 units to the largest the command line takes, any rate:\n",
+      samples);
+  for (Currency currency : {Currency::kEuro, Currency::kLire}) {
+    for (KnownAmount known : {KnownAmount::kTotal, KnownAmount::kVat, KnownAmount::kTaxable}) {
+      long departures = 0;
+      long refused = 0;
+      for (long i = 0; i < samples; ++i) {
+        const std::int64_t units =
+            std::int64_t{1} << 31 |
+            static_cast<std::int64_t>(random() % (velmorantis::kLineRange.mostTotal - (1LL << 31)));
+        const int hundredths = static_cast<int>(random() % 9999 + 1);
+        const double given = velmorantis::amountOfUnits(units, currency);
+        velmorantis::Amounts amounts;
+        if (known == KnownAmount::kTotal) amounts.total = given;
+        if (known == KnownAmount::kVat) amounts.vat = given;
+        if (known == KnownAmount::kTaxable) amounts.taxable = given;
+        const velmorantis::Derivation d =
+            velmorantis::deriveAmounts(amounts, velmorantis::rateOfHundredths(hundredths), currency,
+                                       velmorantis::SplitMethod::kForm, velmorantis::kLineRange);
+        const velmorantis::UnitAmounts want = exact(known, units, hundredths);
+        if (d.outcome != velmorantis::Derivation::kDone) {
+          ++refused;  // a figure past the range: refused, not wrong
+          continue;
+        }
+        if (d.units.total != want.total || d.units.vat != want.vat ||
+            d.units.taxable != want.taxable)
+          ++departures;
+      }
+      std::printf("  %-4s given %-10s %8ld departures (%.4f %%), %ld past the range\n",
+                  currency == Currency::kEuro ? "Euro" : "Lire",
+                  known == KnownAmount::kTotal ? "total"
+                  : known == KnownAmount::kVat ? "VAT"
+                                               : "taxable",
+                  departures,
+                  100.0 * static_cast<double>(departures) / static_cast<double>(samples), refused);
+    }
+  }
+  return 0;
+}
