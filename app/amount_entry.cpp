@@ -69,7 +69,8 @@ std::optional<std::string> pastedDigits(const CalculatorState& state, std::strin
   const ParsedNumber amount = parseAmount(text, markedCurrency(state));
   const auto entryDigits = static_cast<std::size_t>(state.amountDigits);
   std::string digits = amount.ok ? std::to_string(amount.units) : std::string();
-  if (!amount.ok || amount.units < 0 || digits.size() > entryDigits) return std::nullopt;
+  // The form takes digits only: no credit note, and no sign at all.
+  if (!amount.ok || amount.sign || digits.size() > entryDigits) return std::nullopt;
   // As if typed into an empty entry: the digits from the right, zeros before.
   return std::string(entryDigits - digits.size(), '0') + digits;
 }

@@ -53,6 +53,9 @@ constexpr std::array<Label, 17> kLabels = {{
     {kVatEntryRow, "    Importo I.V.A. [ *. 000.000.000,00 ]"},
     {kTaxableEntryRow, "Importo Imponibile [ *. 000.000.000,00 ]"},
 }};
+// Below the summary, right of the rates: blank with the form's way.
+constexpr int kMethodNoteRow = kSecondRateRow;
+constexpr std::string_view kMethodNote = "Metodo registro";
 constexpr std::array<Label, 3> kHeadings = {{
     {kTaxableRow, "Valuta:"},
     {kEntryHeadingRow, "Inserimento dati noti:"},
@@ -95,6 +98,11 @@ void drawFormLabels(const CalculatorState& state, TextConsole& console) {
     writeLine(console, ". 000.000.000,00 ]");
   }
   drawSummaryLetters(state, console);
+  // The register's way in force says so in a cell the form leaves blank.
+  if (state.method == SplitMethod::kRegister) {
+    moveTo(console, kMethodNoteRow, kSummaryLabelColumn);
+    write(console, kMethodNote);
+  }
 }
 
 void startUp(CalculatorState& state, TextConsole& console) {

@@ -83,15 +83,29 @@ separabili separano le migliaia (1.220,50, 1 220,50); senza virgola, un punto
 seguito da una o due cifre alla fine e' la virgola decimale (1220.5). In Euro
 al piu' due decimali, in Lire nessuno. Il segno della valuta puo' stare prima
 o dopo (€, EUR, Euro, E.; L., Lit., Lire); quello dell'altra valuta e' un
-errore, perche' un importo non si converte. Un meno davanti (-122,00) fa una
-nota di credito: i tre importi escono col segno meno.
-Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00).
+errore, perche' un importo non si converte. Un meno davanti o dietro
+(-122,00, 122,00-) o le parentesi ((122,00)) fanno una nota di credito: i tre
+importi escono col segno meno; un piu' davanti si accetta. Fino a
+999.999.999.999,99 Euro o 99.999.999.999.999 Lire (nel modulo imponibile e
+I.V.A. fino a 21.474.836,47 Euro). In una lista o in un registro un importo
+zero da' tre zeri.
+Con --decimale punto il punto e' il segno decimale e la virgola separa le
+migliaia (1,220.50; 12.500 e' 12,50) e le cifre calcolate escono col punto,
+senza virgolette: cosi' si legge un registro con --separatore , se --decimale
+non e' dato. Una colonna che usa il punto nei due modi (12.500 e 122.00) e'
+segnalata alla prima riga che lo mostra, con lo stato 1: dire --decimale.
+Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00); con
+--aliquota e in un campo anche 0, esente o un codice natura (N1, N2, N2.1,
+N2.2, N3, N3.1 ... N3.6, N4, N5, N6, N6.1 ... N6.9, N7, in maiuscole o
+minuscole): imponibile uguale al totale, I.V.A. zero.
+Riepilogo: esente, i codici natura in quest'ordine, le aliquote crescenti,
+poi tutte, scartate (il numero dei record rifiutati) e metodo.
 
 Impostazioni: il file $XDG_CONFIG_HOME/velmorantis/velmorantis.conf (senza
 XDG_CONFIG_HOME, ~/.config/velmorantis/velmorantis.conf), o quello che nomina
 VELMORANTIS_CONF (vuota: nessuno). Contiene --aliquote, --aliquota, --metodo,
---euro e --lire come sulla riga di comando, che vince su ciascuna; # comincia
-un commento. Per le aliquote di oggi e il metodo dei registri:
+--decimale, --euro e --lire come sulla riga di comando, che vince su
+ciascuna; # comincia un commento. Per le aliquote di oggi e il metodo dei registri:
   --aliquote 22/10/4
   --metodo registro
 
@@ -102,6 +116,7 @@ Esempi:
   velmorantis --totale - --aliquota 22 < totali.txt > scorporo.csv
   velmorantis --totale - --colonna importo --colonna-aliquota 4 <r.csv
   velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo <r.csv
+  velmorantis --totale - --colonna totale --separatore , --aliquota 22 <o.csv
   velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo \
               --per mese --colonna-data 1 <r.csv
   velmorantis --unisci gennaio.csv febbraio.csv --per mese

@@ -192,7 +192,7 @@ constexpr Option kOptions[] = {
     {OptionId::kDecimal, "--decimale", "", "D", OptionGroup::kOwn, true, true,
      "manca il segno decimale, virgola o punto", setDecimalMark,
      "il segno decimale delle cifre lette e scritte: virgola\n"
-     "(1.234,56) o punto (1,234.56, come un'esportazione inglese);\n"
+     "(1.234,56) o punto (1,234.56, come un export inglese);\n"
      "se non dato, punto in un registro con --separatore , e\n"
      "virgola altrove"},
     {OptionId::kEuro, "--euro", "", "", OptionGroup::kCurrency, false, true, "",
@@ -209,7 +209,7 @@ constexpr Option kOptions[] = {
     {OptionId::kRateColumn, "--colonna-aliquota", "", "N|NOME", OptionGroup::kRegister, true, false,
      kMissingField, setField<&CommandLine::rateColumn>,
      "l'aliquota di ogni record da un campo (22, 22%, 4,5;\n"
-     "0 o esente: esente)"},
+     "0, esente o un codice natura da N1 a N7: esente)"},
     {OptionId::kSeparator, "--separatore", "", "S", OptionGroup::kRegister, true, false,
      "manca il separatore", setSeparator, "il separatore dei campi: ; (il predefinito), , | o tab"},
     {OptionId::kHeader, "--intestazione", "", "", OptionGroup::kRegister, true, false, "",
@@ -218,8 +218,8 @@ constexpr Option kOptions[] = {
      "--colonna NOME)"},
     {OptionId::kSummary, "--riepilogo", "", "", OptionGroup::kRegister, true, false, "",
      setFlag<&CommandLine::summary>,
-     "invece dei record, i totali per aliquota e in tutto; la\n"
-     "riga scartate conta i record sbagliati, l'ultima dice il\n"
+     "invece dei record, i totali per aliquota e in tutto,\n"
+     "quanti record sono scartati e, nell'ultima riga, il\n"
      "metodo"},
     {OptionId::kPeriod, "--per", "", "mese|trimestre|anno", OptionGroup::kRegister, true, false,
      "manca il periodo, mese, trimestre o anno", setPeriod,

@@ -47,9 +47,15 @@ inline std::string pasteKey(std::string_view text) {
 inline bool isPasteKey(std::string_view key) {
   return key.size() >= 2 && key[0] == '\0' && key[1] == kPasteMark;
 }
-// What was pasted; empty for a key that is not a paste.
+// What was pasted, without the blanks and line ends around it (a cell
+// copied from a spreadsheet ends with one); empty for a key that is not a
+// paste.
 inline std::string_view pastedText(std::string_view key) {
-  return isPasteKey(key) ? key.substr(2) : std::string_view();
+  std::string_view text = isPasteKey(key) ? key.substr(2) : std::string_view();
+  constexpr std::string_view kAround = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kAround);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kAround) - first + 1);
 }
 
 }  // namespace velmorantis

@@ -264,6 +264,14 @@ TEST(Paste, FillsTheEntryUnderTheFocusOrRingsTheBell) {
       {"too many digits", 6, "1.000.000", 24, "    Importo Totale [ E. 000.000.000,00 ]", 1},
       {"not an amount", 6, "12x", 24, "    Importo Totale [ E. 000.000.000,00 ]", 1},
       {"a credit note", 6, "-5", 24, "    Importo Totale [ E. 000.000.000,00 ]", 1},
+      {"a spreadsheet cell, its line end", 6, "244,00\r\n", 24,
+       "    Importo Totale [ E.         244,00 ]", 0},
+      {"blanks and line ends around", 7, " \t22\n", 25, "    Importo I.V.A. [ E.          22,00 ]",
+       0},
+      {"a plus: digits only", 6, "+5", 24, "    Importo Totale [ E. 000.000.000,00 ]", 1},
+      {"a trailing minus", 6, "5-", 24, "    Importo Totale [ E. 000.000.000,00 ]", 1},
+      {"parentheses", 6, "(5)", 24, "    Importo Totale [ E. 000.000.000,00 ]", 1},
+      {"custom rate, a line end", 5, "22\n", 20, "  [X] 22.00%", 0},
       {"keys inside act as none", 6, "\x1b[A\r9", 24, "    Importo Totale [ E. 000.000.000,00 ]",
        1},
       {"too long", 6, "1111111111111111111111111111111111111111111111111111111111111111111111", 24,
@@ -283,6 +291,20 @@ TEST(Paste, FillsTheEntryUnderTheFocusOrRingsTheBell) {
   // The pasted total computes on Enter like a typed one.
   Program total(down(6) + std::vector<KeyCode>{pasteKey("122"), kEnter}, 2026, {2200, 1000, 400});
   EXPECT_EQ(total.summary(10), "        100,00");
+}
+
+// With the register's way in force the form says so below the summary;
+// with its own way that cell stays blank, as the golden screens show.
+TEST(Form, SaysWhenTheRegistersWayIsInForce) {
+  Program form({});
+  Program register_({}, 2026, kDefaultFixedRates, SplitMethod::kRegister);
+  EXPECT_EQ(textAt(form.console, 18, 37, 15), std::string(15, ' '));
+  EXPECT_EQ(textAt(register_.console, 18, 37, 15), "Metodo registro");
+  // It stays after a computation, which writes only the summary lines.
+  Program computed(down(6) + std::vector<KeyCode>{pasteKey("15"), kEnter}, 2026, {2200, 1000, 400},
+                   SplitMethod::kRegister);
+  EXPECT_EQ(textAt(computed.console, 18, 37, 15), "Metodo registro");
+  EXPECT_EQ(computed.summary(10), "         12,30");
 }
 
 }  // namespace
