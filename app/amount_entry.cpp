@@ -1,13 +1,9 @@
 #include "app/amount_entry.hpp"
 
 #include "arithmetic/amount_syntax.hpp"
-
-#include <optional>
-#include "app/keys.hpp"
 #include "arithmetic/amount_text.hpp"
 #include "form/form_display.hpp"
 #include "form/vat_computation.hpp"
-#include "presentation/banners.hpp"
 
 namespace velmorantis {
 
@@ -24,6 +20,13 @@ AmountFields total(CalculatorState& s) { return {s.totalDigits, s.totalText, s.t
 AmountFields vat(CalculatorState& s) { return {s.vatDigits, s.vatText, s.vat}; }
 AmountFields taxable(CalculatorState& s) { return {s.taxableDigits, s.taxableText, s.taxable}; }
 
+// The amount of the focused entry line.
+AmountFields own(CalculatorState& state) {
+  if (state.focus == kFocusTotal) return total(state);
+  if (state.focus == kFocusVat) return vat(state);
+  return taxable(state);
+}
+
 void clearAmount(const CalculatorState& state, AmountFields amount) {
   amount.digits.clear();
   amount.text = zeroText(markedCurrency(state));
@@ -34,33 +37,6 @@ void clearAmount(const CalculatorState& state, AmountFields amount) {
 // are exact in a double.
 double valueOf(const CalculatorState& state, const std::string& digits) {
   return static_cast<double>(digitsValue(digits)) / unitsPerAmount(markedCurrency(state));
-}
-
-void enterAmount(CalculatorState& state, TextConsole& console, AmountFields own,
-                 AmountFields firstCleared, AmountFields secondCleared) {
-  clearAmount(state, firstCleared);
-  clearAmount(state, secondCleared);
-  for (;;) {
-    if (endsEntry(state.key)) break;
-    if (isDigitKey(state.key)) {
-      own.digits = shiftAmountDigit(own.digits, state.key[0], state.amountDigits);
-      own.text = formatAmount(state, own.digits);
-      own.value = valueOf(state, own.digits);
-      drawMarks(state, console);
-    } else if (isPasteKey(state.key)) {
-      const std::optional<std::string> digits = pastedDigits(state, pastedText(state.key));
-      if (digits) {
-        own.digits = *digits;
-        own.text = formatAmount(state, own.digits);
-        own.value = valueOf(state, own.digits);
-        drawMarks(state, console);
-      } else {
-        beep(console);
-      }
-    }
-    waitKey(state, console);
-  }
-  finishAmountEntry(state, console);
 }
 
 }  // namespace
@@ -75,21 +51,40 @@ std::optional<std::string> pastedDigits(const CalculatorState& state, std::strin
   return std::string(entryDigits - digits.size(), '0') + digits;
 }
 
-std::string shiftAmountDigit(std::string_view digits, char digit, int amountDigits) {
+std::string shiftDigit(std::string_view digits, char digit, int width) {
   // Zeros in front, so that the first digit typed into an empty entry
-  // still leaves amountDigits (at most 11, as many as a text shows) to keep.
+  // still leaves width (at most 11, as many as a text shows) to keep.
   std::string shifted = std::string(11, '0') + std::string(digits) + digit;
-  return shifted.substr(shifted.size() - static_cast<std::size_t>(amountDigits));
+  return shifted.substr(shifted.size() - static_cast<std::size_t>(width));
 }
 
-void enterTotal(CalculatorState& state, TextConsole& console) {
-  enterAmount(state, console, total(state), taxable(state), vat(state));
+void openAmountEntry(CalculatorState& state) {
+  // Each entry clears the others in its own order, the taxable amount
+  // first where it is one of them.
+  if (state.focus == kFocusTotal) {
+    clearAmount(state, taxable(state));
+    clearAmount(state, vat(state));
+  } else if (state.focus == kFocusVat) {
+    clearAmount(state, taxable(state));
+    clearAmount(state, total(state));
+  } else {
+    clearAmount(state, vat(state));
+    clearAmount(state, total(state));
+  }
 }
-void enterVat(CalculatorState& state, TextConsole& console) {
-  enterAmount(state, console, vat(state), taxable(state), total(state));
+
+const std::string& amountEntryDigits(const CalculatorState& state) {
+  if (state.focus == kFocusTotal) return state.totalDigits;
+  if (state.focus == kFocusVat) return state.vatDigits;
+  return state.taxableDigits;
 }
-void enterTaxable(CalculatorState& state, TextConsole& console) {
-  enterAmount(state, console, taxable(state), vat(state), total(state));
+
+void keepAmountDigits(CalculatorState& state, TextConsole& console, const std::string& digits) {
+  const AmountFields amount = own(state);
+  amount.digits = digits;
+  amount.text = formatAmount(state, amount.digits);
+  amount.value = valueOf(state, amount.digits);
+  drawMarks(state, console);
 }
 
 }  // namespace velmorantis

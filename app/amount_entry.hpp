@@ -1,5 +1,6 @@
-// Handlers of positions 6 to 8: the entry of the total, the VAT or the
-// taxable amount, which discards the other two.
+// The entries of positions 6 to 8: the total, the VAT or the taxable
+// amount, typed as digits that shift in from the right. Opening one
+// discards the other two amounts.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +18,20 @@ namespace velmorantis {
 inline constexpr std::int16_t kAmountEntryDigits = 8;
 
 // The digits after one more is typed: appended, the oldest falling out
-// once amountDigits are held.
-std::string shiftAmountDigit(std::string_view digits, char digit, int amountDigits);
+// once width are held; empty digits count as zeros.
+std::string shiftDigit(std::string_view digits, char digit, int width);
 
 // The digits a pasted text gives an amount entry, read as the command line
 // reads an amount: empty when it is none, negative, or more than the
 // entry's digits.
 std::optional<std::string> pastedDigits(const CalculatorState& state, std::string_view text);
 
-void enterTotal(CalculatorState& state, TextConsole& console);
-void enterVat(CalculatorState& state, TextConsole& console);
-void enterTaxable(CalculatorState& state, TextConsole& console);
+// Clears the two amounts the focused one does not own.
+void openAmountEntry(CalculatorState& state);
+// The digits of the focused amount, as typed so far.
+const std::string& amountEntryDigits(const CalculatorState& state);
+// Takes new digits for the focused amount: its text and value follow, and
+// the form is drawn again.
+void keepAmountDigits(CalculatorState& state, TextConsole& console, const std::string& digits);
 
 }  // namespace velmorantis

@@ -1,5 +1,5 @@
 // Start-up and the main loop: the presentation screens, the form, and the
-// focus moving over its nine positions until Esc.
+// one loop that reads every key of the form and hands it to one handler.
 #pragma once
 
 #include "console/text_console.hpp"
@@ -7,11 +7,9 @@
 
 namespace velmorantis {
 
-// The form's labels with their currency letters, and the empty entry lines.
-void drawFormLabels(const CalculatorState& state, TextConsole& console);
 // Everything from the cleared screen to the form with the focus on Euro.
 void startUp(CalculatorState& state, TextConsole& console);
-// The main loop; returns when Esc is pressed.
+// The main loop; returns when Esc is pressed outside an entry.
 void mainLoop(CalculatorState& state, TextConsole& console);
 // Start-up and main loop on an open console; the exit status.
 int runCalculator(CalculatorState& state, TextConsole& console);

@@ -11,7 +11,6 @@ namespace velmorantis {
 inline constexpr int kRows = 43;
 inline constexpr int kColumns = 80;
 inline constexpr int kScrollBottom = 42;  // row 43 lies below the scroll area
-inline constexpr int kWhite = 15;
 
 // A key as the console delivers it: empty, one character, or NUL followed
 // by a scan-code character for keys that produce no character.

@@ -42,6 +42,30 @@ inline constexpr char kCarriageReturn = '\r';
 // go (see mayOverhang).
 inline constexpr char kRunBreak = '\0';
 
+// The terminal's own colours, which its margin (the border round the
+// cells) shows, "OSC Ps ; colour ST": 10 the default foreground, 11 the
+// default background, 4 entries of the palette.
+// The colours are the PC shades of renderer.hpp, in the X11 "rgb:" form
+// that every emulator that takes these reads.
+inline constexpr std::string_view kOsc = "\x1b]";
+inline constexpr std::string_view kStringTerminator = "\x1b\\";  // ends an OSC
+inline constexpr std::string_view kSetDefaultForeground =
+    "\x1b]10;rgb:aa/aa/aa\x1b\\";  // light grey
+inline constexpr std::string_view kSetDefaultBackground = "\x1b]11;rgb:00/00/00\x1b\\";  // black
+// The emulator's own defaults back, whatever they were set to meanwhile.
+inline constexpr std::string_view kResetDefaultForeground = "\x1b]110\x1b\\";
+inline constexpr std::string_view kResetDefaultBackground = "\x1b]111\x1b\\";
+// Without a number, every entry of the palette back as the emulator has it.
+inline constexpr std::string_view kResetPalette = "\x1b]104\x1b\\";
+// Questions: "?" for the colour asks the terminal for it, and it answers
+// with the colour in place of the "?". Device attributes (DA1) every
+// terminal answers, after what was asked before them.
+inline constexpr std::string_view kAskDefaultForeground = "\x1b]10;?\x1b\\";
+inline constexpr std::string_view kAskDefaultBackground = "\x1b]11;?\x1b\\";
+inline constexpr std::string_view kAskDeviceAttributes = "\x1b[c";
+// The beginning of the answer to it: "ESC [ ? 64 ; 1 ; 2 c", say.
+inline constexpr std::string_view kDeviceAttributesAnswer = "\x1b[?";
+
 // The parts joined into one constant, at compile time.
 template <const std::string_view&... Parts>
 struct Joined {

@@ -116,9 +116,24 @@ Parse parseSs3(std::string_view bytes) {
   }
 }
 
+// "ESC ] ... BEL" or "ESC ] ... ESC \\": a terminal's answer about its
+// colours. No key sends one, and none of its bytes is a key, even when it
+// comes after the program stopped waiting for it.
+Parse parseOsc(std::string_view bytes) {
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    if (bytes[i] == '\a') return drop(i + 1);
+    if (bytes[i] != kEsc) continue;
+    if (i + 1 == bytes.size()) return incomplete();
+    // Any other sequence cuts the string short and is read on its own.
+    return drop(bytes[i + 1] == '\\' ? i + 2 : i);
+  }
+  return incomplete();
+}
+
 Parse parseEscape(std::string_view bytes) {
   if (bytes.size() < 2) return incomplete();
   if (bytes[1] == '[') return parseCsi(bytes);
+  if (bytes[1] == ']') return parseOsc(bytes);
   if (bytes[1] == 'O') return parseSs3(bytes);
   if (bytes[1] == kEsc) return key(1, std::string(kEscKey));
   // Alt with a key: not a key of ours, and never a stray Esc that would end

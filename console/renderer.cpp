@@ -3,15 +3,12 @@
 #include <string_view>
 
 #include "console/escape_sequences.hpp"
+#include "console/pc_colours.hpp"
 #include "text/utf8.hpp"
 
 namespace velmorantis {
 
 namespace {
-
-// PC colour numbers run blue, green, cyan, red...; ANSI runs red, green,
-// yellow, blue...: the low three bits have red and blue swapped.
-constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A lone line feed is cheaper than "ESC [ n B" up to this many rows.
 constexpr int kMaxLineFeeds = 4;
@@ -69,7 +66,7 @@ void setColour(std::string& out, RenderState& state, int colour) {
 
 void setBackground(std::string& out, RenderState& state, int colour) {
   if (state.background == colour) return;
-  if (colour == 0) {
+  if (colour == kBlack) {
     out += blackBackground(state.depth);
   } else {
     appendBackground(out, colour, state.depth);
@@ -198,7 +195,7 @@ void repaintAll(const Grid& grid, RenderState& state, std::string& out) {
   out += blackBackground(state.depth);
   out += ansi::kClearScreen;
   state.colour = -1;
-  state.background = 0;
+  state.background = kBlack;
   state.row = 0;
   for (int row = 1; row <= kRows; ++row) {
     moveTo(out, state, grid, row, 1);
@@ -211,15 +208,6 @@ void repaintAll(const Grid& grid, RenderState& state, std::string& out) {
   state.shown = grid;
   state.shownValid = true;
 }
-
-}  // namespace
-
-int ansiForeground(int pcColour) {
-  const int base = kAnsiOfPc[static_cast<std::size_t>(pcColour & 7)];
-  return pcColour >= 8 ? 90 + base : 30 + base;
-}
-
-namespace {
 
 // "ESC [ 38;..." or "48;...": a colour at a depth; ground 30 (fore) or 40 (back).
 void appendColour(std::string& out, int pcColour, ColourDepth depth, int ground) {

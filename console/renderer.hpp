@@ -49,8 +49,15 @@ void renderFrame(const Grid& grid, RenderState& state, std::string& out);
 // The bytes a glyph goes out as.
 void appendGlyph(std::string& out, char32_t glyph, bool utf8);
 
+// PC colour numbers run blue, green, cyan, red...; ANSI runs red, green,
+// yellow, blue...: the low three bits have red and blue swapped.
+inline constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
 // ANSI foreground for a PC colour number: by colour, not by number.
-int ansiForeground(int pcColour);
+constexpr int ansiForeground(int pcColour) {
+  const int base = kAnsiOfPc[static_cast<std::size_t>(pcColour & 7)];
+  return pcColour >= 8 ? 90 + base : 30 + base;
+}
 // The sequence that sets a PC colour as the foreground, or the background.
 void appendForeground(std::string& out, int pcColour, ColourDepth depth);
 void appendBackground(std::string& out, int pcColour, ColourDepth depth);

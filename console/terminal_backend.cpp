@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "console/escape_sequences.hpp"
 #include "console/terminal_colours.hpp"
+#include "console/terminal_frame.hpp"
 #include "console/text_console.hpp"
 
 namespace velmorantis {
@@ -27,8 +30,15 @@ struct RestoreRecord {
   int outFd = -1;
   termios saved{};
   volatile std::sig_atomic_t taken = 0;
+  // The terminal's own colours as this terminal takes them, sent after
+  // the take, and the restore that gives them back; chosen at open.
+  FrameColours colours = FrameColours::kNone;
+  std::string_view restore = ansi::kRestore;
 };
 RestoreRecord gRestore;
+// Where the restore is kept: built before the terminal is taken, only read
+// while it is.
+std::array<char, 4096> gRestoreText{};
 
 // Set by handlers, acted on by the program at its next poll, clock read or
 // sleep. Each handler also writes a byte into the wake pipe, so that a
@@ -233,15 +243,64 @@ bool rawMode(int fd, const termios& saved, int when) {
   return tcsetattr(fd, when, &raw) == 0;
 }
 
+// The restore for what the terminal said of its colours.
+void keepRestore(const TerminalColours& answered) {
+  const std::string text = restoreOf(gRestore.colours, answered);
+  if (text.size() > gRestoreText.size()) return;  // the one kept gives back less, but safely
+  std::copy(text.begin(), text.end(), gRestoreText.begin());
+  gRestore.restore = std::string_view(gRestoreText.data(), text.size());
+}
+
+// A terminal that answers nothing holds the start up by this much at most.
+constexpr int kAnswerWaitMs = 80;
+
+// Asks the terminal for its own colours before they are set, so that the
+// way out can set them back as they were. Keys typed meanwhile are kept;
+// answers that come too late are swallowed by the decoder.
+bool askColours(TerminalBackend& terminal, KeyQueue& keys) {
+  const std::string question = colourQuestion(gRestore.colours);
+  if (question.empty()) return true;
+  if (!writeAll(terminal.outFd, question)) return false;
+  const std::int64_t deadline = nowMs() + kAnswerWaitMs;
+  std::string bytes;
+  std::string rest;
+  TerminalColours answered;
+  for (bool done = false; !done;) {
+    const std::int64_t left = deadline - nowMs();
+    pollfd input{terminal.inFd, POLLIN, 0};
+    if (left <= 0 || poll(&input, 1, static_cast<int>(left)) <= 0) break;
+    char buffer[1024];
+    const ssize_t n = ::read(terminal.inFd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    rest.clear();
+    answered = TerminalColours{};
+    done = readAnswers(bytes, answered, rest);
+  }
+  decodeBytes(terminal.decoder, rest, monotonicNs(), keys);
+  keepRestore(answered);
+  return true;
+}
+
 // Raw mode, then the take sequence; when either fails, the settings are
-// put back and nothing else was sent.
-bool takeTerminal(TerminalBackend& terminal, int when = TCSANOW) {
+// put back and nothing else was sent. The terminal's own colours follow
+// in writes of their own, asked for first on the first take (keys typed
+// meanwhile go to firstKeys): when they fail, the screen they went to is
+// given back whole.
+bool takeTerminal(TerminalBackend& terminal, int when = TCSANOW, KeyQueue* firstKeys = nullptr) {
   if (!rawMode(terminal.inFd, gRestore.saved, when)) return false;
   if (!writeAll(terminal.outFd, ansi::kTake)) {
     tcsetattr(terminal.inFd, TCSAFLUSH, &gRestore.saved);
     return false;
   }
   gRestore.taken = 1;
+  if ((firstKeys != nullptr && !askColours(terminal, *firstKeys)) ||
+      !writeAll(terminal.outFd, frameTake(gRestore.colours))) {
+    const int cause = errno;
+    restoreTerminal();
+    errno = cause;
+    return false;
+  }
   terminal.render.shownValid = false;
   terminal.render.colour = -1;
   terminal.render.background = -1;
@@ -494,7 +553,7 @@ void restoreTerminal() {
     // same, without waiting for the output to drain.
     const int flags = fcntl(gRestore.outFd, F_GETFL);
     if (flags >= 0) fcntl(gRestore.outFd, F_SETFL, flags | O_NONBLOCK);
-    writeAll(gRestore.outFd, ansi::kRestore, nowMs() + kRestoreWaitMs);
+    writeAll(gRestore.outFd, gRestore.restore, nowMs() + kRestoreWaitMs);
     if (flags >= 0) fcntl(gRestore.outFd, F_SETFL, flags);
     tcflush(gRestore.inFd, TCIFLUSH);
     tcsetattr(gRestore.inFd, TCSANOW, &gRestore.saved);
@@ -534,7 +593,9 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   gRestore.inFd = inFd;
   gRestore.outFd = outFd;
   gRestore.saved = saved;
-  if (!takeTerminal(*terminal, TCSAFLUSH)) {
+  gRestore.colours = frameColoursFor(term, terminal->render.depth);
+  keepRestore(TerminalColours{});
+  if (!takeTerminal(*terminal, TCSAFLUSH, &console.keys)) {
     const int cause = errno;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     closeWakePipe();

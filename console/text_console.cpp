@@ -84,8 +84,8 @@ void moveTo(TextConsole& console, int row, int column) {
 }
 
 void setColour(TextConsole& console, int colour) {
-  assert(colour >= 0 && colour <= 15);
-  if (colour >= 0 && colour <= 15) console.colour = colour;
+  assert(colour >= kBlack && colour < kPcColourCount);
+  if (colour >= kBlack && colour < kPcColourCount) console.colour = colour;
 }
 
 void write(TextConsole& console, std::string_view text) { writeItem(console, decodeUtf8(text)); }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/console_types.hpp"
+#include "console/pc_colours.hpp"
 
 namespace velmorantis {
 
@@ -59,6 +60,7 @@ void closeConsole(TextConsole& console);
 
 void clearScreen(TextConsole& console);
 void moveTo(TextConsole& console, int row, int column);
+// One of the 16 PC colours (PcColour); any other number is ignored.
 void setColour(TextConsole& console, int colour);
 void write(TextConsole& console, std::string_view text);
 void writeLine(TextConsole& console, std::string_view text = {});

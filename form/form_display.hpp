@@ -10,13 +10,15 @@
 
 namespace velmorantis {
 
-inline constexpr int kFocusColour = 14;
+inline constexpr PcColour kFocusColour = kYellow;
 inline constexpr std::string_view kEntryLineField = "[ \\\\ \\            \\ ]";
 
 // The six boxes, then the entry lines; leaves the colour of the taxable
-// amount's line (14 when it has the focus, else 15) and the cursor at row 27.
+// amount's line (yellow when it has the focus, else white) and the cursor
+// at the start of the row below it.
 void drawMarks(const CalculatorState& state, TextConsole& console);
-// Total, VAT and taxable amount lines at rows 24 to 26, columns 39 to 59.
+// The entry lines of the total, the VAT and the taxable amount, each with
+// the currency letter and the amount's text.
 void drawEntryLines(const CalculatorState& state, TextConsole& console);
 // The currency letter of the three summary lines, in white.
 void drawSummaryLetters(const CalculatorState& state, TextConsole& console);

@@ -13,7 +13,7 @@ namespace velmorantis {
 
 inline constexpr std::string_view kFrameIndent = "     ";
 inline constexpr std::string_view kFrameTitle = "I . V . A .    V E L M O R A N T I S";
-inline constexpr int kFrameTitleColour = 7;
+inline constexpr PcColour kFrameTitleColour = kLightGrey;
 // The title stands in the middle row of the title box.
 inline constexpr int kFrameTitleRow = 3;
 inline constexpr int kFrameTitleColumn = 22;
@@ -22,7 +22,7 @@ inline constexpr int kFrameTitleColumn = 22;
 void writeFrameLine(const CalculatorState& state, TextConsole& console, std::string_view line);
 
 // Clears the screen and draws the frame in white with the title in light
-// grey; leaves colour 7 and the cursor at row 4, column 1.
+// grey; leaves light grey and the cursor at row 4, column 1.
 void drawMainFrame(CalculatorState& state, TextConsole& console);
 
 }  // namespace velmorantis

@@ -14,7 +14,7 @@ namespace velmorantis {
 // formatAmount in the currency marked in state.marks.
 std::string formatAmount(const CalculatorState& state, std::string_view digits);
 
-// The amounts of the three summary lines (rows 10, 12, 15 from column 52), in white.
+// The figures of the three summary lines, in white.
 void drawSummaryLines(TextConsole& console, const UnitAmounts& amounts, Currency currency);
 
 // deriveAmounts on the state's amounts and rate, the results kept in the

@@ -11,10 +11,10 @@ namespace velmorantis {
 
 namespace {
 
-constexpr int kFreewareColour = kWhite;
-constexpr int kFreewareTextColour = 14;
-constexpr int kAdSpaceColour = 10;
-constexpr int kVisitColour = 14;
+constexpr PcColour kFreewareColour = kWhite;
+constexpr PcColour kFreewareTextColour = kYellow;
+constexpr PcColour kAdSpaceColour = kLightGreen;
+constexpr PcColour kVisitColour = kYellow;
 
 constexpr std::string_view kFreewareText = "Un programma freeware di ";
 constexpr FrameLine kBlockUpper{"└┼┘ ", "█", 62, " └┼┘"};

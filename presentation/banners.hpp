@@ -19,16 +19,22 @@ void drawVisitBanner(CalculatorState& state, TextConsole& console);
 // Banner 1, 2, 3, 1, ... in turn.
 void rotateBanner(CalculatorState& state, TextConsole& console);
 
-// One pass of the key wait: one poll, one addition, one comparison (and a
-// banner when one is due). Its cost against a calibration pass sets the
-// time between banners. True when a key was read.
-inline bool keyWaitPass(CalculatorState& state, TextConsole& console) {
-  state.key = pollKey(console);
+// The rotation's tick, which every poll of the key wait gives: one
+// addition and one comparison, and the next banner once the polls since
+// the last exceed nine seconds' worth of calibration passes.
+inline void bannerTick(CalculatorState& state, TextConsole& console) {
   state.pollCount += 1;
   if (state.pollCount > 9 * state.loopsPerSecond) {
     rotateBanner(state, console);
     state.pollCount = 0;
   }
+}
+
+// One pass of the key wait: one poll and one tick. Its cost against a
+// calibration pass sets the time between banners. True when a key was read.
+inline bool keyWaitPass(CalculatorState& state, TextConsole& console) {
+  state.key = pollKey(console);
+  bannerTick(state, console);
   return !state.key.empty();
 }
 

@@ -54,12 +54,12 @@ static_assert([] {
   return true;
 }());
 
-constexpr int kText = 15;
-constexpr int kHeading = 9;
-constexpr int kBody = 3;
+constexpr PcColour kText = kWhite;
+constexpr PcColour kHeading = kLightBlue;
+constexpr PcColour kBody = kCyan;
 
 struct HelpLine {
-  int colour;
+  PcColour colour;
   std::string_view text;  // padded with blanks to 47 as it is drawn
 };
 
@@ -113,7 +113,7 @@ std::string helpLine(std::size_t n) {
   return paddedLine(std::string(kLabels[i]) + std::string(addresses[i]));
 }
 
-int helpColour(std::size_t n) { return n <= kHelp.size() ? kHelp[n - 1].colour : kBody; }
+PcColour helpColour(std::size_t n) { return n <= kHelp.size() ? kHelp[n - 1].colour : kBody; }
 
 }  // namespace
 
@@ -121,7 +121,7 @@ const std::array<std::string_view, kArtHeight>& artLines() { return kArt; }
 
 int artColour(int pass, int row, int position) {
   const int shade = (row % 2) - (position % 2);
-  return pass + 8 * (shade < 0 ? -shade : shade);
+  return pass + kBrightShade * (shade < 0 ? -shade : shade);
 }
 
 void showIntroduction(CalculatorState& state, TextConsole& console) {
@@ -144,7 +144,7 @@ void showIntroduction(CalculatorState& state, TextConsole& console) {
 
   waitKey(state, console);
 
-  int colour = kText;
+  PcColour colour = kText;
   setColour(console, colour);
   for (std::size_t n = 1; n <= kArtHeight; ++n) {
     if (helpColour(n) != colour) {

@@ -10,8 +10,8 @@ namespace velmorantis {
 
 namespace {
 
-constexpr int kSlashColour = 4;
-constexpr int kLogoColour = 12;
+constexpr PcColour kSlashColour = kRed;
+constexpr PcColour kLogoColour = kLightRed;
 constexpr std::size_t kLogoWidth = 31;
 constexpr std::size_t kAddressWidth = 18;
 

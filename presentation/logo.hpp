@@ -13,7 +13,7 @@ namespace velmorantis {
 std::array<std::string, 16> logoLines();
 
 // Draws the picture at rows 10 to 25, one character at a time; returns at
-// once with colour 12 and the cursor at row 26, column 1.
+// once with light red and the cursor at row 26, column 1.
 void showLogo(TextConsole& console);
 
 }  // namespace velmorantis

@@ -59,6 +59,9 @@ struct CalculatorState {
   std::string keyDown;     // nulChar + "P"
   std::string keyLeft;     // nulChar + "K"; built, never acted on
   std::string keyRight;    // nulChar + "M"; built, never acted on
+  // An entry is open at the focus (the custom rate or an amount): keys go
+  // to it, the focus stays, and the marks are drawn only as it changes them.
+  bool entryOpen = false;
 
   // Selections and rate.
   std::array<std::int16_t, kFocusCount> marks{};  // 1 = box shows "X"; 0 Euro, 1 Lire, 2..5 rates

@@ -6,6 +6,7 @@
 
 #include "app/amount_entry.hpp"
 #include "app/custom_rate.hpp"
+#include "app/entry.hpp"
 #include "support/console_support.hpp"
 #include "support/golden_screen.hpp"
 #include "support/program.hpp"
@@ -149,8 +150,49 @@ TEST(AmountEntry, SpaceOnAnotherAmountDiscardsTheFirstAtOnce) {
 }
 
 TEST(AmountEntry, ShiftKeepsTheLastEightDigits) {
-  EXPECT_EQ(shiftAmountDigit("", '5', 8), "00000005");
-  EXPECT_EQ(shiftAmountDigit("12345678", '9', 8), "23456789");
+  EXPECT_EQ(shiftDigit("", '5', 8), "00000005");
+  EXPECT_EQ(shiftDigit("12345678", '9', 8), "23456789");
+}
+
+TEST(Entry, TakesTheKeysTheLoopGivesAndReadsNoneItself) {
+  struct Row {
+    std::int16_t focus;
+    std::vector<KeyCode> keys;  // the first opens the entry
+    std::string typed;          // the rate's text or the amount's digits then
+    int bells;
+  };
+  const Row rows[] = {
+      {5, {"2", "2", kUp, "0"}, "02.20", 0},
+      {5, {kSpace, pasteKey("4,5")}, "04.50", 0},
+      {6, {"1", "x", "2"}, "00000012", 0},
+      {7, {kSpace, pasteKey("1.220,50"), "1"}, "01220501", 0},
+      {8, {"9", pasteKey("cento")}, "00000009", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typed);
+    // The form waiting at the position, its script spent: a poll would throw.
+    Program run(down(row.focus));
+    const std::uint64_t polls = script(run.console).polls;
+    for (std::size_t i = 0; i < row.keys.size(); ++i) {
+      run.state.key = row.keys[i];
+      if (i == 0) {
+        openEntry(run.state, run.console);
+      } else {
+        takeEntryKey(run.state, run.console);
+      }
+    }
+    const std::string* typed[] = {&run.state.customRateText, &run.state.totalDigits,
+                                  &run.state.vatDigits, &run.state.taxableDigits};
+    EXPECT_EQ(*typed[row.focus - kFocusCustomRate], row.typed);
+    EXPECT_TRUE(run.state.entryOpen);
+    EXPECT_EQ(run.state.focus, row.focus);
+    EXPECT_EQ(run.bells(), row.bells);
+
+    run.state.key = kEnter;
+    takeEntryKey(run.state, run.console);
+    EXPECT_FALSE(run.state.entryOpen);
+    EXPECT_EQ(script(run.console).polls, polls);
+  }
 }
 
 TEST(RateSelection, ARateDerivesAgainFromTheTotal) {
@@ -175,7 +217,7 @@ TEST(RateSelection, ARateDerivesAgainFromTheTotal) {
 TEST(CustomRate, DigitsShiftIntoTheFieldAndEnterSetsTheRate) {
   struct Row {
     std::vector<KeyCode> keys;  // from the custom-rate position
-    std::string field;          // row 20, columns 26 to 31
+    std::string field;          // over "Altra%"
     double rate;
   };
   const Row rows[] = {

@@ -70,12 +70,16 @@ const std::vector<Case>& cases() {
       {"\x1b[200~\x1b[201~", {pasteKey("")}},
       {"\x1b[200~" + std::string(100, '7') + "\x1b[201~\r",
        {pasteKey(std::string(100, '7')), "\r"}},
-      {"\x1b[<0;10;20M", {}},                           // mouse report
-      {"\x1b[M !!7", {"7"}},                            // legacy mouse report and its three bytes
-      {"\x1b[?1;2c", {}},                               // a terminal's answer
-      {"\x1b[" + std::string(100, '1') + "A8", {"8"}},  // over-long: cut off, resynchronised
-      {"\x1bx", {}},                                    // Alt-x is no Esc
-      {"\xc3\xa0", {"\xc3\xa0"}},                       // one UTF-8 character, one key
+      {"\x1b[<0;10;20M", {}},  // mouse report
+      {"\x1b[M !!7", {"7"}},   // legacy mouse report and its three bytes
+      {"\x1b[?1;2c", {}},      // a terminal's answer
+      // Answers about the terminal's colours, however late: no digit of them is a key.
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\7", {"7"}},
+      {"\x1b]4;12;rgb:5c5c/5c5c/ffff\a\r", {"\r"}},
+      {"\x1b]10;rgb:e5e5/e5e5/e5e5\x1b[A", {ext(scan::kUp)}},  // cut short by a key
+      {"\x1b[" + std::string(100, '1') + "A8", {"8"}},         // over-long: cut off, resynchronised
+      {"\x1bx", {}},                                           // Alt-x is no Esc
+      {"\xc3\xa0", {"\xc3\xa0"}},                              // one UTF-8 character, one key
       {"\xe2\x82\xac", {"\xe2\x82\xac"}},
       {"\xff"
        "1",

@@ -306,6 +306,18 @@ TEST(CommandLine, OptionsGoodAndBad) {
   EXPECT_FALSE(plain.rateHundredths.has_value());
   EXPECT_FALSE(plain.currency.has_value());
   EXPECT_EQ(parseCommandLine({"--totale", "-"}).action, CommandLine::kList);
+  // The decimal mark: the point in a comma-separated register unless told.
+  EXPECT_EQ(decimalMarkOf(parseCommandLine({"--totale", "-"})), DecimalMark::kComma);
+  EXPECT_EQ(decimalMarkOf(parseCommandLine({"--totale", "-", "--colonna", "2"})),
+            DecimalMark::kComma);
+  EXPECT_EQ(
+      decimalMarkOf(parseCommandLine({"--totale", "-", "--colonna", "2", "--separatore", ","})),
+      DecimalMark::kPoint);
+  EXPECT_EQ(decimalMarkOf(parseCommandLine(
+                {"--totale", "-", "--colonna", "2", "--separatore", ",", "--decimale", "virgola"})),
+            DecimalMark::kComma);
+  EXPECT_EQ(decimalMarkOf(parseCommandLine({"--totale", "5", "--decimale=punto"})),
+            DecimalMark::kPoint);
   // The currency and the method serve the form too.
   const CommandLine form = parseCommandLine({"--lire", "--metodo=registro"});
   EXPECT_EQ(form.action, CommandLine::kRun);

@@ -20,13 +20,14 @@ const std::string kName = "/home/u/.config/velmorantis/velmorantis.conf";
 TEST(Settings, AreDefaultsThatTheCommandLineReplacesOneByOne) {
   const CommandLine settings = parseSettings(
       "# le aliquote di oggi\n--aliquote 22/10/4 --metodo=registro  # e i registri\n"
-      "\n   \n--lire\r\n--aliquota 10\n",
+      "\n   \n--lire\r\n--aliquota 10\n--decimale punto\n",
       kName);
   ASSERT_EQ(settings.action, CommandLine::kRun) << settings.text;
   EXPECT_EQ(settings.fixedRates, (std::array<int, 3>{2200, 1000, 400}));
   EXPECT_EQ(settings.method, SplitMethod::kRegister);
   EXPECT_EQ(settings.currency, Currency::kLire);
   EXPECT_EQ(settings.rateHundredths, 1000);
+  EXPECT_EQ(settings.decimalMark, DecimalMark::kPoint);
   EXPECT_EQ(settings.fixedRatesFrom, RatesSource::kSettingsFile);
   EXPECT_EQ(settings.settingsName, kName);
 
@@ -42,15 +43,17 @@ TEST(Settings, AreDefaultsThatTheCommandLineReplacesOneByOne) {
 
   // Each option given replaces its own default, whatever the rule for
   // repeated options on the command line.
-  const CommandLine over = parseCommandLine(
-      {"--aliquote", "20/10/4", "--metodo", "modulo", "--euro", "--aliquota", "4", "--totale", "5"},
-      settings);
+  const CommandLine over =
+      parseCommandLine({"--aliquote", "20/10/4", "--metodo", "modulo", "--euro", "--aliquota", "4",
+                        "--decimale", "virgola", "--totale", "5"},
+                       settings);
   EXPECT_EQ(over.action, CommandLine::kCompute);
   EXPECT_EQ(over.fixedRates, kDefaultFixedRates);
   EXPECT_EQ(over.fixedRatesFrom, RatesSource::kCommandLine);
   EXPECT_EQ(over.method, SplitMethod::kForm);
   EXPECT_EQ(over.currency, Currency::kEuro);
   EXPECT_EQ(calculationRate(over), 400);
+  EXPECT_EQ(decimalMarkOf(over), DecimalMark::kComma);
 }
 
 TEST(Settings, ABadLineNamesTheFileAndTheLine) {

@@ -7,11 +7,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,7 +27,9 @@ namespace {
 
 // Every write(2) the program makes to one descriptor, one entry a call:
 // this definition stands in for the C library's in this test program.
+// The call numbered gFailingWrite (from 0) fails as a terminal gone bad.
 std::atomic<int> gWatchedFd{-1};
+std::atomic<int> gFailingWrite{-1};
 std::mutex gWritesLock;
 std::vector<std::string> gWrites;
 
@@ -33,6 +39,10 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
   if (fd == gWatchedFd.load()) {
     const std::lock_guard<std::mutex> guard(gWritesLock);
     gWrites.emplace_back(static_cast<const char*>(data), size);
+    if (static_cast<int>(gWrites.size()) - 1 == gFailingWrite.load()) {
+      errno = EIO;
+      return -1;
+    }
   }
   return syscall(SYS_write, fd, data, size);
 }
@@ -57,6 +67,80 @@ bool handlerIsDefault(int signal) {
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The environment a terminal announces itself by, for one test.
+struct TerminalNamed {
+  explicit TerminalNamed(const char* term, const char* colorTerm = nullptr) {
+    setenv("TERM", term, 1);
+    if (colorTerm == nullptr) {
+      unsetenv("COLORTERM");
+    } else {
+      setenv("COLORTERM", colorTerm, 1);
+    }
+  }
+  ~TerminalNamed() {
+    unsetenv("COLORTERM");
+    if (saved.empty()) {
+      unsetenv("TERM");
+    } else {
+      setenv("TERM", saved.c_str(), 1);
+    }
+  }
+  TerminalNamed(const TerminalNamed&) = delete;
+  TerminalNamed& operator=(const TerminalNamed&) = delete;
+  std::string saved = std::getenv("TERM") == nullptr ? "" : std::getenv("TERM");
+};
+
+// Written out by hand, not from the constants: the take, the terminal's
+// own colours and the restore, as the terminal receives them.
+constexpr std::string_view kTakeBytes =
+    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[0m\x1b[40m\x1b[2J";
+constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
+constexpr std::string_view kDefaultsBytes = "\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\";
+// ANSI entry by entry, in the order of the PC colours shown on them.
+constexpr std::string_view kPaletteBytes =
+    "\x1b]4;0;rgb:00/00/00;4;rgb:00/00/aa;2;rgb:00/aa/00;6;rgb:00/aa/aa;1;rgb:aa/00/00;"
+    "5;rgb:aa/00/aa;3;rgb:aa/55/00;7;rgb:aa/aa/aa;8;rgb:55/55/55;12;rgb:55/55/ff;"
+    "10;rgb:55/ff/55;14;rgb:55/ff/ff;9;rgb:ff/55/55;13;rgb:ff/55/ff;11;rgb:ff/ff/55;"
+    "15;rgb:ff/ff/ff\x1b\\";
+constexpr std::string_view kDefaultsBackBytes = "\x1b]111\x1b\\\x1b]110\x1b\\";
+constexpr std::string_view kPaletteBackBytes = "\x1b]104\x1b\\";
+// The questions for them, closed by a request for the device attributes.
+constexpr std::string_view kAskDefaultsBytes = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\";
+constexpr std::string_view kAskPaletteBytes =
+    "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\\x1b]4;4;?\x1b\\\x1b]4;5;?"
+    "\x1b\\"
+    "\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?"
+    "\x1b\\"
+    "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\";
+constexpr std::string_view kAskAttributesBytes = "\x1b[c";
+
+struct FrameRow {
+  const char* term;
+  const char* colorTerm;
+  std::string take;     // everything before the first frame
+  std::string restore;  // the last bytes the terminal gets
+};
+
+std::vector<FrameRow> frameRows() {
+  const std::string take(kTakeBytes);
+  const std::string restore(kRestoreBytes);
+  const std::string defaults = std::string(kAskDefaultsBytes) + std::string(kAskAttributesBytes) +
+                               std::string(kDefaultsBytes);
+  return {
+      // No depth announced: the 16 entries the ANSI colours are drawn from
+      // become the PC shades.
+      {"xterm", nullptr,
+       take + std::string(kAskDefaultsBytes) + std::string(kAskPaletteBytes) +
+           std::string(kAskAttributesBytes) + std::string(kDefaultsBytes) +
+           std::string(kPaletteBytes),
+       std::string(kPaletteBackBytes) + std::string(kDefaultsBackBytes) + restore},
+      {"xterm-256color", nullptr, take + defaults, std::string(kDefaultsBackBytes) + restore},
+      {"xterm", "truecolor", take + defaults, std::string(kDefaultsBackBytes) + restore},
+      // The Linux console takes no OSC colours.
+      {"linux", nullptr, take, restore},
+  };
 }
 
 TEST(TerminalBackend, TypedAheadInputOfAnyLengthNeverShortensASleep) {
@@ -147,6 +231,91 @@ TEST(TerminalBackend, OpenAndCloseMirrorEachOther) {
   ASSERT_TRUE(pty.waitForOutput(ansi::kRestore, 1000ms));
   EXPECT_EQ(pty.output().rfind(ansi::kTake, 0), 0u);
   closeConsole(console);  // a second time changes nothing
+}
+
+TEST(TerminalBackend, TheTerminalsOwnColoursAreTakenAndGivenBackByteByByte) {
+  for (const FrameRow& row : frameRows()) {
+    SCOPED_TRACE(std::string(row.term) + (row.colorTerm != nullptr ? " truecolor" : ""));
+    const TerminalNamed named(row.term, row.colorTerm);
+    PtyConsole pty(false);
+    TextConsole console;
+    std::string error;
+    ASSERT_TRUE(openConsole(console, error, pty.slave, pty.slave));
+    moveTo(console, 3, 3);
+    write(console, "x");
+    pollKey(console);
+    closeConsole(console);
+    ASSERT_TRUE(pty.waitForOutput(row.restore, 1000ms));
+    const std::string out = pty.output();
+    EXPECT_EQ(out.substr(0, row.take.size()), row.take);
+    ASSERT_GE(out.size(), row.take.size() + row.restore.size());
+    EXPECT_EQ(out.substr(out.size() - row.restore.size()), row.restore);
+    // The frame between them sets no colour of the terminal's own.
+    const std::string frame =
+        out.substr(row.take.size(), out.size() - row.take.size() - row.restore.size());
+    EXPECT_EQ(frame.find("\x1b]"), std::string::npos);
+  }
+}
+
+TEST(TerminalBackend, TheColoursTheTerminalAnswersAreSetBackAndTypedKeysKept) {
+  const TerminalNamed named("xterm");
+  PtyConsole pty(false);
+  // An emulator's answers as they come, split, among keys typed meanwhile;
+  // one that is no colour is never sent back.
+  std::thread emulator([&] {
+    if (!pty.waitForOutput(kAskAttributesBytes, 1000ms)) return;
+    pty.type("\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ff");
+    std::this_thread::sleep_for(5ms);
+    pty.type("ff/ffff\a7\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]4;3;red\x1b[2J\x1b\\");
+    pty.type("\x1b[?64;1;2c8");
+  });
+  TextConsole console;
+  std::string error;
+  const bool opened = openConsole(console, error, pty.slave, pty.slave);
+  emulator.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(console.keys.size(), 2u);
+  EXPECT_EQ(pollKey(console), "7");
+  EXPECT_EQ(pollKey(console), "8");
+  closeConsole(console);
+  const std::string restore =
+      std::string(kPaletteBackBytes) + "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]111\x1b\\" +
+      "\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b]110\x1b\\\x1b]10;rgb:0000/0000/0000\x1b\\" +
+      std::string(kRestoreBytes);
+  ASSERT_TRUE(pty.waitForOutput(kRestoreBytes, 1000ms));
+  const std::string out = pty.output();
+  ASSERT_GE(out.size(), restore.size());
+  EXPECT_EQ(out.substr(out.size() - restore.size()), restore);
+}
+
+TEST(TerminalBackend, ATakeThatFailsAtTheColoursGivesTheScreenBack) {
+  const TerminalNamed named("xterm");
+  PtyConsole pty(false);
+  termios before{};
+  tcgetattr(pty.slave, &before);
+  gWatchedFd = pty.slave;
+  gFailingWrite = 1;  // the screen taken, the question about its colours refused
+  TextConsole console;
+  std::string error;
+  const bool opened = openConsole(console, error, pty.slave, pty.slave);
+  gWatchedFd = -1;
+  gFailingWrite = -1;
+  {
+    const std::lock_guard<std::mutex> guard(gWritesLock);
+    gWrites.clear();
+  }
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(error, std::string("impossibile impostare il terminale: ") + std::strerror(EIO));
+  const std::string restore =
+      std::string(kPaletteBackBytes) + std::string(kDefaultsBackBytes) + std::string(kRestoreBytes);
+  ASSERT_TRUE(pty.waitForOutput(restore, 1000ms));
+  EXPECT_EQ(pty.output(), std::string(kTakeBytes) + restore);
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_TRUE(sameSettings(after, before));
+  EXPECT_TRUE(handlerIsDefault(SIGWINCH));
+  EXPECT_TRUE(handlerIsDefault(SIGINT));
+  EXPECT_EQ(console.device, nullptr);
 }
 
 TEST(TerminalBackend, AFailedTakeLeavesTheTerminalAsItWas) {

@@ -1,6 +1,7 @@
 """End-to-end tests of the program on a bare pseudo-terminal whose other
 side this test plays: a terminal that stops reading, one that is slow and
-non-blocking, and a stream of arrow keys while the program is held up."""
+non-blocking, a stream of arrow keys while the program is held up, and the
+terminal's own colours taken and given back on every way out."""
 
 import fcntl
 import os
@@ -22,16 +23,21 @@ class Pty:
     """The program on a new pseudo-terminal of 80 x 43; reading its output
     is up to the test (reader), or nobody reads at all."""
 
-    def __init__(self, nonblocking=False):
+    def __init__(self, nonblocking=False, term="xterm", can_stop=False):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 43, 80, 0, 0))
         if nonblocking:
             flags = fcntl.fcntl(slave, fcntl.F_GETFL)
             fcntl.fcntl(slave, fcntl.F_SETFL, flags | os.O_NONBLOCK)
-        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm", VELMORANTIS_CONF="")
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM=term, VELMORANTIS_CONF="")
         env.pop("COLORTERM", None)
+        self.started = time.time()
+        # In a session of its own the program's group has no parent outside
+        # it, and the kernel drops the stop of a suspend; a group of its own
+        # in this session can stop, as a shell's job does.
         self.process = subprocess.Popen([PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=env,
-                                        start_new_session=True, close_fds=True)
+                                        start_new_session=not can_stop, close_fds=True,
+                                        preexec_fn=os.setpgrp if can_stop else None)
         os.close(slave)
         self.output = bytearray()
         self.lock = threading.Lock()
@@ -53,18 +59,40 @@ class Pty:
         self.reader.start()
 
     def seen(self, text):
+        if isinstance(text, str):
+            text = text.encode()
         with self.lock:
-            return text.encode() in self.output
+            return text in self.output
 
-    def wait_for(self, text, timeout):
+    def received(self):
+        with self.lock:
+            return bytes(self.output)
+
+    def drained(self, timeout):
+        """Everything the program wrote, once it has ended and the reader
+        has found the terminal's other side closed."""
+        self.reader.join(timeout)
+        return self.received()
+
+    def wait_for(self, text, timeout, pause=0.05):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if self.seen(text):
                 return True
             if self.process.poll() is not None:
                 return False
-            time.sleep(0.05)
+            time.sleep(pause)
         return self.seen(text)
+
+    def stopped(self, timeout):
+        """Whether the program has stopped itself (state T) within the timeout."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            with open("/proc/%d/stat" % self.process.pid) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return True
+            time.sleep(0.01)
+        return False
 
     def type(self, data):
         os.write(self.master, data)
@@ -83,8 +111,124 @@ class Pty:
         os.close(self.master)
 
 
+# The terminal's own colours as the terminal receives them, written out by
+# hand: the take, the questions for the colours about to be set (on the
+# first take only), then the default foreground light grey and background
+# black, then (where nothing announces 256 or 24-bit colour) the 16 ANSI
+# palette entries as the PC shades; the restore gives them back first.
+# This terminal answers nothing, so the restore has only the resets.
+TAKE = b"\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[0m\x1b[40m\x1b[2J"
+ASK_DEFAULTS = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\"
+ASK_PALETTE = b"".join(b"\x1b]4;%d;?\x1b\\" % entry for entry in range(16))
+ASK_ATTRIBUTES = b"\x1b[c"
+DEFAULTS = b"\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\"
+PALETTE = (b"\x1b]4;0;rgb:00/00/00;4;rgb:00/00/aa;2;rgb:00/aa/00;6;rgb:00/aa/aa;1;rgb:aa/00/00;"
+           b"5;rgb:aa/00/aa;3;rgb:aa/55/00;7;rgb:aa/aa/aa;8;rgb:55/55/55;12;rgb:55/55/ff;"
+           b"10;rgb:55/ff/55;14;rgb:55/ff/ff;9;rgb:ff/55/55;13;rgb:ff/55/ff;11;rgb:ff/ff/55;"
+           b"15;rgb:ff/ff/ff\x1b\\")
+RESTORE = b"\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l"
+DEFAULTS_BACK = b"\x1b]111\x1b\\\x1b]110\x1b\\"
+PALETTE_BACK = b"\x1b]104\x1b\\"
+# TERM, and what is taken first, taken again on a resume and given back there.
+FRAMES = {
+    "xterm": (TAKE + ASK_DEFAULTS + ASK_PALETTE + ASK_ATTRIBUTES + DEFAULTS + PALETTE,
+              TAKE + DEFAULTS + PALETTE, PALETTE_BACK + DEFAULTS_BACK + RESTORE),
+    "xterm-256color": (TAKE + ASK_DEFAULTS + ASK_ATTRIBUTES + DEFAULTS, TAKE + DEFAULTS,
+                       DEFAULTS_BACK + RESTORE),
+    "linux": (TAKE, TAKE, RESTORE),
+}
+
+
+def ends_with(results, name, out, restore):
+    results.check(name + ": the restore is the last thing sent", out.endswith(restore),
+                  repr(out[-len(restore) - 20:]))
+
+
+def frame_checks(results):
+    """Each way out on each kind of terminal: the output begins with the
+    take and ends with the restore, byte by byte, and sets no colour of the
+    terminal's own anywhere else."""
+    ends = [("Esc", None), ("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
+            ("SIGHUP", signal.SIGHUP), ("SIGQUIT", signal.SIGQUIT), ("crash, SIGSEGV", signal.SIGSEGV),
+            ("crash, SIGABRT", signal.SIGABRT)]
+    for term, (take, _, restore) in FRAMES.items():
+        for end, sig in ends if term == "xterm" else ends[:2]:
+            name = "colours, TERM=%s, %s" % (term, end)
+            pty = Pty(term=term)
+            try:
+                pty.read_slowly(65536, 0.001)
+                if sig is None:
+                    pty.wait_for("MHz:", 20)
+                    pty.type(b"qq")
+                    pty.wait_for("Inserimento", 30)
+                    time.sleep(0.3)
+                    pty.type(b"\x1b")
+                else:
+                    pty.wait_for(take, 5, 0.005)
+                    time.sleep(0.3)
+                    pty.process.send_signal(sig)
+                status = pty.ended(5)
+                out = pty.drained(3)
+                results.check(name + ": ended", status is not None, str(status))
+                results.check(name + ": the take is the first thing sent", out.startswith(take),
+                              repr(out[:len(take) + 20]))
+                ends_with(results, name, out, restore)
+                middle = out[len(take):len(out) - len(restore)]
+                results.check(name + ": no other colour of the terminal's own", b"\x1b]" not in middle,
+                              repr(middle[middle.find(b"\x1b]"):][:40]))
+            finally:
+                pty.close()
+
+    # A suspend gives everything back before the program stops, and the
+    # resume takes it again.
+    take, retake, restore = FRAMES["xterm"]
+    pty = Pty(can_stop=True)
+    try:
+        pty.read_slowly(65536, 0.001)
+        pty.wait_for("MHz:", 20)
+        pty.type(b"qq")
+        pty.wait_for("Inserimento", 30)
+        time.sleep(0.3)
+        pty.process.send_signal(signal.SIGTSTP)
+        results.check("colours, suspend: stopped", pty.stopped(5))
+        time.sleep(0.1)
+        before = pty.received()
+        results.check("colours, suspend: taken once", before.count(take) == 1, str(before.count(take)))
+        ends_with(results, "colours, suspend", before, restore)
+        pty.process.send_signal(signal.SIGCONT)
+        results.check("colours, resume: taken again, without asking", pty.wait_for(restore + retake, 5, 0.005))
+        time.sleep(0.3)
+        pty.type(b"\x1b")
+        status = pty.ended(5)
+        out = pty.drained(3)
+        results.check("colours, resume then Esc: status 0", status == 0, str(status))
+        ends_with(results, "colours, resume then Esc", out, restore)
+        results.check("colours, suspend and resume: one take, one retake, two restores",
+                      out.count(take) == 1 and out.count(retake) == 1 and out.count(restore) == 2,
+                      "%d, %d, %d" % (out.count(take), out.count(retake), out.count(restore)))
+    finally:
+        pty.close()
+
+    # A terminal that answers nothing holds the start up by the program's
+    # wait for the answers alone: from the start of the process to its
+    # colours set, the slowest of ten starts.
+    slowest = 0
+    for _ in range(10):
+        pty = Pty()
+        try:
+            pty.read_slowly(65536, 0.0005)
+            seen = pty.wait_for(FRAMES["xterm"][0], 5, 0.001)
+            slowest = max(slowest, time.time() - pty.started if seen else 99)
+        finally:
+            pty.close()
+    results.check("a silent terminal: the take within 1 s of the start", slowest < 1.0,
+                  "%.3f s" % slowest)
+    print("slowest start to the take: %.1f ms" % (slowest * 1000))
+
+
 def main():
     results = Results()
+    frame_checks(results)
 
     # A terminal that takes nothing (a paused emulator, a full buffer): each
     # exit signal still ends the program within the restore's one second.

@@ -1,12 +1,15 @@
 """The program in a real terminal emulator: xterm under Xvfb with DejaVu
-Sans Mono 11, once in 24-bit colour and once with TERM=xterm-256color and
-no COLORTERM. At each stop of the start sequence (and in 24-bit colour
+Sans Mono 11, once in 24-bit colour, once with TERM=xterm-256color and no
+COLORTERM, and once as xterm starts by default: TERM=xterm, no COLORTERM,
+black on white with a border of 2 pixels, where the program sets the
+terminal's own colours (the margin black, the 16 palette entries the PC
+shades) and gives them back at the end. At each stop of the start sequence (and in 24-bit colour
 after a banner change) a screenshot is read cell by cell against the
 golden screen: a blank cell must hold only black pixels, a drawn cell
 only its colour (blended with black at the glyph's edges), a block cell
 every pixel in exactly its colour, and some pixel must show each colour
-exactly: the PC shade in 24 bits, its 256-colour entry (no further from
-it than the program's table says) with 256."""
+exactly: the PC shade in 24 bits and in 16 colours, its 256-colour entry
+(no further from it than the program's table says) with 256."""
 
 import os
 import struct
@@ -18,6 +21,7 @@ import time
 from tmux_harness import Results
 
 PROGRAM = sys.argv[1]
+QUERY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "colour_query.py")
 GOLDEN = sys.argv[2]
 COLUMNS, ROWS = 80, 43
 PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -88,7 +92,19 @@ def blend_of(pixel, shade):
     return all(abs(c - alpha * t) <= 3 for c, t in zip(channels, targets))
 
 
-def problems(shot, cell_width, cell_height, expected, palette):
+def margin(shot, width, height, border):
+    """The pixels round the cells, as 0xRRGGBB."""
+    pixels = []
+    for y in range(height):
+        xs = range(width) if y < border or y >= height - border else \
+            list(range(border)) + list(range(width - border, width))
+        for x in xs:
+            at = y * shot.bytes_per_line + x * 4
+            pixels.append(shot.pixels[at + 2] << 16 | shot.pixels[at + 1] << 8 | shot.pixels[at])
+    return pixels
+
+
+def problems(shot, cell_width, cell_height, expected, palette, origin=0):
     """What differs from the expected screen: a blank cell with any pixel
     lit, a drawn cell with none or with a pixel not of its colour, a block
     cell not solid in it, and a colour of the screen that no pixel shows
@@ -100,7 +116,8 @@ def problems(shot, cell_width, cell_height, expected, palette):
     for row in range(ROWS):
         for column in range(COLUMNS):
             blank = glyphs[row][column] == " "
-            lit = shot.lit_pixels(column * cell_width, row * cell_height, cell_width, cell_height)
+            lit = shot.lit_pixels(origin + column * cell_width, origin + row * cell_height, cell_width,
+                                  cell_height)
             if blank:
                 if lit:
                     found.append("row %d column %d: blank, but %d pixels lit (#%06x)" % (
@@ -123,29 +140,57 @@ def problems(shot, cell_width, cell_height, expected, palette):
     return found
 
 
-def session(results, display, env, name, command, palette, banner):
-    """One run of the program in xterm, checked at each stop."""
+def wait_for_file(path, timeout):
+    end = time.time() + timeout
+    while time.time() < end and not (os.path.exists(path) and os.path.getsize(path) > 0):
+        time.sleep(0.1)
+    return os.path.exists(path)
+
+
+def session(results, display, env, name, command, palette, banner, own_frame=False):
+    """One run of the program in xterm, checked at each stop. own_frame:
+    xterm with its own colours and border, which are asked for and
+    photographed before the program starts and after it ends."""
     terminal = None
-    status_file = tempfile.mktemp(prefix="velmorantis-xterm-")
+    files = tempfile.mkdtemp(prefix="velmorantis-xterm-")
+    status_file, before_file, after_file, go_file = (
+        os.path.join(files, f) for f in ("status", "before", "after", "go"))
+    border = 2 if own_frame else 0
+    options = ["-b", str(border)] + ([] if own_frame else ["-bg", "black", "-fg", "white"])
+    script = "%s %s; echo $? > %s" % (command, PROGRAM, status_file)
+    if own_frame:
+        script = ("python3 %s %s; while [ ! -e %s ]; do sleep 0.05; done; %s; python3 %s %s; sleep 60" % (
+            QUERY, before_file, go_file, script, QUERY, after_file))
     try:
         terminal = subprocess.Popen(
-            ["xterm", "-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry", "80x43+0+0", "-b", "0", "-w", "0",
-             "-bg", "black", "-fg", "white", "-xrm", "XTerm*directColor: true",
-             "-e", "sh", "-c", "%s %s; echo $? > %s" % (command, PROGRAM, status_file)],
+            ["xterm", "-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry", "80x43+0+0", "-w", "0"] + options +
+            ["-xrm", "XTerm*directColor: true", "-e", "sh", "-c", script],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         geometry = subprocess.run(["xdotool", "search", "--sync", "--class", "xterm", "getwindowgeometry"],
                                   env=env, capture_output=True, text=True, timeout=20).stdout
         size = [line for line in geometry.split("\n") if "Geometry:" in line][0].split()[-1]
         width, height = (int(n) for n in size.split("x"))
-        cell_width, cell_height = width // COLUMNS, height // ROWS
-        results.check(name + ": a whole number of cells", width % COLUMNS == 0 and height % ROWS == 0, size)
+        cell_width, cell_height = (width - 2 * border) // COLUMNS, (height - 2 * border) // ROWS
+        results.check(name + ": a whole number of cells",
+                      (width - 2 * border) % COLUMNS == 0 and (height - 2 * border) % ROWS == 0, size)
         subprocess.run(["xdotool", "mousemove", str(width // 2), str(height // 2)], env=env)
+        if own_frame:
+            wait_for_file(before_file, 10)
+            time.sleep(0.3)
+            margin_before = margin(Screenshot(display), width, height, border)
+            results.check(name + ": before the start the margin is not black", any(margin_before),
+                          "#%06x" % max(margin_before))
+            open(go_file, "w").close()
 
         def reaches(stop, expected, timeout):
             last = ["no screenshot"]
             end = time.time() + timeout
             while time.time() < end:
-                last = problems(Screenshot(display), cell_width, cell_height, expected, palette)
+                shot = Screenshot(display)
+                last = problems(shot, cell_width, cell_height, expected, palette, border)
+                lit = [pixel for pixel in margin(shot, width, height, border) if pixel]
+                if lit:
+                    last.append("%d pixels of the margin lit (#%06x)" % (len(lit), lit[0]))
                 if not last:
                     break
                 time.sleep(0.3)
@@ -170,12 +215,25 @@ def session(results, display, env, name, command, palette, banner):
             time.sleep(0.1)
         status = open(status_file).read().strip() if os.path.exists(status_file) else "none"
         results.check(name + ": Esc ends with status 0", status == "0", status)
+        if own_frame:
+            wait_for_file(after_file, 10)
+            time.sleep(0.3)
+            margin_after = margin(Screenshot(display), width, height, border)
+            results.check(name + ": after the end the margin as before", margin_after == margin_before,
+                          "#%06x, before #%06x" % (max(margin_after), max(margin_before)))
+            before, after = (open(f, "rb").read() for f in (before_file, after_file))
+            results.check(name + ": xterm answers for its colours and 16 entries",
+                          before.count(b"\x1b]") == 18, repr(before))
+            results.check(name + ": after the end its colours and palette as before", after == before,
+                          "%r, before %r" % (after, before))
     finally:
         if terminal:
             terminal.kill()
             terminal.wait()
-        if os.path.exists(status_file):
-            os.remove(status_file)
+        for f in (status_file, before_file, after_file, go_file):
+            if os.path.exists(f):
+                os.remove(f)
+        os.rmdir(files)
 
 
 def main():
@@ -193,6 +251,7 @@ def main():
             time.sleep(0.05)
         session(results, display, env, "xterm 24-bit", "COLORTERM=truecolor", PALETTE, True)
         session(results, display, env, "xterm 256", "TERM=xterm-256color", PALETTE_256, False)
+        session(results, display, env, "xterm 16, its own colours", "TERM=xterm", PALETTE, False, True)
     finally:
         server.kill()
         server.wait()
