@@ -271,9 +271,10 @@ struct RegisterRun {
 
 }  // namespace
 
-// A field for the output: quoted when it holds the separator or a quote.
+// A field for the output: quoted when it holds the separator, a quote or a line end.
 void appendRegisterField(std::string& out, std::string_view text, char separator) {
-  if (text.find(separator) == std::string_view::npos && text.find('"') == std::string_view::npos) {
+  if (text.find(separator) == std::string_view::npos &&
+      text.find_first_of("\"\r\n") == std::string_view::npos) {
     out += text;
     return;
   }

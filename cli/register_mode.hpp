@@ -14,7 +14,8 @@
 
 namespace velmorantis {
 
-// A field for the output: quoted when it holds the separator or a quote.
+// A field for the output: quoted when it holds the separator, a quote or
+// a line end.
 void appendRegisterField(std::string& out, std::string_view text, char separator);
 
 // A computed figure: "1220,00" or "1220.00", quoted where the separator

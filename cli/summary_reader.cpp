@@ -1,6 +1,7 @@
 #include "cli/summary_reader.hpp"
 
 #include "arithmetic/amount_syntax.hpp"
+#include "cli/list_io.hpp"
 #include "cli/register_mode.hpp"
 #include "text/ascii.hpp"
 
@@ -152,20 +153,22 @@ bool SummaryReader::check(long line, std::string& why) {
   std::string written;
   std::vector<std::string> problems;
   writeSummaryTable(table, layout, written, problems);
-  std::size_t next = 0;
-  for (const auto& [number, text] : records) {
-    const std::size_t end = written.find('\n', next);
-    const std::string_view wanted = end == std::string::npos
-                                        ? std::string_view()
-                                        : std::string_view(written).substr(next, end - next);
-    if (end == std::string::npos || text != wanted) {
+  // Its records as a reader cuts them, since a key may hold a line end.
+  std::vector<std::string> wanted;
+  RecordReader cutter;
+  cutter.quoted = true;
+  cutter.longest = written.size() + 1;
+  feedRecords(cutter, written, true,
+              [&](const Record& record) { wanted.emplace_back(record.text); });
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto& [number, text] = records[i];
+    if (i >= wanted.size() || text != wanted[i]) {
       why = at(number) + "il riepilogo non torna: \"" + text + "\" invece di \"" +
-            std::string(wanted) + "\"";
+            (i < wanted.size() ? wanted[i] : std::string()) + "\"";
       return false;
     }
-    next = end + 1;
   }
-  if (next != written.size()) {
+  if (records.size() != wanted.size()) {
     why = at(line) + "il riepilogo non torna: mancano righe";
     return false;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/group_order.hpp"
+#include "cli/list_io.hpp"
 #include "cli/record_period.hpp"
 #include "cli/summary_reader.hpp"
 #include "cli/summary_table.hpp"
@@ -154,16 +155,17 @@ std::string written(const SummaryTable& table, const SummaryLayout& layout) {
   return out;
 }
 
-// Feeds text to reader line by line; the first refusal, or "" at the end.
+// Feeds text to reader record by record; the first refusal, or "" at the end.
 std::string feed(SummaryReader& reader, const std::string& text) {
   std::string why;
-  long line = 1;
-  for (std::size_t at = 0; at < text.size(); ++line) {
-    const std::size_t end = text.find('\n', at);
-    if (!reader.take(std::string_view(text).substr(at, end - at), line, why)) return why;
-    at = end + 1;
-  }
-  return reader.finish(line, why) ? "" : why;
+  RecordReader records;
+  records.quoted = true;
+  bool going = true;
+  feedRecords(records, text, true, [&](const Record& record) {
+    going = going && reader.take(record.text, record.line, why);
+  });
+  if (!going) return why;
+  return reader.finish(records.lines, why) ? "" : why;
 }
 
 TEST(SummaryGrouping, ASummaryIsWrittenInGroupsThenOverAll) {
@@ -183,12 +185,17 @@ TEST(SummaryGrouping, ASummaryIsWrittenInGroupsThenOverAll) {
 }
 
 TEST(SummaryGrouping, SummariesReadBackAddUp) {
-  const std::string one = written(twoInvoices(), byInvoice());
+  SummaryTable invoices = twoInvoices();
+  // A key with the separator, quotes and a line end is quoted, and read back.
+  add(invoices.groups["F;1 \"x\"\nbis"][-4], UnitAmounts{.total = 500, .vat = 0, .taxable = 500});
+  const std::string one = written(invoices, byInvoice());
+  EXPECT_NE(one.find("\"F;1 \"\"x\"\"\nbis\";N2.2;1;5,00;5,00;0,00;5,00;0,00\n"), std::string::npos)
+      << one;
   SummaryReader reader({.layout = byInvoice(), .period = std::nullopt, .anyGroupName = false});
   EXPECT_EQ(feed(reader, one + one), "");
   EXPECT_EQ(reader.summaries, 2);
-  SummaryTable twice = twoInvoices();
-  add(twice, twoInvoices());
+  SummaryTable twice = invoices;
+  add(twice, invoices);
   EXPECT_EQ(written(reader.total, byInvoice()), written(twice, byInvoice()));
 }
 
