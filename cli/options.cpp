@@ -77,30 +77,25 @@ bool setRate(const Option&, const std::string& value, CommandLine& line, std::st
   return true;
 }
 
-bool setMethod(const Option& option, const std::string& value, CommandLine& line,
+// A value named in a table: the field of line it sets, and after what
+// the value is not the message names the values there are.
+template <const auto& table, auto CommandLine::*field, const std::string_view& notOne>
+bool setChoice(const Option& option, const std::string& value, CommandLine& line,
                std::string& message) {
-  for (const auto& [name, method] : kMethods) {
+  for (const auto& [name, choice] : table) {
     if (value == name) {
-      line.method = method;
+      line.*field = choice;
       return true;
     }
   }
-  message = std::string(option.name) + ": \"" + value + "\" non e' un metodo: modulo o registro";
+  message = std::string(option.name) + ": \"" + value + "\" non e' " + std::string(notOne);
   return false;
 }
 
-bool setDecimalMark(const Option& option, const std::string& value, CommandLine& line,
-                    std::string& message) {
-  for (const auto& [name, mark] : kDecimalMarks) {
-    if (value == name) {
-      line.decimalMark = mark;
-      return true;
-    }
-  }
-  message =
-      std::string(option.name) + ": \"" + value + "\" non e' un segno decimale: virgola o punto";
-  return false;
-}
+constexpr std::string_view kNotAMethod = "un metodo: modulo o registro";
+constexpr std::string_view kNotADecimalMark = "un segno decimale: virgola o punto";
+constexpr std::string_view kNotASeparator = "un separatore: ; , | o tab";
+constexpr std::string_view kNotAPeriod = "un periodo: mese, trimestre o anno";
 
 template <Currency currency>
 bool setCurrency(const Option&, const std::string&, CommandLine& line, std::string&) {
@@ -119,31 +114,6 @@ bool setField(const Option& option, const std::string& value, CommandLine& line,
   }
   line.*field = value;
   return true;
-}
-
-bool setSeparator(const Option& option, const std::string& value, CommandLine& line,
-                  std::string& message) {
-  for (const auto& [name, separator] : kSeparators) {
-    if (value == name) {
-      line.separator = separator;
-      return true;
-    }
-  }
-  message = std::string(option.name) + ": \"" + value + "\" non e' un separatore: ; , | o tab";
-  return false;
-}
-
-bool setPeriod(const Option& option, const std::string& value, CommandLine& line,
-               std::string& message) {
-  for (const auto& [name, kind] : kPeriods) {
-    if (value == name) {
-      line.period = kind;
-      return true;
-    }
-  }
-  message =
-      std::string(option.name) + ": \"" + value + "\" non e' un periodo: mese, trimestre o anno";
-  return false;
 }
 
 bool addMergeFile(const Option&, const std::string& value, CommandLine& line, std::string&) {
@@ -185,12 +155,13 @@ constexpr Option kOptions[] = {
      "l'aliquota del calcolo (se non data, la prima fissa);\n"
      "0, esente o un codice natura (N1 ... N7): esente"},
     {OptionId::kMethod, "--metodo", "", "M", OptionGroup::kOwn, false, true,
-     "manca il metodo, modulo o registro", setMethod,
+     "manca il metodo, modulo o registro", setChoice<kMethods, &CommandLine::method, kNotAMethod>,
      "come si divide un importo, nel modulo e nei calcoli:\n"
      "modulo (il predefinito) o registro (come i registri e i\n"
      "fogli di calcolo); vedere \"I due metodi\" qui sotto"},
     {OptionId::kDecimal, "--decimale", "", "D", OptionGroup::kOwn, true, true,
-     "manca il segno decimale, virgola o punto", setDecimalMark,
+     "manca il segno decimale, virgola o punto",
+     setChoice<kDecimalMarks, &CommandLine::decimalMark, kNotADecimalMark>,
      "il segno decimale delle cifre lette e scritte: virgola\n"
      "(1.234,56) o punto (1,234.56, come un export inglese);\n"
      "se non dato, punto in un registro con --separatore , e\n"
@@ -211,7 +182,8 @@ constexpr Option kOptions[] = {
      "l'aliquota di ogni record da un campo (22, 22%, 4,5;\n"
      "0, esente o un codice natura da N1 a N7: esente)"},
     {OptionId::kSeparator, "--separatore", "", "S", OptionGroup::kRegister, true, false,
-     "manca il separatore", setSeparator, "il separatore dei campi: ; (il predefinito), , | o tab"},
+     "manca il separatore", setChoice<kSeparators, &CommandLine::separator, kNotASeparator>,
+     "il separatore dei campi: ; (il predefinito), , | o tab"},
     {OptionId::kHeader, "--intestazione", "", "", OptionGroup::kRegister, true, false, "",
      setFlag<&CommandLine::header>,
      "il primo record e' un'intestazione (cosi' anche con\n"
@@ -222,7 +194,8 @@ constexpr Option kOptions[] = {
      "quanti record sono scartati e, nell'ultima riga, il\n"
      "metodo"},
     {OptionId::kPeriod, "--per", "", "mese|trimestre|anno", OptionGroup::kRegister, true, false,
-     "manca il periodo, mese, trimestre o anno", setPeriod,
+     "manca il periodo, mese, trimestre o anno",
+     setChoice<kPeriods, &CommandLine::period, kNotAPeriod>,
      "il riepilogo per periodo (2026-12, 2026-T4, 2026) dalla\n"
      "data di --colonna-data, in ordine di calendario, poi in\n"
      "tutto (tutti); un record senza data buona e' sbagliato"},
