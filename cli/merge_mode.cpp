@@ -51,7 +51,7 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
     }
     RecordReader records;
     records.quoted = true;
-    records.longest = 1 << 16;
+    records.longest = 1 << 20;  // a summary's line: a key as long as a record, and figures
     std::string why;
     readRecords(
         io, records, [] {},
