@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "arithmetic/amount_text.hpp"
 #include "text/ascii.hpp"
 #include "text/utf8.hpp"
 
@@ -183,11 +184,6 @@ bool quickFigure(std::string_view text, bool euro, DecimalMark mark, std::int64_
   return true;
 }
 
-// "999.999.999.999,99 Euro": the largest amount, as the form writes amounts.
-std::string mostAmountText(Currency currency) {
-  return currency == Currency::kEuro ? "999.999.999.999,99 Euro" : "99.999.999.999.999 Lire";
-}
-
 // Why a figure is not one, with the names of its separators.
 std::string faultReason(Fault fault, Currency currency, DecimalMark mark) {
   const bool comma = mark == DecimalMark::kComma;
@@ -207,7 +203,8 @@ std::string faultReason(Fault fault, Currency currency, DecimalMark mark) {
              " delle migliaia fuori posto (gruppi di tre cifre)";
     case Fault::kLireDecimals: return "le Lire non hanno decimali";
     case Fault::kTooManyDecimals: return "al massimo due decimali";
-    case Fault::kTooManyDigits: return "troppe cifre (al piu' " + mostAmountText(currency) + ")";
+    case Fault::kTooManyDigits:
+      return "troppe cifre (al piu' " + amountWithCurrency(kMostAmountUnits, currency) + ")";
   }
   return {};
 }

@@ -31,10 +31,6 @@ struct ParsedNumber {
   PointUse point = PointUse::kNone;
 };
 
-// The largest amount read: 999.999.999.999,99 Euro or 99.999.999.999.999
-// Lire, in whole units.
-inline constexpr std::int64_t kMostAmountUnits = 99'999'999'999'999;
-
 // With the comma as the decimal mark: digits with an optional decimal
 // part after a comma; points are thousands separators when every group
 // after them has three digits ("1.220,50"), and so are blanks, no-break

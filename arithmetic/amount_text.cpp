@@ -89,6 +89,11 @@ std::string amountText(std::int64_t units, Currency currency) {
   return text;
 }
 
+std::string amountWithCurrency(std::int64_t units, Currency currency) {
+  const std::string text = amountText(units, currency);
+  return text.substr(text.find_first_not_of(' ')) + " " + std::string(currencyName(currency));
+}
+
 void appendPlainUnits(std::string& out, std::int64_t units, Currency currency, char decimalMark) {
   char text[kMostPlainUnits];
   out.append(text,

@@ -35,6 +35,9 @@ std::string formatAmount(std::string_view digits, Currency currency);
 // before, wider than 14.
 std::string amountText(std::int64_t units, Currency currency);
 
+// The same count in a message: "21.474.836,47 Euro".
+std::string amountWithCurrency(std::int64_t units, Currency currency);
+
 // The same count for a spreadsheet: "1220,00" in Euro (or with the mark
 // given, "1220.00"), "1220" in Lire, a leading minus for a credit note, no
 // thousands separators.

@@ -14,6 +14,10 @@ constexpr double unitsPerAmount(Currency currency) {
   return currency == Currency::kEuro ? 100.0 : 1.0;
 }
 
+// The largest amount the command line, a list and a register take, in
+// whole units: 999.999.999.999,99 Euro or 99.999.999.999.999 Lire.
+inline constexpr std::int64_t kMostAmountUnits = 99'999'999'999'999;
+
 // A count of whole units as an amount in currency units.
 constexpr double amountOfUnits(std::int64_t units, Currency currency) {
   return static_cast<double>(units) / unitsPerAmount(currency);

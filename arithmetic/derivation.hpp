@@ -34,8 +34,8 @@ struct UnitRange {
   std::int64_t mostTotal;
 };
 inline constexpr UnitRange kFormRange = {.mostPart = kMostUnits, .mostTotal = 2 * kMostUnits + 1};
-inline constexpr UnitRange kLineRange = {.mostPart = 99'999'999'999'999,
-                                         .mostTotal = 99'999'999'999'999};
+inline constexpr UnitRange kLineRange = {.mostPart = kMostAmountUnits,
+                                         .mostTotal = kMostAmountUnits};
 
 // x in whole units (cents in Euro, lire in Lire), nearest with ties to the
 // even integer; empty when the count is outside the signed 32-bit range.

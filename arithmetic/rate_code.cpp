@@ -19,25 +19,40 @@ constexpr std::string_view kExemptWord = "esente";
 
 std::span<const std::string_view> natureCodes() { return kNatureCodes; }
 
+namespace {
+
+bool sameLetters(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (asciiLower(text[i]) != asciiLower(word[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ParsedNumber parseRateCode(std::string_view text) {
   const std::string_view rate = trimmed(text);
-  const std::string lowered = asciiLowered(rate);
   ParsedNumber parsed;
   parsed.ok = true;
   parsed.units = kExemptRate;
-  if (lowered == kExemptWord) return parsed;
-  for (std::size_t i = 0; i < std::size(kNatureCodes); ++i) {
-    if (lowered == asciiLowered(kNatureCodes[i])) {
-      parsed.units = -1 - static_cast<std::int64_t>(i);
-      return parsed;
+  // A word or a code begins with a letter; a rate, the field of nearly
+  // every record, goes straight to the numbers.
+  if (!rate.empty() && !isAsciiDigit(rate.front())) {
+    if (sameLetters(rate, kExemptWord)) return parsed;
+    for (std::size_t i = 0; i < std::size(kNatureCodes); ++i) {
+      if (sameLetters(rate, kNatureCodes[i])) {
+        parsed.units = -1 - static_cast<std::int64_t>(i);
+        return parsed;
+      }
     }
   }
   // "0", "0,00", "0 %": exempt, where a rate would be refused.
   std::string_view number = rate;
   if (!number.empty() && number.back() == '%')
     number = trimmed(number.substr(0, number.size() - 1));
-  if (!number.empty() && number.find_first_not_of("0.,") == std::string_view::npos &&
-      number.find('0') != std::string_view::npos)
+  if (!number.empty() && number.front() == '0' &&
+      number.find_first_not_of("0.,") == std::string_view::npos)
     return parsed;
   parsed = parseRate(rate);
   if (!parsed.ok) parsed.error += " (oppure 0, esente o un codice natura da N1 a N7)";

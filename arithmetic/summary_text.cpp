@@ -24,12 +24,6 @@ Amounts givenAmounts(KnownAmount known, std::int64_t units, Currency currency) {
   return amounts;
 }
 
-// "21.474.836,47 Euro": an amount as the form would show it.
-std::string unitsText(std::int64_t units, Currency currency) {
-  const std::string text = amountText(units, currency);
-  return text.substr(text.find_first_not_of(' ')) + " " + std::string(currencyName(currency));
-}
-
 }  // namespace
 
 std::array<std::string, 3> summaryLines(const UnitAmounts& amounts, Currency currency) {
@@ -62,10 +56,10 @@ std::string refusalReason(const Derivation& derivation, Currency currency, const
     case Derivation::kOutOfRange:
       if (range.mostPart != range.mostTotal) {
         return "importo troppo grande: imponibile e I.V.A. arrivano al piu' a " +
-               unitsText(range.mostPart, currency);
+               amountWithCurrency(range.mostPart, currency);
       }
       return "importo troppo grande: i tre importi arrivano al piu' a " +
-             unitsText(range.mostTotal, currency);
+             amountWithCurrency(range.mostTotal, currency);
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #include "cli/register_mode.hpp"
 
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -83,6 +84,27 @@ struct RegisterRun {
   RateSums* lastGroup = nullptr;
   std::int64_t lastPeriod = 0;
   std::string lastValue{};  // the last record's date or value
+  // A register repeats a few rates: the texts read last, and their codes.
+  struct KnownRate {
+    std::string text;
+    int rate;
+  };
+  std::array<KnownRate, 8> knownRates{};
+  std::size_t nextKnown = 0;
+
+  // The rate code of a rate field, or why there is none.
+  std::optional<int> rateOf(const std::string& text, std::string& why) {
+    for (const KnownRate& known : knownRates) {
+      if (!known.text.empty() && known.text == text) return known.rate;
+    }
+    const ParsedNumber given = parseRateCode(text);
+    if (!given.ok) {
+      why = given.error;
+      return std::nullopt;
+    }
+    knownRates[nextKnown++ % knownRates.size()] = {text, static_cast<int>(given.units)};
+    return static_cast<int>(given.units);
+  }
 
   char separator() const { return line.separator; }
 
@@ -138,12 +160,9 @@ struct RegisterRun {
         why = "manca il campo " + std::to_string(fields.rate) + " dell'aliquota";
         return std::nullopt;
       }
-      const ParsedNumber given = parseRateCode(*text);
-      if (!given.ok) {
-        why = given.error;
-        return std::nullopt;
-      }
-      rate = static_cast<int>(given.units);
+      const std::optional<int> given = rateOf(*text, why);
+      if (!given) return std::nullopt;
+      rate = *given;
     }
     const std::string_view text = trimmed(*amount);
     const Calculation calculation = calculate(text, line.known, rate, currency, line.method, mark);

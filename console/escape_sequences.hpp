@@ -48,6 +48,11 @@ inline constexpr char kRunBreak = '\0';
 // The colours are the PC shades of renderer.hpp, in the X11 "rgb:" form
 // that every emulator that takes these reads.
 inline constexpr std::string_view kOsc = "\x1b]";
+// The numbers of those controls, for the ones built at run time: "OSC 4 ;
+// entry ; colour ST", "OSC 10 ; colour ST", "OSC 11 ; colour ST".
+inline constexpr std::string_view kOscPalette = "4";
+inline constexpr std::string_view kOscDefaultForeground = "10";
+inline constexpr std::string_view kOscDefaultBackground = "11";
 inline constexpr std::string_view kStringTerminator = "\x1b\\";  // ends an OSC
 inline constexpr std::string_view kSetDefaultForeground =
     "\x1b]10;rgb:aa/aa/aa\x1b\\";  // light grey
@@ -65,6 +70,15 @@ inline constexpr std::string_view kAskDefaultBackground = "\x1b]11;?\x1b\\";
 inline constexpr std::string_view kAskDeviceAttributes = "\x1b[c";
 // The beginning of the answer to it: "ESC [ ? 64 ; 1 ; 2 c", say.
 inline constexpr std::string_view kDeviceAttributesAnswer = "\x1b[?";
+
+// The length of what ends a terminal's OSC answer, at the BEL or ESC that
+// ends its text: BEL and ST; some emulators (rxvt-unicode) end it with a
+// lone ESC, which is the end when another ESC follows, and otherwise
+// begins a sequence of its own (0). After an ESC, end holds the next byte.
+inline constexpr std::size_t terminatorLength(std::string_view end) {
+  if (end[0] == '\a') return 1;
+  return end[1] == '\\' ? 2 : end[1] == '\x1b' ? 1 : 0;
+}
 
 // The parts joined into one constant, at compile time.
 template <const std::string_view&... Parts>

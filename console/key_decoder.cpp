@@ -124,8 +124,7 @@ Parse parseOsc(std::string_view bytes) {
     if (bytes[i] == '\a') return drop(i + 1);
     if (bytes[i] != kEsc) continue;
     if (i + 1 == bytes.size()) return incomplete();
-    // Any other sequence cuts the string short and is read on its own.
-    return drop(bytes[i + 1] == '\\' ? i + 2 : i);
+    return drop(i + ansi::terminatorLength(bytes.substr(i)));
   }
   return incomplete();
 }

@@ -8,23 +8,19 @@ namespace {
 
 constexpr std::size_t kLongestColourText = 64;
 
-// "ESC ] 4 ; n ; text ST": one entry of the palette; "?" asks for it.
-void appendPaletteEntry(std::string& out, int entry, std::string_view text) {
-  out += ansi::kOsc;
-  out += "4;";
-  out += std::to_string(entry);
-  out += ';';
-  out += text;
-  out += ansi::kStringTerminator;
-}
-
-// "ESC ] 10 ; text ST" or 11: a default colour.
-void appendDefault(std::string& out, std::string_view number, std::string_view text) {
+// "ESC ] number ; text ST": a colour of the terminal's own set to text;
+// "?" asks for it.
+void appendColourControl(std::string& out, std::string_view number, std::string_view text) {
   out += ansi::kOsc;
   out += number;
   out += ';';
   out += text;
   out += ansi::kStringTerminator;
+}
+
+// The same for one entry of the palette: "ESC ] 4 ; entry ; text ST".
+void appendPaletteEntry(std::string& out, int entry, std::string_view text) {
+  appendColourControl(out, ansi::kOscPalette, std::to_string(entry) + ";" + std::string(text));
 }
 
 // Only what a colour can be written as is ever sent back: nothing of an
@@ -45,9 +41,9 @@ void takeAnswer(std::string_view answer, TerminalColours& answered) {
   const std::string_view number = answer.substr(0, first);
   std::string_view text = answer.substr(first + 1);
   std::string* into = nullptr;
-  if (number == "10") into = &answered.foreground;
-  if (number == "11") into = &answered.background;
-  if (number == "4") {
+  if (number == ansi::kOscDefaultForeground) into = &answered.foreground;
+  if (number == ansi::kOscDefaultBackground) into = &answered.background;
+  if (number == ansi::kOscPalette) {
     const std::size_t second = text.find(';');
     if (second == std::string_view::npos || second == 0 || second > 2) return;
     int entry = 0;
@@ -95,12 +91,11 @@ bool readAnswers(std::string_view bytes, TerminalColours& answered, std::string&
   while (at < bytes.size()) {
     const std::string_view from = bytes.substr(at);
     if (from.substr(0, ansi::kOsc.size()) == ansi::kOsc) {
-      const std::size_t bell = from.find('\a');
-      const std::size_t terminator = from.find(ansi::kStringTerminator);
-      const std::size_t end = std::min(bell, terminator);
-      if (end == std::string_view::npos) break;  // cut off: the rest comes later
+      const std::size_t end = from.find_first_of("\a\x1b", ansi::kOsc.size());
+      if (end == std::string_view::npos || (from[end] == '\x1b' && end + 1 == from.size()))
+        break;  // the rest comes later
       takeAnswer(from.substr(ansi::kOsc.size(), end - ansi::kOsc.size()), answered);
-      at += end + (end == bell ? 1 : ansi::kStringTerminator.size());
+      at += end + ansi::terminatorLength(from.substr(end));
       continue;
     }
     const std::string_view& da = ansi::kDeviceAttributesAnswer;
@@ -132,9 +127,11 @@ std::string restoreOf(FrameColours colours, const TerminalColours& answered) {
     }
   }
   out += ansi::kResetDefaultBackground;
-  if (!answered.background.empty()) appendDefault(out, "11", answered.background);
+  if (!answered.background.empty())
+    appendColourControl(out, ansi::kOscDefaultBackground, answered.background);
   out += ansi::kResetDefaultForeground;
-  if (!answered.foreground.empty()) appendDefault(out, "10", answered.foreground);
+  if (!answered.foreground.empty())
+    appendColourControl(out, ansi::kOscDefaultForeground, answered.foreground);
   out += ansi::kRestore;
   return out;
 }

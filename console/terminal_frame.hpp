@@ -1,7 +1,7 @@
 // The terminal's own frame: the default colours its margin shows and, on
 // the 16-colour rung, the palette its ANSI colours are drawn from. While
 // the program holds the terminal they are the PC shades; every way out
-// gives back the emulator's own.
+// gives back those the terminal had.
 #pragma once
 
 #include <array>
@@ -38,7 +38,7 @@ constexpr PaletteSequence pcPaletteSequence() {
     for (char c : text) built.chars[built.size++] = c;
   };
   add(ansi::kOsc);
-  add("4");
+  add(ansi::kOscPalette);
   for (int pc = 0; pc < 16; ++pc) {
     const int entry = ansiForeground(pc) - (pc >= 8 ? 90 - 8 : 30);
     const std::uint32_t rgb = kPcPalette[static_cast<std::size_t>(pc)];

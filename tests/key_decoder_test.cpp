@@ -77,9 +77,11 @@ const std::vector<Case>& cases() {
       {"\x1b]11;rgb:0000/0000/0000\x1b\\7", {"7"}},
       {"\x1b]4;12;rgb:5c5c/5c5c/ffff\a\r", {"\r"}},
       {"\x1b]10;rgb:e5e5/e5e5/e5e5\x1b[A", {ext(scan::kUp)}},  // cut short by a key
-      {"\x1b[" + std::string(100, '1') + "A8", {"8"}},         // over-long: cut off, resynchronised
-      {"\x1bx", {}},                                           // Alt-x is no Esc
-      {"\xc3\xa0", {"\xc3\xa0"}},                              // one UTF-8 character, one key
+      // Ended by a lone ESC, as rxvt-unicode does, before the next answer.
+      {"\x1b]4;0;rgb:0000/0000/0000\x1b\x1b]4;1;rgb:cdcd/0000/0000\x1b\x1b[?1;2c5", {"5"}},
+      {"\x1b[" + std::string(100, '1') + "A8", {"8"}},  // over-long: cut off, resynchronised
+      {"\x1bx", {}},                                    // Alt-x is no Esc
+      {"\xc3\xa0", {"\xc3\xa0"}},                       // one UTF-8 character, one key
       {"\xe2\x82\xac", {"\xe2\x82\xac"}},
       {"\xff"
        "1",

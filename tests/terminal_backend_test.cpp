@@ -260,13 +260,14 @@ TEST(TerminalBackend, TheTerminalsOwnColoursAreTakenAndGivenBackByteByByte) {
 TEST(TerminalBackend, TheColoursTheTerminalAnswersAreSetBackAndTypedKeysKept) {
   const TerminalNamed named("xterm");
   PtyConsole pty(false);
-  // An emulator's answers as they come, split, among keys typed meanwhile;
-  // one that is no colour is never sent back.
+  // An emulator's answers as they come, split, among keys typed meanwhile,
+  // ended by ST, BEL or a lone ESC; one that is no colour is never sent
+  // back.
   std::thread emulator([&] {
     if (!pty.waitForOutput(kAskAttributesBytes, 1000ms)) return;
     pty.type("\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ff");
     std::this_thread::sleep_for(5ms);
-    pty.type("ff/ffff\a7\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]4;3;red\x1b[2J\x1b\\");
+    pty.type("ff/ffff\a7\x1b]4;1;rgb:cdcd/0000/0000\x1b\x1b]4;3;red;2J\x1b\\");
     pty.type("\x1b[?64;1;2c8");
   });
   TextConsole console;
