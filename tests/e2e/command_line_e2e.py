@@ -316,19 +316,36 @@ def grouping_checks(results):
     header = "data;fattura;descrizione;importo;aliquota\n"
     whole_data = (header + "".join(lines)).encode()
     folder = tempfile.mkdtemp(prefix="velmorantis-e2e-")
+    path = lambda name: os.path.join(folder, name)
+    # The register and its parts in files; the cuts of each number of parts
+    # serve every method and grouping.
+    with open(path("whole"), "wb") as f:
+        f.write(whole_data)
+    parts_of = {}
+    for parts in (2, 3, 8):
+        cuts = sorted([0, len(lines)] + rng.sample(range(1, len(lines)), parts - 1))
+        parts_of[parts] = ["cut%d.%d" % (parts, p) for p in range(parts)]
+        for p, name in enumerate(parts_of[parts]):
+            with open(path(name), "wb") as f:
+                f.write((header + "".join(lines[cuts[p]:cuts[p + 1]])).encode())
+
+    def summarised(command, names):
+        """Each file summarised by its own process, all at once."""
+        running = []
+        for name in names:
+            with open(path(name), "rb") as data, open(path(name + ".sum"), "wb") as out:
+                running.append(subprocess.Popen(command, stdin=data, stdout=out, stderr=subprocess.DEVNULL))
+        for process in running:
+            process.wait()
+
     same = True
     for method in ("modulo", "registro"):
         for name, options, _ in GROUPINGS:
             command = summary[:-3] + ["--metodo", method, "--riepilogo"] + options
-            whole = subprocess.run(command, input=whole_data, capture_output=True).stdout
+            summarised(command, ["whole"] + [n for parts in (2, 3, 8) for n in parts_of[parts]])
+            whole = open(path("whole.sum"), "rb").read()
             for parts in (2, 3, 8):
-                cuts = sorted([0, len(lines)] + rng.sample(range(1, len(lines)), parts - 1))
-                names = []
-                for p in range(parts):
-                    part = (header + "".join(lines[cuts[p]:cuts[p + 1]])).encode()
-                    names.append(os.path.join(folder, "part%d" % p))
-                    with open(names[-1], "wb") as f:
-                        f.write(subprocess.run(command, input=part, capture_output=True).stdout)
+                names = [path(n + ".sum") for n in parts_of[parts]]
                 rng.shuffle(names)
                 # Some named, the rest one after the other on standard input.
                 named, piped = names[:parts // 2], names[parts // 2:]
