@@ -10,6 +10,7 @@ the one process's summary byte for byte.
 
 import os
 import random
+import resource
 import shutil
 import subprocess
 import sys
@@ -35,8 +36,12 @@ def make_register(path, records, copies=1):
             f.write(text)
 
 
-def seconds(command, path=None, shell=False):
+def seconds(command, path=None, shell=False, cpu=False):
+    """Wall seconds of one run (with cpu, the seconds of processor its
+    processes took instead, which a busy machine disturbs less) and its
+    output."""
     with tempfile.TemporaryFile() as sink:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
         if shell:
             done = subprocess.run(command, shell=True, stdout=sink, stderr=subprocess.DEVNULL)
@@ -44,6 +49,9 @@ def seconds(command, path=None, shell=False):
             with open(path, "rb") as data:
                 done = subprocess.run(command, stdin=data, stdout=sink, stderr=subprocess.DEVNULL)
         took = time.perf_counter() - start
+        if cpu:
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            took = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
         sink.seek(0)
         out = sink.read()
     if done.returncode not in (0, 1):
@@ -61,15 +69,18 @@ def main():
     try:
         path = os.path.join(folder, "register")
         make_register(path, records)
-        plain = []
-        month = []
+        plain, month, plain_cpu, month_cpu = [], [], [], []
         for _ in range(5):  # side by side, so that a busy machine slows both
             plain.append(seconds(summary, path)[0])
             month.append(seconds(by_month, path)[0])
+            plain_cpu.append(seconds(summary, path, cpu=True)[0])
+            month_cpu.append(seconds(by_month, path, cpu=True)[0])
         print("%d records in date order, best of 5:" % records)
-        print("  --riepilogo              %6.3f s  %10.0f records/s" % (min(plain), records / min(plain)))
-        print("  --riepilogo --per mese   %6.3f s  %10.0f records/s" % (min(month), records / min(month)))
-        print("  by month at %.0f %% of the plain summary's speed" % (100 * min(plain) / min(month)))
+        for name, wall, cpu in (("--riepilogo", plain, plain_cpu), ("--riepilogo --per mese", month, month_cpu)):
+            print("  %-24s %6.3f s  %10.0f records/s  (processor %6.3f s)" %
+                  (name, min(wall), records / min(wall), min(cpu)))
+        print("  by month at %.0f %% of the plain summary's speed (%.0f %% by processor time)" %
+              (100 * min(plain) / min(month), 100 * min(plain_cpu) / min(month_cpu)))
 
         parallel = shutil.which("parallel")
         if parallel is None:
