@@ -143,6 +143,9 @@ Figure readFigure(std::string_view plain, bool euro, DecimalMark mark, bool with
 // otherwise; everything else, good or bad, it leaves to readFigure.
 bool quickFigure(std::string_view text, bool euro, DecimalMark mark, std::int64_t& units,
                  PointUse& point) {
+  // "999.999.999.999,99", the largest, has 18 characters: no run of
+  // digits this short can pass the 64-bit range.
+  if (text.size() > 18) return false;
   const char decimal = decimalChar(mark);
   const char group = mark == DecimalMark::kComma ? '.' : ',';
   std::int64_t whole = 0;
@@ -156,7 +159,6 @@ bool quickFigure(std::string_view text, bool euro, DecimalMark mark, std::int64_
       whole = whole * 10 + (c - '0');
       ++digits;
       ++run;
-      if (digits > kMostWholeDigits) return false;
       continue;
     }
     if (c != group) break;
@@ -164,7 +166,7 @@ bool quickFigure(std::string_view text, bool euro, DecimalMark mark, std::int64_
     grouped = true;
     run = 0;
   }
-  if (run == 0 || (grouped && run != 3)) return false;
+  if (run == 0 || (grouped && run != 3) || digits > kMostWholeDigits) return false;
   std::int64_t cents = 0;
   const bool decimals = i < text.size();
   if (decimals) {

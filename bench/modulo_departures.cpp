@@ -88,13 +88,17 @@ int main(int argc, char** argv) {
             d.units.taxable != want.taxable)
           ++departures;
       }
-      std::printf("  %-4s given %-10s %8ld departures (%.4f %%), %ld past the range\n",
+      const long computed = samples - refused;
+      std::printf("  %-4s given %-8s %7ld of %8ld computed depart (%.3f %%), %ld past the range\n",
                   currency == Currency::kEuro ? "Euro" : "Lire",
                   known == KnownAmount::kTotal ? "total"
                   : known == KnownAmount::kVat ? "VAT"
                                                : "taxable",
-                  departures,
-                  100.0 * static_cast<double>(departures) / static_cast<double>(samples), refused);
+                  departures, computed,
+                  computed > 0
+                      ? 100.0 * static_cast<double>(departures) / static_cast<double>(computed)
+                      : 0.0,
+                  refused);
     }
   }
   return 0;
