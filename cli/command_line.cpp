@@ -83,6 +83,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
   }
   if (gave(given, OptionId::kFixedRateList)) line.fixedRatesFrom = RatesSource::kCommandLine;
 
+  // An invoice check takes its own options and --riepilogo.
+  const std::string invoice(optionName(OptionId::kInvoice));
+  for (const Option* option : given) {
+    if (line.action == CommandLine::kInvoices && option->group != OptionGroup::kInvoice &&
+        option->id != OptionId::kSummary)
+      return usageError(std::string(option->name) + " non vale con " + invoice);
+    if (line.action != CommandLine::kInvoices && option->group == OptionGroup::kInvoice)
+      return usageError(std::string(option->name) + " vale per " + invoice + ": serve anche " +
+                        invoice);
+  }
+  if (line.action == CommandLine::kInvoices) return line;
+
   bool calculation = false;
   for (const Option* option : given)
     calculation = calculation || option->group == OptionGroup::kAmount;

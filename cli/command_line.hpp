@@ -24,6 +24,7 @@ struct CommandLine {
     kList,      // amounts from standard input, one a line, to CSV
     kRegister,  // a column of a delimited file from standard input, every record kept
     kMerge,     // summaries of registers read and written as the summary of their union
+    kInvoices,  // e-invoice files checked
     kHelp,
     kVersion,
     kError,
@@ -52,6 +53,8 @@ struct CommandLine {
   std::string groupColumn;
   std::vector<std::string> mergeFiles;     // summaries to merge; "-" for standard input
   std::optional<DecimalMark> decimalMark;  // --decimale; empty: by the separator
+  std::vector<std::string> invoiceFiles;   // --fattura and the files after it
+  bool csv = false;                        // an invoice check's findings in CSV
   RatesSource fixedRatesFrom = RatesSource::kDefaults;
   std::string settingsName;  // the settings file the defaults came from, if any
 };

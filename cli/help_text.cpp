@@ -41,10 +41,11 @@ std::string optionList() {
 }
 
 // Which options a synopsis line shows.
-enum class Synopsis { kForm, kCalculation, kRegister };
+enum class Synopsis { kForm, kCalculation, kRegister, kInvoice };
 
 Synopsis synopsisOf(const Option& option) {
   if (option.group == OptionGroup::kRegister) return Synopsis::kRegister;
+  if (option.group == OptionGroup::kInvoice) return Synopsis::kInvoice;
   return option.forCalculation ? Synopsis::kCalculation : Synopsis::kForm;
 }
 
@@ -57,7 +58,8 @@ std::string synopsis(Synopsis line) {
     const Option& option = all[i];
     if (synopsisOf(option) != line || option.group == OptionGroup::kAmount ||
         option.id == OptionId::kHelp || option.id == OptionId::kVersion ||
-        option.id == OptionId::kColumn || option.id == OptionId::kMerge)
+        option.id == OptionId::kColumn || option.id == OptionId::kMerge ||
+        option.id == OptionId::kInvoice)
       continue;
     const bool groupGoesOn = i > 0 && exclusive(option.group) && all[i - 1].group == option.group;
     text += groupGoesOn ? " | " : (text.empty() ? "[" : "] [");
@@ -131,11 +133,22 @@ dove si vuole fra un record e l'altro, uniti con --unisci e le stesse opzioni,
 danno byte per byte il riepilogo del registro intero; cosi' un registro si
 divide fra processori e macchine (per esempio con GNU parallel).
 
+Fatture elettroniche: per ogni file una riga per ogni controllo che non passa,
+col codice di scarto del Sistema di Interscambio (qui su due), poi il conto:
+  f.xml: fattura 1 (numero 7 del 2024-03-01): 00421
+    DatiRiepilogo[22,00]/Imposta: trovato 45,00, atteso 44,00 (tolleranza 0,01)
+  f.xml: 22 controlli, 1 errori, 0 avvisi
+Tolleranze: 0,01 per linea (00423) e per imposta (00421), 1,00 per imponibile
+(00422); una differenza pari alla tolleranza passa. Un ImportoTotaleDocumento
+che non torna e' un avviso. La firma di un .p7m o XAdES non si verifica.
+
 Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'
 calcolare o una riga della lista o un record sono sbagliati; 2 se la riga di
 comando o il file delle impostazioni sono sbagliati, una colonna nominata
 manca nell'intestazione, o un riepilogo da unire e' di un altro metodo o
-raggruppamento o danneggiato.
+raggruppamento o danneggiato. Con --fattura: 0 se ogni controllo passa
+(gli avvisi non contano), 1 se uno non passa, 2 se un file non si legge o non
+e' una fattura elettronica.
 )";
 
 // A synopsis line broken between its brackets to fit 79 columns, the
@@ -173,7 +186,11 @@ const std::string& helpText() {
                    synopsis(Synopsis::kRegister) + " e le stesse opzioni") +
            "     " + name + " " + std::string(optionName(OptionId::kMerge)) + " " +
            std::string(options()[static_cast<std::size_t>(OptionId::kMerge)].value) +
-           " e le opzioni del riepilogo\n" +
+           " e le opzioni del riepilogo\n" + "     " + name + " " +
+           std::string(optionName(OptionId::kInvoice)) + " " +
+           std::string(options()[static_cast<std::size_t>(OptionId::kInvoice)].value) + " " +
+           synopsis(Synopsis::kInvoice) + " [" + std::string(optionName(OptionId::kSummary)) +
+           "]\n" +
            "Scorporo dell'I.V.A.: noti l'aliquota e uno degli importi di una fattura\n"
            "(totale, I.V.A. o imponibile), ricava gli altri due, arrotondati al\n"
            "centesimo di Euro o alla Lira, con imponibile piu' I.V.A. uguale al totale.\n"

@@ -127,6 +127,14 @@ bool setFlag(const Option&, const std::string&, CommandLine& line, std::string&)
   return true;
 }
 
+// The first file of an invoice check; the plain arguments after it are
+// the others.
+bool setInvoice(const Option&, const std::string& value, CommandLine& line, std::string&) {
+  line.action = CommandLine::kInvoices;
+  line.invoiceFiles.push_back(value);
+  return true;
+}
+
 template <CommandLine::Action action>
 bool setAction(const Option&, const std::string&, CommandLine& line, std::string&) {
   line.action = action;
@@ -192,7 +200,8 @@ constexpr Option kOptions[] = {
      setFlag<&CommandLine::summary>,
      "invece dei record, i totali per aliquota e in tutto,\n"
      "quanti record sono scartati e, nell'ultima riga, il\n"
-     "metodo"},
+     "metodo; con --fattura, accanto ai controlli il\n"
+     "riepilogo giusto"},
     {OptionId::kPeriod, "--per", "", "mese|trimestre|anno", OptionGroup::kRegister, true, false,
      "manca il periodo, mese, trimestre o anno",
      setChoice<kPeriods, &CommandLine::period, kNotAPeriod>,
@@ -216,6 +225,13 @@ constexpr Option kOptions[] = {
      "metodo e raggruppamento (- per lo standard input, dove\n"
      "possono stare uno dopo l'altro) nel riepilogo di tutti i\n"
      "record, come se fossero un registro solo"},
+    {OptionId::kInvoice, "--fattura", "", "FILE...", OptionGroup::kInvoice, false, false,
+     "manca il file della fattura", setInvoice,
+     "controlla gli importi di fatture elettroniche (XML,\n"
+     ".xml.p7m; \"-\" lo standard input) come il Sistema di\n"
+     "Interscambio: una riga per ogni controllo che non passa"},
+    {OptionId::kCsv, "--csv", "", "", OptionGroup::kInvoice, false, false, "",
+     setFlag<&CommandLine::csv>, "con --fattura, i risultati in CSV"},
     {OptionId::kHelp, "--help", "-h", "", OptionGroup::kOwn, false, false, "",
      setAction<CommandLine::kHelp>, "mostra questo aiuto ed esce"},
     {OptionId::kVersion, "--version", "", "", OptionGroup::kOwn, false, false, "",
@@ -274,6 +290,12 @@ Taken takeOptions(const std::vector<std::string>& arguments, bool settingsFile, 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const Option* option = optionOf(argument);
+    // The files of --fattura: the plain arguments after it.
+    if (option == nullptr && line.action == CommandLine::kInvoices &&
+        (argument == "-" || argument.empty() || argument[0] != '-')) {
+      line.invoiceFiles.push_back(argument);
+      continue;
+    }
     if (option == nullptr) {
       message = argument.size() > 1 && argument[0] == '-'
                     ? "opzione non valida: '" + argument + "'"

@@ -31,13 +31,16 @@ enum class OptionId {
   kDateColumn,
   kGroupColumn,
   kMerge,
+  kInvoice,
+  kCsv,
   kHelp,
   kVersion,
 };
 
 // Options of one group exclude one another, and an option excludes itself:
-// each is given once at most. Those of a register need --colonna.
-enum class OptionGroup { kOwn, kAmount, kCurrency, kRegister };
+// each is given once at most. Those of a register need --colonna, those
+// of an invoice check --fattura.
+enum class OptionGroup { kOwn, kAmount, kCurrency, kRegister, kInvoice };
 constexpr bool exclusive(OptionGroup group) {
   return group == OptionGroup::kAmount || group == OptionGroup::kCurrency;
 }

@@ -290,21 +290,6 @@ struct RegisterRun {
 
 }  // namespace
 
-// A field for the output: quoted when it holds the separator, a quote or a line end.
-void appendRegisterField(std::string& out, std::string_view text, char separator) {
-  if (text.find(separator) == std::string_view::npos &&
-      text.find_first_of("\"\r\n") == std::string_view::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator,
                          DecimalMark mark) {
   // Only the decimal mark can stand in a figure: "1220,00" or "1220.00".

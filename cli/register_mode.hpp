@@ -14,10 +14,6 @@
 
 namespace velmorantis {
 
-// A field for the output: quoted when it holds the separator, a quote or
-// a line end.
-void appendRegisterField(std::string& out, std::string_view text, char separator);
-
 // A computed figure: "1220,00" or "1220.00", quoted where the separator
 // is the decimal mark.
 void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator,

@@ -7,6 +7,7 @@
 #include "arithmetic/summary_text.hpp"
 #include "cli/register_mode.hpp"
 #include "text/ascii.hpp"
+#include "text/csv_field.hpp"
 
 namespace velmorantis {
 
@@ -48,10 +49,10 @@ struct Writer {
   // The group's column, then the rate's.
   void labels(std::string_view group, std::string_view name) {
     if (!layout.groupColumn.empty()) {
-      appendRegisterField(out, group, separator());
+      appendCsvField(out, group, separator());
       out += separator();
     }
-    appendRegisterField(out, name, separator());
+    appendCsvField(out, name, separator());
   }
 
   void row(std::string_view group, std::string_view name, const Sums& sum,
@@ -140,7 +141,7 @@ std::string_view methodName(SplitMethod method) {
 std::string summaryHeader(const SummaryLayout& layout) {
   std::string out;
   if (!layout.groupColumn.empty()) {
-    appendRegisterField(out, layout.groupColumn, layout.separator);
+    appendCsvField(out, layout.groupColumn, layout.separator);
     out += layout.separator;
   }
   for (std::size_t i = 0; i < std::size(kSummaryNames); ++i) {

@@ -31,6 +31,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries it links, libexpat1 and libssl3 among them, become the
+# package's dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The first line of the description is the summary above.
 set(CPACK_PACKAGE_DESCRIPTION
@@ -39,5 +41,7 @@ VAT or the taxable amount), velmorantis derives the other two, rounded to
 whole cents of a Euro or whole Lire so that taxable amount plus VAT equals
 the total exactly. It runs full-screen in an 80 x 43 terminal, in Italian,
 and does the same calculation from the command line for one amount or for
-a list read from standard input, written as CSV.")
+a list read from standard input, written as CSV. It also checks the
+amounts of FatturaPA e-invoices as the interchange system does before it
+accepts them, and says which figure is wrong and what it should be.")
 include(CPack)

@@ -17,6 +17,7 @@ contents=$(dpkg-deb --contents "$deb")
 check "deb: name, version, section" \
   'grep -q "Package: velmorantis" <<<"$info" && grep -q "Version: 1.0.0" <<<"$info" && grep -q "Section: utils" <<<"$info"'
 check "deb: library dependencies found" 'grep -q "Depends: .*libc6" <<<"$info" && grep -q "libstdc++6" <<<"$info"'
+check "deb: depends on expat and libcrypto" 'grep -q "Depends: .*libexpat1" <<<"$info" && grep -q "Depends: .*libssl3" <<<"$info"'
 for file in usr/bin/velmorantis usr/share/man/man1/velmorantis.1.gz usr/share/doc/velmorantis/copyright \
             usr/share/doc/velmorantis/changelog.gz; do
   check "deb: holds /$file" 'grep -q " ./$file\$" <<<"$contents"'
@@ -29,6 +30,9 @@ dpkg-deb -x "$deb" "$root"
 check "deb: the packaged program's --version" '[ "$("$root/usr/bin/velmorantis" --version)" = "velmorantis 1.0.0" ]'
 check "deb: the packaged program computes" \
   '"$root/usr/bin/velmorantis" --totale 122 --aliquota 22 --euro | grep -q "^Imponibile  E\.         100,00$"'
+check "deb: the packaged program checks an invoice" \
+  '[ "$(echo "<a:FatturaElettronicaSemplificata versione=\"FSM10\" xmlns:a=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.0\"/>" |
+       "$root/usr/bin/velmorantis" --fattura -)" = "(ingresso): fattura semplificata (FSM10), fuori dai controlli" ]'
 check "deb: the man page is gzip" 'gzip -t "$root/usr/share/man/man1/velmorantis.1.gz"'
 
 listing=$(tar tzf "$tgz")

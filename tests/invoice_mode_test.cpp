@@ -1,0 +1,117 @@
+// The invoice check from the command line: its options, several files
+// with one that cannot be read, standard input, and the exit statuses.
+#include "cli/invoice_mode.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cli/command_line.hpp"
+#include "support/captured_file.hpp"
+#include "support/invoice_fixtures.hpp"
+
+namespace velmorantis {
+namespace {
+
+TEST(InvoiceMode, TakesItsFilesAndOnlyItsOptions) {
+  const CommandLine line = parseCommandLine({"--fattura", "a.xml", "-", "b.xml.p7m", "--csv"});
+  ASSERT_EQ(line.action, CommandLine::kInvoices) << line.text;
+  EXPECT_EQ(line.invoiceFiles, (std::vector<std::string>{"a.xml", "-", "b.xml.p7m"}));
+  EXPECT_TRUE(line.csv);
+  EXPECT_TRUE(parseCommandLine({"--riepilogo", "--fattura=a.xml"}).summary);
+
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--fattura"}, "--fattura: manca il file della fattura"},
+      {{"--csv"}, "--csv vale per --fattura: serve anche --fattura"},
+      {{"--fattura", "a.xml", "--euro"}, "--euro non vale con --fattura"},
+      {{"--totale", "5", "--fattura", "a.xml"}, "--totale non vale con --fattura"},
+      {{"--fattura", "a.xml", "--fattura", "b.xml"}, "--fattura: si da' una volta sola"},
+      {{"--fattura", "a.xml", "-x"}, "opzione non valida: '-x'"},
+  };
+  for (const auto& [arguments, message] : refused) {
+    SCOPED_TRACE(message);
+    const CommandLine bad = parseCommandLine(arguments);
+    EXPECT_EQ(bad.action, CommandLine::kError);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.text, "velmorantis: " + message + " (vedere velmorantis --help)\n");
+  }
+}
+
+class InvoiceFilesOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("velmorantis-fatture-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    support::Body wrong = support::correctBody();
+    wrong.summaries[0].tax = "45.00";
+    wrong.total = "";
+    write("giusta.xml", support::invoiceXml({support::correctBody()}));
+    write("sbagliata.xml", support::invoiceXml({wrong}));
+    write("rotta.xml", "<p:FatturaElettronica");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(folder / name, std::ios::binary) << text;
+  }
+  std::string path(const std::string& name) const { return (folder / name).string(); }
+
+  // The status, with what went to standard output and error.
+  int run(const InvoiceRequest& request, const std::string& input = "") {
+    std::FILE* in = std::tmpfile();
+    std::fputs(input.c_str(), in);
+    std::rewind(in);
+    std::FILE* outFile = std::tmpfile();
+    std::FILE* errFile = std::tmpfile();
+    const int status = checkInvoices(request, fileno(in), fileno(outFile), fileno(errFile));
+    std::fclose(in);
+    out = support::contents(outFile);
+    err = support::contents(errFile);
+    return status;
+  }
+
+  std::filesystem::path folder;
+  std::string out;
+  std::string err;
+};
+
+TEST_F(InvoiceFilesOnDisk, EachFileIsReportedAndTheWorstStatusWins) {
+  EXPECT_EQ(run({.files = {path("giusta.xml")}}), 0);
+  EXPECT_EQ(out, path("giusta.xml") + ": 22 controlli, 0 errori, 0 avvisi\n");
+  EXPECT_EQ(err, "");
+
+  EXPECT_EQ(run({.files = {path("sbagliata.xml"), path("giusta.xml")}}), 1);
+  EXPECT_EQ(out, path("sbagliata.xml") +
+                     ": fattura 1 (numero 7 del 2024-03-01): 00421 DatiRiepilogo[22,00]/Imposta: "
+                     "trovato 45,00, atteso 44,00 (tolleranza 0,01)\n" +
+                     path("sbagliata.xml") + ": 21 controlli, 1 errori, 0 avvisi\n" +
+                     path("giusta.xml") + ": 22 controlli, 0 errori, 0 avvisi\n");
+
+  // A file that cannot be read or is no invoice: its own message, the
+  // others checked all the same, and no progress line in a file.
+  EXPECT_EQ(run({.files = {path("rotta.xml"), path("manca.xml"), "-", path("sbagliata.xml")},
+                 .csv = true},
+                support::invoiceXml({support::correctBody()})),
+            2);
+  EXPECT_EQ(out,
+            "file;fattura;numero;data;codice;elemento;trovato;atteso;tolleranza;gravita\n" +
+                path("sbagliata.xml") +
+                ";1;7;2024-03-01;00421;DatiRiepilogo[22,00]/Imposta;45,00;44,00;0,01;errore\n");
+  EXPECT_EQ(err, "velmorantis: " + path("rotta.xml") +
+                     ": XML non ben formato alla riga 1, colonna 1: file troncato dentro un "
+                     "elemento\n"
+                     "velmorantis: " +
+                     path("manca.xml") +
+                     ": apertura non riuscita: non esiste\n"
+                     "velmorantis: (ingresso): 22 controlli, 0 errori, 0 avvisi\n"
+                     "velmorantis: " +
+                     path("sbagliata.xml") + ": 21 controlli, 1 errori, 0 avvisi\n");
+}
+
+}  // namespace
+}  // namespace velmorantis
