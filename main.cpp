@@ -16,6 +16,12 @@
 
 int main(int argc, char** argv) {
   using namespace velmorantis;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Help and version whatever the settings file holds, without opening it.
+  if (const CommandLine plain = parseCommandLine(arguments);
+      plain.action == CommandLine::kHelp || plain.action == CommandLine::kVersion) {
+    return printText(plain.text, stdout, stderr);
+  }
   // The settings file gives defaults; the command line replaces each.
   const CommandLine defaults = loadSettings(settingsPath(
       std::getenv("VELMORANTIS_CONF"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
@@ -23,8 +29,7 @@ int main(int argc, char** argv) {
     std::fputs(defaults.text.c_str(), stderr);
     return defaults.status;
   }
-  const CommandLine line =
-      parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults);
+  const CommandLine line = parseCommandLine(arguments, defaults);
   // Without a currency option the command line takes the form's choice.
   const auto currency = [&] { return line.currency.value_or(preselectedCurrency(systemYear())); };
   switch (line.action) {

@@ -1,10 +1,16 @@
 #include "cli/list_io.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
 
 #include "cli/messages.hpp"
 
@@ -20,6 +26,87 @@ struct sigaction gListPrevious[std::size(kListSignals)];
 
 void onListSignal(int signal) { gListSignal = signal; }
 
+// Once an exit signal has come, what is pending may take this long to go
+// out: an output that takes nothing must not keep the program alive.
+constexpr std::int64_t kEndingWaitMs = 500;
+std::int64_t gEndBy = 0;  // when the writes after an exit signal give up; 0: none came
+
+std::int64_t nowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// A pipe takes a write of at most PIPE_BUF bytes whole or not at all, so
+// pieces of whole rows that size leave no row cut when a write is given up.
+bool takesPiecesWhole(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// The whole rows at the start of data that make one piece: all of data,
+// or for a pipe those that fit in PIPE_BUF bytes (a longer row alone).
+std::string_view nextPiece(std::string_view data, bool pieces) {
+  if (!pieces || data.size() <= PIPE_BUF) return data;
+  const void* end = memrchr(data.data(), '\n', PIPE_BUF);
+  if (end == nullptr) end = std::memchr(data.data() + PIPE_BUF, '\n', data.size() - PIPE_BUF);
+  if (end == nullptr) return data;
+  return data.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - data.data()) + 1);
+}
+
+// As much of data as fd takes before the deadline of an exit signal: the
+// descriptor is made non-blocking meanwhile, since a write that waits
+// could no longer be cut short. True when all of it went.
+bool writeBeforeTheEnd(int fd, std::string_view data) {
+  if (gEndBy == 0) gEndBy = nowMs() + kEndingWaitMs;
+  const int flags = fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (blocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const bool pieces = takesPiecesWhole(fd);
+  while (!data.empty()) {
+    const std::string_view piece = nextPiece(data, pieces);
+    const ssize_t n = ::write(fd, piece.data(), piece.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const std::int64_t left = gEndBy - nowMs();
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) break;
+    pollfd ready = {fd, POLLOUT, 0};
+    poll(&ready, 1, static_cast<int>(left));
+  }
+  if (blocking) fcntl(fd, F_SETFL, flags);
+  return data.empty();
+}
+
+enum class Written { kAll, kFailed, kEnding };
+
+// Everything written, however the descriptor takes it ("not now" is waited
+// for); kFailed with errno set when a write fails, kEnding when an exit
+// signal came and the output did not take the rest in time.
+Written writeAll(int fd, std::string_view data) {
+  const bool pieces = takesPiecesWhole(fd);
+  while (!data.empty()) {
+    if (gListSignal != 0) return writeBeforeTheEnd(fd, data) ? Written::kAll : Written::kEnding;
+    const std::string_view piece = nextPiece(data, pieces);
+    const ssize_t n = ::write(fd, piece.data(), piece.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;  // an exit signal: the rest goes within the deadline
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready = {fd, POLLOUT, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
+    if (n == 0) errno = EIO;
+    return Written::kFailed;
+  }
+  return Written::kAll;
+}
+
 // Ends the program as the signal would have, now that no row is cut.
 [[noreturn]] void endBySignal() {
   const int signal = gListSignal;
@@ -28,41 +115,26 @@ void onListSignal(int signal) { gListSignal = signal; }
   _exit(128 + signal);  // only if the signal was held
 }
 
-// Everything written, however the descriptor takes it ("not now" is waited
-// for); false with errno set when a write fails.
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n > 0) {
-      data.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;  // the block in hand is finished first
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready = {fd, POLLOUT, 0};
-      poll(&ready, 1, -1);
-      continue;
-    }
-    if (n == 0) errno = EIO;
-    return false;
-  }
-  return true;
-}
-
 void writeMessages(ListIo& io) {
-  (void)writeAll(io.err, io.messages);  // a closed standard error has no one to tell
+  // A closed standard error has no one to tell.
+  const Written written = writeAll(io.err, io.messages);
   io.messages.clear();
+  if (written == Written::kEnding) endBySignal();
 }
 
 bool writeRows(ListIo& io) {
   if (io.failed) return false;
-  if (!writeAll(io.out, io.rows)) {
+  const Written written = writeAll(io.out, io.rows);
+  io.rows.clear();
+  if (written == Written::kEnding) {
+    writeMessages(io);
+    endBySignal();
+  }
+  if (written == Written::kFailed) {
     io.failed = true;
-    reportProgram(io, "scrittura dell'uscita non riuscita: " + systemReason(errno));
-    io.rows.clear();
+    reportProgram(io, "scrittura dell'uscita non riuscita: " + writeReason(errno, io.out));
     return false;
   }
-  io.rows.clear();
   return true;
 }
 

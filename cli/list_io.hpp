@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/list_io_records.hpp"
+
 namespace velmorantis {
 
 // Blocks read and written: 64 KiB.
@@ -55,35 +57,6 @@ struct ListSignals {
   ListSignals& operator=(const ListSignals&) = delete;
 };
 
-// Records of a stream: lines, or with quoted fields (RFC 4180) records
-// whose quoted fields may hold line ends.
-struct RecordReader {
-  bool quoted = false;
-  std::size_t longest = 4096;  // a longer record is too long, and is not kept
-  std::string partial;         // a record begun in an earlier block
-  bool inQuotes = false;       // partial ends inside a quoted field
-  bool tooLong = false;        // partial has grown past longest: it is dropped
-  bool first = true;           // no record seen yet: a byte-order mark may stand first
-  bool byteOrderMark = false;  // the stream began with one
-  long nextLine = 1;           // line of the file where the next record begins
-  long lines = 1;              // line the reader stands on
-};
-
-// One record: its bytes without its line end (and without the byte-order
-// mark before the first), the line it began on, whether it was too long
-// (then text is empty), and whether it ended with CR LF.
-struct Record {
-  std::string_view text;
-  long line;
-  bool tooLong;
-  bool crlf;
-};
-
-// Calls take(record) for each record that the block completes; at the end
-// of the stream (block empty, last true), for the last one without its end.
-template <typename Take>
-void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&& take);
-
 // Reads the input to its end in blocks and hands each record to
 // take(record, block), block being the bytes just read, which stay valid
 // until endOfBlock() has run; it stops when either returns false, a read
@@ -109,5 +82,3 @@ void readRecords(ListIo& io, RecordReader& reader, First&& first, Take&& take,
 }
 
 }  // namespace velmorantis
-
-#include "cli/list_io_records.hpp"

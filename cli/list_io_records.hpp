@@ -1,57 +1,132 @@
-// The record splitting of list_io.hpp: a template, so that the list's
-// per-record work is inlined into its loop.
+// Records of a stream, cut from blocks read wherever they end: lines, or
+// with quoted fields (RFC 4180) records whose quoted fields may hold line
+// ends. A template, so that the list's per-record work is inlined into its
+// loop.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
+
+#include "text/utf8.hpp"
 
 namespace velmorantis {
 
+struct RecordReader {
+  // With quoted: a quote at the start of a field opens a quoted field, as
+  // spreadsheets read it; anywhere else it is a character of the field.
+  bool quoted = false;
+  char separator = ';';
+  std::size_t longest = 4096;  // a longer record (line end not counted) is too long, not kept
+  std::string partial;         // a record begun in an earlier block
+  bool tooLong = false;        // partial has grown past longest: it is dropped
+  // Where the bytes read so far leave the record's quotes.
+  bool inQuotes = false;       // inside a quoted field
+  bool atFieldStart = true;    // the next byte begins a field
+  bool afterClosing = false;   // the last byte closed a quoted field
+  bool first = true;           // nothing of the stream taken yet: a byte-order mark may stand first
+  std::string lead;            // the stream's first bytes while they may still be a mark
+  bool byteOrderMark = false;  // the stream began with one
+  long nextLine = 1;           // line of the file where the next record begins
+  long lines = 1;              // line the reader stands on
+};
+
+// One record: its bytes without its line end (and without the byte-order
+// mark before the first), the line it began on, whether it was too long
+// (then text is empty and its line end unknown), whether it ended with
+// CR LF, and whether the stream ended inside one of its quoted fields.
+struct Record {
+  std::string_view text;
+  long line;
+  bool tooLong;
+  bool crlf;
+  bool unclosed = false;
+};
+
 namespace records {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Whether the quotes of segment leave a quoted field open, starting from open.
-inline bool quotesOpen(std::string_view segment, bool open) {
-  const char* at = segment.data();
-  const char* end = at + segment.size();
-  while (
-      (at = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at))))) {
-    open = !open;
-    ++at;
+// Follows the quotes of segment, a piece of the record that goes on where
+// the reader's state left it.
+inline void followQuotes(RecordReader& reader, std::string_view segment) {
+  if (segment.empty()) return;
+  const char* begin = segment.data();
+  const char* end = begin + segment.size();
+  const char* closing = nullptr;  // the last quote that closed a field
+  for (const char* at = begin;
+       (at = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at))));
+       ++at) {
+    if (reader.inQuotes) {
+      reader.inQuotes = false;  // or the first of a doubled quote, which the next reopens
+      closing = at;
+    } else if (at == begin ? reader.atFieldStart || reader.afterClosing
+                           : at[-1] == reader.separator || at - 1 == closing) {
+      reader.inQuotes = true;
+    }
   }
-  return open;
+  reader.afterClosing = closing == end - 1;
+  reader.atFieldStart = !reader.inQuotes && end[-1] == reader.separator;
+}
+
+// Whether a record of these bytes is too long: its line end is not counted.
+inline bool overLimit(const RecordReader& reader, std::size_t size, bool endsInCr) {
+  return size - (endsInCr ? 1 : 0) > reader.longest;
 }
 
 template <typename Take>
-void emit(RecordReader& reader, std::string_view text, bool tooLong, Take&& take) {
-  if (reader.first) {
-    reader.first = false;
-    if (!tooLong && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      reader.byteOrderMark = true;
-      text.remove_prefix(kByteOrderMark.size());
-    }
-  }
-  const bool crlf = !text.empty() && text.back() == '\r';
+void emit(RecordReader& reader, std::string_view text, bool tooLong, bool unclosed, Take&& take) {
+  const bool crlf = !tooLong && !text.empty() && text.back() == '\r';
   if (crlf) text.remove_suffix(1);
-  take(Record{tooLong ? std::string_view() : text, reader.nextLine, tooLong, crlf});
+  take(Record{tooLong ? std::string_view() : text, reader.nextLine, tooLong, crlf,
+              unclosed && !tooLong});
   reader.nextLine = reader.lines;
+  reader.inQuotes = false;
+  reader.atFieldStart = true;
+  reader.afterClosing = false;
+}
+
+// Takes a byte-order mark off the start of the stream, however the first
+// blocks cut it; false while the bytes seen may still be one.
+inline bool passMark(RecordReader& reader, std::string_view& block, bool last) {
+  while (!block.empty() && reader.lead.size() < kByteOrderMark.size() &&
+         block[0] == kByteOrderMark[reader.lead.size()]) {
+    reader.lead += block[0];
+    block.remove_prefix(1);
+  }
+  if (reader.lead == kByteOrderMark) {
+    reader.byteOrderMark = true;
+  } else if (block.empty() && !last) {
+    return false;
+  } else {
+    // Not a mark: its bytes begin the first record (they hold no line end).
+    reader.partial = reader.lead;
+    followQuotes(reader, reader.lead);
+  }
+  reader.first = false;
+  reader.lead.clear();
+  return true;
 }
 
 }  // namespace records
 
+// Calls take(record) for each record that the block completes; at the end
+// of the stream (block empty, last true), for the last one without its end.
 template <typename Take>
 void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&& take) {
+  if (reader.first && !records::passMark(reader, block, last)) return;
   while (!block.empty()) {
     const char* newline = static_cast<const char*>(std::memchr(block.data(), '\n', block.size()));
     const std::size_t length =
         newline == nullptr ? block.size() : static_cast<std::size_t>(newline - block.data());
     const std::string_view segment = block.substr(0, length);
-    const bool open = reader.quoted && records::quotesOpen(segment, reader.inQuotes);
-    if (newline == nullptr || open) {
+    if (reader.quoted) records::followQuotes(reader, segment);
+    if (newline == nullptr || reader.inQuotes) {
       // The record goes on: in the next block, or past a line end inside
-      // quotes, which belongs to the field.
+      // quotes, which belongs to the field. A CR it ends with may be the
+      // start of its line end.
       if (!reader.tooLong) {
-        if (reader.partial.size() + length + 1 > reader.longest) {
+        const std::size_t size = reader.partial.size() + length + (newline != nullptr ? 1 : 0);
+        if (size > reader.longest + 1) {
           reader.tooLong = true;
           reader.partial.clear();
         } else {
@@ -59,30 +134,34 @@ void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&&
           if (newline != nullptr) reader.partial += '\n';
         }
       }
-      reader.inQuotes = open;
-      if (newline == nullptr) return;
+      if (newline == nullptr) break;
+      reader.atFieldStart = reader.afterClosing = false;  // the line end is in a field
       ++reader.lines;
       block.remove_prefix(length + 1);
       continue;
     }
     ++reader.lines;
+    const bool endsInCr = length > 0 ? segment.back() == '\r'
+                                     : !reader.partial.empty() && reader.partial.back() == '\r';
     if (reader.partial.empty() && !reader.tooLong) {
-      records::emit(reader, segment, length > reader.longest, take);
+      records::emit(reader, segment, records::overLimit(reader, length, endsInCr), false, take);
     } else {
-      const bool tooLong = reader.tooLong || reader.partial.size() + length > reader.longest;
+      const bool tooLong =
+          reader.tooLong || records::overLimit(reader, reader.partial.size() + length, endsInCr);
       if (!tooLong) reader.partial.append(segment);
-      records::emit(reader, reader.partial, tooLong, take);
+      records::emit(reader, reader.partial, tooLong, false, take);
       reader.partial.clear();
     }
     reader.tooLong = false;
-    reader.inQuotes = false;
     block.remove_prefix(length + 1);
   }
   if (last && (!reader.partial.empty() || reader.tooLong)) {
-    records::emit(reader, reader.partial, reader.tooLong, take);
+    const bool endsInCr = !reader.partial.empty() && reader.partial.back() == '\r';
+    const bool tooLong =
+        reader.tooLong || records::overLimit(reader, reader.partial.size(), endsInCr);
+    records::emit(reader, reader.partial, tooLong, reader.inQuotes, take);
     reader.partial.clear();
     reader.tooLong = false;
-    reader.inQuotes = false;
   }
 }
 

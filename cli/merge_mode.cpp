@@ -51,13 +51,16 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
     }
     RecordReader records;
     records.quoted = true;
+    records.separator = line.separator;
     records.longest = 1 << 20;  // a summary's line: a key as long as a record, and figures
     std::string why;
     readRecords(
         io, records, [] {},
         [&](const Record& record, std::string_view) {
-          if (record.tooLong) {
-            why = "riga " + std::to_string(record.line) + ": record troppo lungo";
+          if (record.tooLong || record.unclosed) {
+            why = "riga " + std::to_string(record.line) + ": " +
+                  (record.tooLong ? "record troppo lungo"
+                                  : "un campo tra virgolette non si chiude prima della fine");
             return false;
           }
           return reader.take(record.text, record.line, why);

@@ -1,5 +1,7 @@
 #include "cli/messages.hpp"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "text/utf8.hpp"
@@ -17,6 +19,19 @@ void appendEscaped(std::string& out, unsigned char byte) {
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
+// Characters that show nothing yet change what a terminal shows around
+// them: the bidirectional controls (which can turn a line round), the
+// byte-order mark, the zero-width and joining marks, the line and
+// paragraph separators, the invisible operators and the tags.
+bool isInvisibleFormat(char32_t c) {
+  return c == 0xAD || (c >= 0x600 && c <= 0x605) || c == 0x61C || c == 0x6DD || c == 0x70F ||
+         c == 0x8E2 || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB) || c == 0x110BD || c == 0x110CD ||
+         (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+         (c >= 0xE0000 && c <= 0xE007F);
+}
+
 }  // namespace
 
 std::string visibleText(std::string_view text) {
@@ -25,7 +40,12 @@ std::string visibleText(std::string_view text) {
   while (!text.empty()) {
     const Utf8Sequence sequence = frontUtf8(text);
     if (sequence.status == Utf8Sequence::kValid && !isControl(sequence.codePoint)) {
-      out.append(text.substr(0, sequence.length));
+      if (!isInvisibleFormat(sequence.codePoint)) {
+        out.append(text.substr(0, sequence.length));
+      } else {
+        for (char byte : text.substr(0, sequence.length))
+          appendEscaped(out, static_cast<unsigned char>(byte));
+      }
       text.remove_prefix(sequence.length);
       continue;
     }
@@ -45,23 +65,12 @@ std::string programMessage(std::string_view text) {
   return line;
 }
 
-std::string systemReason(int error) {
-  switch (error) {
-    case ENOSPC: return "spazio esaurito";
-    case EPIPE: return "chi leggeva ha chiuso";
-    case EIO: return "errore di ingresso/uscita";
-    case EBADF: return "non e' aperto";
-    case EISDIR: return "e' una cartella";
-    case EACCES: return "permesso negato";
-    case ENOENT: return "non esiste";
-    case EAGAIN: return "non pronto (ingresso o uscita non bloccante)";
-    case EINVAL: return "argomento non valido";
-    case ENOTDIR: return "un elemento del percorso non e' una cartella";
-    case EFBIG: return "file troppo grande";
-    case EROFS: return "file system in sola lettura";
-    case EDQUOT: return "quota del disco esaurita";
-    default: return "errore " + std::to_string(error);
+std::string writeReason(int error, int fd) {
+  if (error == EBADF) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return "aperto solo in lettura";
   }
+  return systemReason(error);
 }
 
 }  // namespace velmorantis

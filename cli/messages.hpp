@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/system_reason.hpp"
+
 namespace velmorantis {
 
 inline constexpr int kStatusDone = 0;
@@ -18,15 +20,17 @@ inline constexpr int kStatusUsage = 2;
 inline constexpr std::string_view kProgramName = "velmorantis";
 
 // The text with every byte that is not a printable UTF-8 character
-// (controls, DEL, NUL, bytes that are not UTF-8) written as "\xHH"; whole
-// characters stay as they are.
+// (controls, DEL, NUL, bytes that are not UTF-8, and the bytes of the
+// invisible format characters such as the bidirectional controls and the
+// byte-order mark) written as "\xHH"; other characters stay as they are.
 std::string visibleText(std::string_view text);
 
 // "velmorantis: text\n", the line every message of the program is; the
 // text is shown visibly, whatever input it quotes.
 std::string programMessage(std::string_view text);
 
-// Why a read or a write failed, in Italian.
-std::string systemReason(int error);
+// The reason a write to fd failed: as systemReason, except that a
+// descriptor open only for reading says so rather than "not open".
+std::string writeReason(int error, int fd);
 
 }  // namespace velmorantis

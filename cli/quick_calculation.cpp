@@ -31,9 +31,9 @@ bool writeAll(std::FILE* out, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-int writeFailed(std::FILE* err) {
+int writeFailed(std::FILE* out, std::FILE* err) {
   const std::string message =
-      programMessage("scrittura dell'uscita non riuscita: " + systemReason(errno));
+      programMessage("scrittura dell'uscita non riuscita: " + writeReason(errno, fileno(out)));
   std::fputs(message.c_str(), err);
   return kStatusFailed;
 }
@@ -157,7 +157,7 @@ std::string rateNotice(const CommandLine& line) {
 }
 
 int printText(const std::string& text, std::FILE* out, std::FILE* err) {
-  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(err);
+  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
   return kStatusDone;
 }
 
@@ -173,7 +173,7 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
     text += summary;
     text += '\n';
   }
-  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(err);
+  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
   return kStatusDone;
 }
 

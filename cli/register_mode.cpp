@@ -13,6 +13,7 @@
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
 #include "cli/point_check.hpp"
+#include "cli/record_fields.hpp"
 #include "cli/record_period.hpp"
 #include "cli/summary_table.hpp"
 #include "text/ascii.hpp"
@@ -30,7 +31,6 @@ constexpr std::size_t kLongestRecord = 1 << 16;
 constexpr std::string_view kComputedNames[] = {"imponibile", "iva", "totale"};
 constexpr std::string_view kRenamedNames[] = {"imponibile_calcolato", "iva_calcolata",
                                               "totale_calcolato"};
-
 // Where the amount and the rate are read, once the header has been seen.
 struct Fields {
   std::size_t amount = 0;  // from 1
@@ -52,16 +52,16 @@ constexpr FieldOption kFieldOptions[] = {
     {OptionId::kGroupColumn, &CommandLine::groupColumn, &Fields::group},
 };
 
-// The field a column names: its number, or its name in the header
-// (compared without case and surrounding blanks); 0 when it is not there.
-std::size_t columnOf(const std::string& column, std::string_view header, char separator) {
+// The field a column names: its number, or its name among the fields of
+// the header (compared without case and surrounding blanks); 0 when it is
+// not there.
+std::size_t columnOf(const std::string& column, const std::vector<std::string_view>& header) {
   if (allDigits(column)) return static_cast<std::size_t>(std::stoull(column));
   const std::string wanted = asciiLowered(trimmed(column));
-  for (std::size_t index = 1;; ++index) {
-    const std::optional<std::string> name = fieldAt(header, separator, index);
-    if (!name) return 0;
-    if (asciiLowered(trimmed(*name)) == wanted) return index;
+  for (std::size_t index = 0; index < header.size(); ++index) {
+    if (asciiLowered(trimmed(fieldText(header[index]))) == wanted) return index + 1;
   }
+  return 0;
 }
 
 struct RegisterRun {
@@ -105,6 +105,13 @@ struct RegisterRun {
     knownRates[nextKnown++ % knownRates.size()] = {text, static_cast<int>(given.units)};
     return static_cast<int>(given.units);
   }
+  std::vector<std::string_view> inHand{};  // the fields of the record in hand
+
+  // The text of field index (from 1) of the record split last, if it has one.
+  std::optional<std::string> fieldAt(std::size_t index) const {
+    if (index == 0 || index > inHand.size()) return std::nullopt;
+    return fieldText(inHand[index - 1]);
+  }
 
   char separator() const { return line.separator; }
 
@@ -114,17 +121,18 @@ struct RegisterRun {
   void begin() {
     if (started) return;
     started = true;
-    if (reader.byteOrderMark) io.rows += records::kByteOrderMark;
+    if (reader.byteOrderMark) io.rows += kByteOrderMark;
   }
 
   void emptyFields() { io.rows.append(3, separator()); }
 
   void takeHeader(const Record& record) {
     headerPending = false;
+    splitFields(record.text, separator(), inHand);
     for (const auto& [option, column, field] : kFieldOptions) {
       const std::string& name = line.*column;
       if (name.empty()) continue;
-      fields.*field = columnOf(name, record.text, separator());
+      fields.*field = columnOf(name, inHand);
       if (fields.*field == 0) {
         reportProgram(io, "la colonna \"" + name + "\" non c'e' nell'intestazione (riga " +
                               std::to_string(record.line) + ")");
@@ -132,30 +140,33 @@ struct RegisterRun {
         return;
       }
     }
-    if (allDigits(line.groupColumn))
-      groupTitle = trimmed(fieldAt(record.text, separator(), fields.group).value_or(""));
+    if (allDigits(line.groupColumn)) groupTitle = trimmed(fieldAt(fields.group).value_or(""));
     if (line.summary) return;
     begin();
     io.rows += record.text;
     for (std::size_t i = 0; i < std::size(kComputedNames); ++i) {
       io.rows += separator();
-      io.rows += columnOf(std::string(kComputedNames[i]), record.text, separator()) == 0
-                     ? kComputedNames[i]
-                     : kRenamedNames[i];
+      io.rows += columnOf(std::string(kComputedNames[i]), inHand) == 0 ? kComputedNames[i]
+                                                                       : kRenamedNames[i];
     }
     end(record);
   }
 
   // The three figures of a record, or why there are none.
   std::optional<UnitAmounts> figures(const Record& record, int& rate, std::string& why) {
-    const std::optional<std::string> amount = fieldAt(record.text, separator(), fields.amount);
+    if (record.unclosed) {
+      why = "un campo tra virgolette non si chiude prima della fine";
+      return std::nullopt;
+    }
+    splitFields(record.text, separator(), inHand);
+    const std::optional<std::string> amount = fieldAt(fields.amount);
     if (!amount) {
       why = "manca il campo " + std::to_string(fields.amount) + " dell'importo";
       return std::nullopt;
     }
     rate = calculationRate(line);
     if (fields.rate != 0) {
-      const std::optional<std::string> text = fieldAt(record.text, separator(), fields.rate);
+      const std::optional<std::string> text = fieldAt(fields.rate);
       if (!text) {
         why = "manca il campo " + std::to_string(fields.rate) + " dell'aliquota";
         return std::nullopt;
@@ -179,8 +190,24 @@ struct RegisterRun {
   void take(const Record& record) {
     if (stopped) return;
     if (record.tooLong) {
-      reportLine(io, record.line, "record troppo lungo");
+      if (headerPending) {
+        // The records after it are data all the same; a column it should
+        // have named cannot be found.
+        headerPending = false;
+        inHand.clear();
+        for (const auto& [option, column, field] : kFieldOptions) {
+          const std::string& name = line.*column;
+          if (name.empty()) continue;
+          fields.*field = columnOf(name, inHand);
+          if (fields.*field != 0) continue;
+          reportProgram(io, "l'intestazione (riga " + std::to_string(record.line) +
+                                ") e' troppo lunga: non vi si cerca la colonna \"" + name + "\"");
+          stopped = true;
+          return;
+        }
+      }
       ++table.refused;
+      reportLine(io, record.line, "record troppo lungo");
       if (!line.summary) {
         begin();
         emptyFields();
@@ -201,9 +228,9 @@ struct RegisterRun {
     }
     int rate = 0;
     std::string why;
-    std::optional<UnitAmounts> units = figures(record, rate, why);
+    const std::optional<UnitAmounts> units = figures(record, rate, why);
     if (line.summary) {
-      RateSums* group = units ? groupOf(record, why) : nullptr;
+      RateSums* group = units ? groupOf(why) : nullptr;
       if (group == nullptr) {
         reportLine(io, record.line, why);
         ++table.refused;
@@ -226,11 +253,11 @@ struct RegisterRun {
     end(record);
   }
 
-  // The sums of the record's group: its period or its field's value, or
-  // the one group; null, with why, when the record has none.
-  RateSums* groupOf(const Record& record, std::string& why) {
+  // The sums of the group of the record just split: its period or its
+  // field's value, or the one group; null, with why, when it has none.
+  RateSums* groupOf(std::string& why) {
     if (fields.date != 0) {
-      const std::optional<std::string> text = fieldAt(record.text, separator(), fields.date);
+      const std::optional<std::string> text = fieldAt(fields.date);
       if (!text) {
         why = "manca il campo " + std::to_string(fields.date) + " della data";
         return nullptr;
@@ -248,7 +275,7 @@ struct RegisterRun {
       }
       lastValue = std::move(*text);
     } else if (fields.group != 0) {
-      std::optional<std::string> text = fieldAt(record.text, separator(), fields.group);
+      std::optional<std::string> text = fieldAt(fields.group);
       if (!text) {
         why = "manca il campo " + std::to_string(fields.group) + " del gruppo";
         return nullptr;
@@ -303,44 +330,12 @@ void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency
   out += '"';
 }
 
-std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index) {
-  std::size_t at = 0;
-  for (std::size_t field = 1;; ++field) {
-    std::string value;
-    if (at < record.size() && record[at] == '"') {
-      // Quoted: up to the quote that is not doubled; then up to the separator.
-      ++at;
-      for (; at < record.size(); ++at) {
-        if (record[at] != '"') {
-          value += record[at];
-        } else if (at + 1 < record.size() && record[at + 1] == '"') {
-          value += '"';
-          ++at;
-        } else {
-          ++at;
-          break;
-        }
-      }
-      const std::size_t end = record.find(separator, at);
-      value.append(record.substr(at, end == std::string_view::npos ? end : end - at));
-      at = end;
-    } else {
-      const std::size_t end = record.find(separator, at);
-      if (field == index)
-        return std::string(record.substr(at, end == std::string_view::npos ? end : end - at));
-      at = end;
-    }
-    if (field == index) return value;
-    if (at == std::string_view::npos) return std::nullopt;
-    ++at;
-  }
-}
-
 int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
   ListIo io(in, out, err);
   RecordReader reader;
   reader.quoted = true;
+  reader.separator = line.separator;
   reader.longest = kLongestRecord;
   const bool byName = !allDigits(line.column);
   RegisterRun run{.line = line,

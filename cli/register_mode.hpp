@@ -19,10 +19,6 @@ namespace velmorantis {
 void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator,
                          DecimalMark mark);
 
-// The field at index (from 1) of a record, quotes taken off; empty when
-// the record has fewer fields.
-std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index);
-
 // Reads the register from in and writes the records (or with --riepilogo
 // the totals per rate) to out; bad records are reported on err. The exit
 // status: 0, 1 when a record was bad or a write failed, 2 when a named

@@ -1,15 +1,22 @@
 #include "cli/settings_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
+#include "text/utf8.hpp"
 
 namespace velmorantis {
 
 CommandLine parseSettings(std::string_view text, const std::string& name) {
+  // A byte-order mark, as some editors write, stands before the first line.
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
   CommandLine line;
   std::vector<const Option*> given;
   int number = 0;
@@ -52,29 +59,56 @@ std::pair<std::string, bool> settingsPath(const char* conf, const char* configHo
           false};
 }
 
+namespace {
+
+// Why a file of this kind cannot hold settings; empty for a regular file.
+std::string_view notAFile(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "e' una cartella";
+  if (S_ISFIFO(mode)) return "e' una pipe con nome, non un file";
+  if (S_ISSOCK(mode)) return "e' un socket, non un file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "e' un dispositivo, non un file";
+  return "non e' un file";
+}
+
+}  // namespace
+
 CommandLine loadSettings(const std::pair<std::string, bool>& path) {
-  const auto& [name, named] = path;
+  const std::string& name = path.first;
+  const bool named = path.second;
   if (name.empty()) return {};
-  std::FILE* file = std::fopen(name.c_str(), "r");
-  if (file == nullptr) {
+  const auto refused = [&](std::string_view why) {
+    return usageError(name + ": impossibile leggere le impostazioni: " + std::string(why), false);
+  };
+  // Looked at before it is opened, and opened without blocking: a FIFO or
+  // a device would hold the program in open or read for ever.
+  struct stat status {};
+  if (stat(name.c_str(), &status) != 0) {
     if (errno == ENOENT && !named) return {};
-    return usageError(name + ": impossibile leggere le impostazioni: " + systemReason(errno),
-                      false);
+    return refused(systemReason(errno));
+  }
+  if (!notAFile(status.st_mode).empty()) return refused(notAFile(status.st_mode));
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return refused(systemReason(errno));
+  if (fstat(fd, &status) != 0 || !notAFile(status.st_mode).empty()) {
+    const std::string why = notAFile(status.st_mode).empty()
+                                ? systemReason(errno)
+                                : std::string(notAFile(status.st_mode));
+    close(fd);
+    return refused(why);
   }
   // A settings file holds a few lines; anything far larger is no settings file.
   constexpr std::size_t kLargest = 1 << 16;
   std::string text;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-    text.append(buffer, n);
-    if (text.size() > kLargest) break;
+  ssize_t n = 0;
+  while (text.size() <= kLargest &&
+         ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
   }
   const int cause = errno;
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed)
-    return usageError(name + ": impossibile leggere le impostazioni: " + systemReason(cause),
-                      false);
+  close(fd);
+  if (n < 0) return refused(systemReason(cause));
   if (text.size() > kLargest)
     return usageError(name + ": troppo grande per un file di impostazioni", false);
   return parseSettings(text, name);

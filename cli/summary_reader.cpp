@@ -2,7 +2,7 @@
 
 #include "arithmetic/amount_syntax.hpp"
 #include "cli/list_io.hpp"
-#include "cli/register_mode.hpp"
+#include "cli/record_fields.hpp"
 #include "text/ascii.hpp"
 
 namespace velmorantis {
@@ -13,12 +13,11 @@ namespace {
 constexpr std::size_t kMostCountDigits = 18;
 
 std::vector<std::string> fieldsOf(std::string_view record, char separator) {
+  std::vector<std::string_view> spans;
+  splitFields(record, separator, spans);
   std::vector<std::string> fields;
-  for (std::size_t index = 1;; ++index) {
-    std::optional<std::string> field = fieldAt(record, separator, index);
-    if (!field) return fields;
-    fields.push_back(std::move(*field));
-  }
+  for (std::string_view span : spans) fields.push_back(fieldText(span));
+  return fields;
 }
 
 std::string at(long line) { return "riga " + std::to_string(line) + ": "; }
@@ -157,6 +156,7 @@ bool SummaryReader::check(long line, std::string& why) {
   std::vector<std::string> wanted;
   RecordReader cutter;
   cutter.quoted = true;
+  cutter.separator = layout.separator;
   cutter.longest = written.size() + 1;
   feedRecords(cutter, written, true,
               [&](const Record& record) { wanted.emplace_back(record.text); });

@@ -18,6 +18,7 @@
 #include "console/terminal_colours.hpp"
 #include "console/terminal_frame.hpp"
 #include "console/text_console.hpp"
+#include "text/system_reason.hpp"
 
 namespace velmorantis {
 
@@ -53,17 +54,30 @@ int gWakeRead = -1;
 int gWakeWrite = -1;
 
 constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The other signals from outside whose default ends the program (besides
+// the real-time ones): they end it as the exit signals do, the terminal
+// given back first. SIGXCPU is easy to meet: the form keeps a core busy.
+constexpr int kOtherEndingSignals[] = {SIGUSR1,   SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
+                                       SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kHangUpStatus = 128 + SIGHUP;
 // How long the restore on the way out waits for a terminal that takes
 // nothing before it gives up.
 constexpr int kRestoreWaitMs = 1000;
 
-// Every signal whose handling we install, and what was there before, so
+// What each signal whose handling we install had before, by number, so
 // that closing puts it back.
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,  SIGBUS, SIGFPE,
-                            SIGILL, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
-struct sigaction gPrevious[std::size(kHandled)];
+struct sigaction gPrevious[NSIG];
+bool gSaved[NSIG] = {};
+
+// Calls each(signal) for every signal that ends the program by default
+// and comes from outside: the exit signals first.
+template <typename Each>
+void forEndingSignals(Each&& each) {
+  for (int signal : kExitSignals) each(signal);
+  for (int signal : kOtherEndingSignals) each(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
 
 double monotonicSeconds() { return static_cast<double>(monotonicNs()) * 1e-9; }
 
@@ -108,12 +122,12 @@ bool writeAll(int fd, std::string_view data, std::int64_t deadlineMs = -1) {
   return true;
 }
 
-// The exit signals, held while the terminal is taken and given back, so
-// that none can come between.
+// The signals that end the program, held while the terminal is taken and
+// given back, so that none can come between.
 sigset_t exitSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kExitSignals) sigaddset(&set, signal);
+  forEndingSignals([&](int signal) { sigaddset(&set, signal); });
   return set;
 }
 
@@ -155,27 +169,27 @@ void setHandler(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
   // The exit handlers must not interrupt one another, nor a restore.
-  for (int other : kExitSignals) sigaddset(&action.sa_mask, other);
+  action.sa_mask = exitSignals();
   sigaction(signal, &action, nullptr);
 }
 
-bool ignoredBefore(int signal) {
-  for (std::size_t i = 0; i < std::size(kHandled); ++i) {
-    if (kHandled[i] == signal) return gPrevious[i].sa_handler == SIG_IGN;
-  }
-  return false;
+void saveHandler(int signal) {
+  sigaction(signal, nullptr, &gPrevious[signal]);
+  gSaved[signal] = true;
 }
 
+bool ignoredBefore(int signal) { return gSaved[signal] && gPrevious[signal].sa_handler == SIG_IGN; }
+
 void installHandlers() {
-  for (std::size_t i = 0; i < std::size(kHandled); ++i)
-    sigaction(kHandled[i], nullptr, &gPrevious[i]);
+  forEndingSignals(saveHandler);
+  for (int signal : kCrashSignals) saveHandler(signal);
+  for (int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE}) saveHandler(signal);
   // A signal ignored by whoever started the program (nohup, a background
   // job) stays ignored; a dead terminal is noticed on reading all the same.
-  for (int signal : kExitSignals) {
+  forEndingSignals([](int signal) {
     if (!ignoredBefore(signal)) setHandler(signal, onExitSignal, 0);
-  }
+  });
   for (int signal : kCrashSignals)
     setHandler(signal, onCrashSignal, static_cast<int>(SA_RESETHAND));
   if (!ignoredBefore(SIGTSTP)) setHandler(SIGTSTP, onSuspend, SA_RESTART);
@@ -185,8 +199,11 @@ void installHandlers() {
 }
 
 void removeHandlers() {
-  for (std::size_t i = 0; i < std::size(kHandled); ++i)
-    sigaction(kHandled[i], &gPrevious[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!gSaved[signal]) continue;
+    sigaction(signal, &gPrevious[signal], nullptr);
+    gSaved[signal] = false;
+  }
 }
 
 bool openWakePipe() {
@@ -214,9 +231,25 @@ void drainWakePipe() {
   _exit(kHangUpStatus);
 }
 
+// The terminal given back, then the program ends: by the status 128 + the
+// signal for the exit signals, which lets a shell go on with the commands
+// after the program as after any that ends on Ctrl-C by itself; by the
+// signal itself for the others, as their default would have.
 [[noreturn]] void exitOnSignal() {
   const int signal = gExitSignal;
   restoreTerminal();
+  if (std::find(std::begin(kExitSignals), std::end(kExitSignals), signal) ==
+      std::end(kExitSignals)) {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal, &plain, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+  }
   _exit(128 + signal);
 }
 
@@ -569,11 +602,11 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
   termios saved{};
   if (tcgetattr(inFd, &saved) != 0) {
     error =
-        std::string("impossibile leggere le impostazioni del terminale: ") + std::strerror(errno);
+        std::string("impossibile leggere le impostazioni del terminale: ") + systemReason(errno);
     return false;
   }
   if (!openWakePipe()) {
-    error = std::string("impossibile preparare i segnali: ") + std::strerror(errno);
+    error = std::string("impossibile preparare i segnali: ") + systemReason(errno);
     return false;
   }
   auto terminal = std::make_shared<TerminalBackend>();
@@ -599,7 +632,7 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
     const int cause = errno;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     closeWakePipe();
-    error = std::string("impossibile impostare il terminale: ") + std::strerror(cause);
+    error = std::string("impossibile impostare il terminale: ") + systemReason(cause);
     return false;
   }
   installHandlers();

@@ -14,6 +14,7 @@
 #include "arithmetic/summary_text.hpp"
 #include "cli/command_line.hpp"
 #include "cli/help_text.hpp"
+#include "cli/messages.hpp"
 #include "cli/settings_file.hpp"
 #include "form/form_layout.hpp"
 #include "support/captured_file.hpp"
@@ -576,12 +577,67 @@ TEST(QuickCalculation, AReadErrorIsReportedAndFails) {
 }
 
 TEST(QuickCalculation, AFailedWriteIsReportedAndFails) {
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  std::FILE* err = std::tmpfile();
-  EXPECT_EQ(printText(helpText(), full, err), 1);
-  std::fclose(full);
-  EXPECT_EQ(contents(err), "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n");
+  struct Row {
+    const char* path;
+    const char* mode;
+    const char* reason;
+  };
+  const std::string readOnly = testing::TempDir() + "velmorantis-read-only";
+  std::fclose(std::fopen(readOnly.c_str(), "w"));
+  const Row rows[] = {
+      {"/dev/full", "w", "spazio esaurito"},
+      {readOnly.c_str(), "r", "aperto solo in lettura"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    const std::string message =
+        std::string("velmorantis: scrittura dell'uscita non riuscita: ") + row.reason + "\n";
+    std::FILE* out = std::fopen(row.path, row.mode);
+    ASSERT_NE(out, nullptr);
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(printText(helpText(), out, err), 1);
+    EXPECT_EQ(contents(err), message);
+    std::FILE* in = std::tmpfile();
+    std::fputs("1\n", in);
+    std::rewind(in);
+    err = std::tmpfile();
+    EXPECT_EQ(computeList(parseCommandLine({"--totale", "-"}), Currency::kEuro, fileno(in),
+                          fileno(out), fileno(err)),
+              1);
+    EXPECT_EQ(contents(err), message);
+    std::fclose(in);
+    std::fclose(out);
+  }
+  std::remove(readOnly.c_str());
+}
+
+// What a message quotes can neither act on a terminal nor hide or turn
+// round the text around it.
+TEST(Messages, ShowEveryInvisibleCharacterAsItsBytes) {
+  struct Row {
+    std::string text;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"caff\xC3\xA8 \xE2\x82\xAC 5", "caff\xC3\xA8 \xE2\x82\xAC 5"},  // letters and signs stay
+      {"a\x1b[2Jb\x7f", "a\\x1b[2Jb\\x7f"},
+      {"\xC2\x9B", "\\xc2\\x9b"},                           // a C1 control
+      {"x\xE2\x80\xAEgpj.exe", "x\\xe2\\x80\\xaegpj.exe"},  // right-to-left override
+      {"\xE2\x80\xAA\xE2\x80\xAD\xE2\x81\xA6\xE2\x81\xA9",
+       "\\xe2\\x80\\xaa\\xe2\\x80\\xad\\xe2\\x81\\xa6\\xe2\\x81\\xa9"},
+      {"\xEF\xBB\xBF--aliquote", "\\xef\\xbb\\xbf--aliquote"},  // byte-order mark
+      {"a\xE2\x80\x8B"
+       "b\xE2\x80\x8F"
+       "c",
+       "a\\xe2\\x80\\x8bb\\xe2\\x80\\x8fc"},
+      {"\xE2\x80\xA8\xC2\xAD", "\\xe2\\x80\\xa8\\xc2\\xad"},
+      {"\xF3\xA0\x80\x81", "\\xf3\\xa0\\x80\\x81"},  // a tag
+      {"12\xE2\x82", "12\\xe2\\x82"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.shown);
+    EXPECT_EQ(visibleText(row.text), row.shown);
+  }
 }
 
 TEST(FixedRates, TheCommandLineGivesTheFormTodaysRates) {

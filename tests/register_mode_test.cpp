@@ -8,9 +8,18 @@
 #include <vector>
 
 #include "cli/list_io.hpp"
+#include "cli/record_fields.hpp"
 
 namespace velmorantis {
 namespace {
+
+// The field at index (from 1), quotes taken off; none past the last.
+std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index) {
+  std::vector<std::string_view> fields;
+  splitFields(record, separator, fields);
+  if (index > fields.size()) return std::nullopt;
+  return fieldText(fields[index - 1]);
+}
 
 TEST(Register, FieldsAreReadAsRfc4180Says) {
   struct Row {
@@ -35,6 +44,15 @@ TEST(Register, FieldsAreReadAsRfc4180Says) {
       {"a\tb", '\t', 2, "b"},
       {"a|\"b|c\"|d", '|', 3, "d"},
       {"\"open", ';', 1, "open"},  // a quote never closed takes the rest
+      {"\"open;x", ';', 2, std::nullopt},
+      // A quote inside a field is a character of it, as spreadsheets read it.
+      {"Monitor 24\" LG;122,00", ';', 1, "Monitor 24\" LG"},
+      {"Monitor 24\" LG;122,00", ';', 2, "122,00"},
+      {"a\"b\";c", ';', 1, "a\"b\""},
+      {" \"x\";y", ';', 1, " \"x\""},
+      {"\"a\"b;c", ';', 1, "ab"},  // what follows the closing quote stays
+      {"\"a\"\"\";c", ';', 1, "a\""},
+      {"\"a\"\";c", ';', 1, "a\";c"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record + " #" + std::to_string(row.index));
@@ -45,10 +63,16 @@ TEST(Register, FieldsAreReadAsRfc4180Says) {
 struct Seen {
   std::string text;
   long line;
-  bool tooLong;
-  bool crlf;
+  bool tooLong = false;
+  bool crlf = false;
+  bool unclosed = false;
   bool operator==(const Seen&) const = default;
 };
+
+void PrintTo(const Seen& seen, std::ostream* out) {
+  *out << "{\"" << seen.text << "\", line " << seen.line << (seen.tooLong ? ", too long" : "")
+       << (seen.crlf ? ", CR LF" : "") << (seen.unclosed ? ", unclosed" : "") << "}";
+}
 
 std::vector<Seen> recordsOf(const std::vector<std::string_view>& blocks, bool quoted,
                             std::size_t longest = 4096) {
@@ -57,33 +81,110 @@ std::vector<Seen> recordsOf(const std::vector<std::string_view>& blocks, bool qu
   reader.longest = longest;
   std::vector<Seen> seen;
   const auto take = [&](const Record& r) {
-    seen.push_back({std::string(r.text), r.line, r.tooLong, r.crlf});
+    seen.push_back({std::string(r.text), r.line, r.tooLong, r.crlf, r.unclosed});
   };
   for (std::string_view block : blocks) feedRecords(reader, block, false, take);
   feedRecords(reader, {}, true, take);
   return seen;
 }
 
+// Every input read whole, and cut in two at each of its bytes.
+void expectRecords(std::string_view input, bool quoted, std::size_t longest,
+                   const std::vector<Seen>& expected) {
+  for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(recordsOf({input.substr(0, cut), input.substr(cut)}, quoted, longest), expected);
+  }
+}
+
 TEST(Register, RecordsAreTheSameWhereverABlockEnds) {
   const std::string input =
       "\xEF\xBB\xBF"
       "h;x\r\n\"a\nb\";1\r\n\"q\"\"\";2\n\n\"c;\r\nd\";3\nlast";
-  const std::vector<Seen> whole = {
-      {"h;x", 1, false, true}, {"\"a\nb\";1", 2, false, true},     {"\"q\"\"\";2", 4, false, false},
-      {"", 5, false, false},   {"\"c;\r\nd\";3", 6, false, false}, {"last", 8, false, false},
-  };
-  for (std::size_t cut = 0; cut <= input.size(); ++cut) {
-    SCOPED_TRACE(cut);
-    const std::string_view text(input);
-    EXPECT_EQ(recordsOf({text.substr(0, cut), text.substr(cut)}, true), whole);
-  }
+  expectRecords(input, true, 4096,
+                {{"h;x", 1, false, true},
+                 {"\"a\nb\";1", 2, false, true},
+                 {"\"q\"\"\";2", 4},
+                 {"", 5},
+                 {"\"c;\r\nd\";3", 6},
+                 {"last", 8}});
   // As plain lines, a quote holds nothing together.
-  EXPECT_EQ(recordsOf({"\"a\nb\"\n"}, false),
-            (std::vector<Seen>{{"\"a", 1, false, false}, {"b\"", 2, false, false}}));
+  EXPECT_EQ(recordsOf({"\"a\nb\"\n"}, false), (std::vector<Seen>{{"\"a", 1}, {"b\"", 2}}));
   // Too long: reported in its place with its line, its bytes not kept.
   EXPECT_EQ(recordsOf({"ok\n\"", std::string(50, 'x'), "\n\"\nnext\n"}, true, 20),
-            (std::vector<Seen>{
-                {"ok", 1, false, false}, {"", 2, true, false}, {"next", 4, false, false}}));
+            (std::vector<Seen>{{"ok", 1}, {"", 2, true}, {"next", 4}}));
+}
+
+TEST(Register, OnlyAQuoteThatBeginsAFieldHoldsLinesTogether) {
+  struct Row {
+    std::string input;
+    std::vector<Seen> records;
+  };
+  const Row rows[] = {
+      {"d;i\nMonitor 24\" LG;122,00\nCavo;1\n",
+       {{"d;i", 1}, {"Monitor 24\" LG;122,00", 2}, {"Cavo;1", 3}}},
+      {"a\"b\";\"c\nd\";e\nf", {{"a\"b\";\"c\nd\";e", 1}, {"f", 3}}},
+      {"\"a\"x\"\ny\n", {{"\"a\"x\"", 1}, {"y", 2}}},
+      {"x;\"\"\ny\n", {{"x;\"\"", 1}, {"y", 2}}},
+      {"x;\"a\"\"\nb\";1\n", {{"x;\"a\"\"\nb\";1", 1}}},
+      {"x\t\"a\nb\"\n", {{"x\t\"a", 1}, {"b\"", 2}}},  // not the separator
+      // A quoted field never closed is not taken for a record like the others.
+      {"a;1\nb;\"2\nc;3\n", {{"a;1", 1}, {"b;\"2\nc;3\n", 2, false, false, true}}},
+      {"x;\"\"\"\ny", {{"x;\"\"\"\ny", 1, false, false, true}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    expectRecords(row.input, true, 4096, row.records);
+  }
+}
+
+TEST(Register, TheLimitIsTheRecordsOwnWhereverItFalls) {
+  struct Row {
+    std::string input;
+    std::vector<Seen> records;
+  };
+  const std::string eight(8, 'x');
+  const Row rows[] = {
+      {eight + "\n", {{eight, 1}}},
+      {eight + "\r\n", {{eight, 1, false, true}}},
+      {eight, {{eight, 1}}},
+      {eight + "x\nok\n", {{"", 1, true}, {"ok", 2}}},
+      {eight + "x", {{"", 1, true}}},
+      {"a\nb\nc\n" + eight + "\n" + eight + "x\r\n",
+       {{"a", 1}, {"b", 2}, {"c", 3}, {eight, 4}, {"", 5, true}}},
+      {"\xEF\xBB\xBF" + eight + "\n", {{eight, 1}}},  // the mark is not the record's
+      {"\"1234\n56\"\n\"123\n56\"\n", {{"", 1, true}, {"\"123\n56\"", 3}}},
+      {"\xEF\xBB\xBF" + eight + "x\nok\n", {{"", 1, true}, {"ok", 2}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    expectRecords(row.input, true, 8, row.records);
+  }
+}
+
+TEST(Register, AByteOrderMarkIsTakenOffTheStreamAlone) {
+  struct Row {
+    std::string input;
+    bool mark;
+    std::vector<Seen> records;
+  };
+  const Row rows[] = {
+      {"\xEF\xBB\xBF", true, {}},
+      {"", false, {}},
+      {"\xEF\xBB\xBF\n", true, {{"", 1}}},
+      {"\xEF\xBB", false, {{"\xEF\xBB", 1}}},
+      {"\xEF\xBBx\ny", false, {{"\xEF\xBBx", 1}, {"y", 2}}},
+      {"\xEF\xBB\xBF\"a\nb\"", true, {{"\"a\nb\"", 1}}},
+      {"x\xEF\xBB\xBF", false, {{"x\xEF\xBB\xBF", 1}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    expectRecords(row.input, true, 4096, row.records);
+    RecordReader reader;
+    feedRecords(reader, row.input, false, [](const Record&) {});
+    feedRecords(reader, {}, true, [](const Record&) {});
+    EXPECT_EQ(reader.byteOrderMark, row.mark);
+  }
 }
 
 }  // namespace

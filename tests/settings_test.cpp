@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/command_line.hpp"
@@ -108,9 +109,37 @@ TEST(Settings, AreReadFromTheFileOrSayWhyNot) {
   EXPECT_EQ(loadSettings({missing, false}).action, CommandLine::kRun);  // the usual place, empty
   EXPECT_EQ(loadSettings({missing, true}).text,
             "velmorantis: " + missing + ": impossibile leggere le impostazioni: non esiste\n");
-  EXPECT_EQ(loadSettings({folder.string(), false}).text,
-            "velmorantis: " + folder.string() +
-                ": impossibile leggere le impostazioni: e' una cartella\n");
+  // Only a regular file holds settings: anything else is refused at once,
+  // found where it was named or in the usual place alike.
+  const std::string fifo = (folder / "fifo.conf").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = (folder / "loop.conf").string();
+  std::filesystem::create_symlink(loop, loop);
+  struct Row {
+    std::string path;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {folder.string(), "e' una cartella"},
+      {fifo, "e' una pipe con nome, non un file"},
+      {"/dev/null", "e' un dispositivo, non un file"},
+      {loop, "troppi collegamenti simbolici (forse un ciclo)"},
+      {file + "/x", "un elemento del percorso non e' una cartella"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    for (bool named : {false, true}) {
+      const CommandLine settings = loadSettings({row.path, named});
+      EXPECT_EQ(settings.status, 2);
+      EXPECT_EQ(settings.text, "velmorantis: " + row.path +
+                                   ": impossibile leggere le impostazioni: " + row.reason + "\n");
+    }
+  }
+  // A byte-order mark before the first line is no part of it.
+  std::ofstream(file) << "\xEF\xBB\xBF--aliquote 22/10/4\n";
+  EXPECT_EQ(loadSettings({file, true}).fixedRates, (std::array<int, 3>{2200, 1000, 400}));
+  EXPECT_EQ(parseSettings("\xEF\xBB\xBF\xEF\xBB\xBF--lire", kName).text,
+            "velmorantis: " + kName + ":1: argomento non valido: '\\xef\\xbb\\xbf--lire'\n");
   EXPECT_EQ(loadSettings({"", false}).action, CommandLine::kRun);
   std::filesystem::remove_all(folder);
 }

@@ -233,6 +233,39 @@ TEST(TerminalBackend, OpenAndCloseMirrorEachOther) {
   closeConsole(console);  // a second time changes nothing
 }
 
+// Every signal whose default ends the program is caught while the terminal
+// is taken, so that it is given back first; one the parent ignored stays
+// ignored, and closing puts back what each had.
+TEST(TerminalBackend, EverySignalThatWouldEndTheProgramIsCaughtUnlessIgnored) {
+  const int ending[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,   SIGUSR1,  SIGUSR2,
+                        SIGALRM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,  SIGSYS,
+                        SIGTRAP, SIGIO,   SIGSTKFLT, SIGPWR,    SIGRTMIN, SIGRTMAX};
+  std::signal(SIGUSR2, SIG_IGN);
+  PtyConsole pty(false);
+  TextConsole console;
+  std::string error;
+  ASSERT_TRUE(openConsole(console, error, pty.slave, pty.slave));
+  for (int signal : ending) {
+    SCOPED_TRACE(strsignal(signal));
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    if (signal == SIGUSR2) {
+      EXPECT_EQ(current.sa_handler, SIG_IGN);
+    } else {
+      EXPECT_NE(current.sa_handler, SIG_DFL);
+      EXPECT_NE(current.sa_handler, SIG_IGN);
+    }
+  }
+  closeConsole(console);
+  for (int signal : ending) {
+    SCOPED_TRACE(strsignal(signal));
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, signal == SIGUSR2 ? SIG_IGN : SIG_DFL);
+  }
+  std::signal(SIGUSR2, SIG_DFL);
+}
+
 TEST(TerminalBackend, TheTerminalsOwnColoursAreTakenAndGivenBackByteByByte) {
   for (const FrameRow& row : frameRows()) {
     SCOPED_TRACE(std::string(row.term) + (row.colorTerm != nullptr ? " truecolor" : ""));
@@ -306,7 +339,7 @@ TEST(TerminalBackend, ATakeThatFailsAtTheColoursGivesTheScreenBack) {
     gWrites.clear();
   }
   EXPECT_FALSE(opened);
-  EXPECT_EQ(error, std::string("impossibile impostare il terminale: ") + std::strerror(EIO));
+  EXPECT_EQ(error, "impossibile impostare il terminale: errore di ingresso/uscita");
   const std::string restore =
       std::string(kPaletteBackBytes) + std::string(kDefaultsBackBytes) + std::string(kRestoreBytes);
   ASSERT_TRUE(pty.waitForOutput(restore, 1000ms));

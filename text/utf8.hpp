@@ -10,6 +10,10 @@
 namespace velmorantis {
 
 // What stands at the front of some bytes.
+// U+FEFF in UTF-8: at the start of a file, a byte-order mark that some
+// programs write and that belongs to no line of it.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 struct Utf8Sequence {
   enum Status {
     kValid,       // length bytes make codePoint

@@ -12,7 +12,7 @@ import time
 import subprocess
 import sys
 
-from tmux_harness import Results
+from tmux_harness import Results, signalled_while_writing
 
 PROGRAM = sys.argv[2]
 MAN_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "velmorantis.1")
@@ -147,6 +147,215 @@ def register_checks(results):
                            input=b"a;1100\nb;-1100\n", capture_output=True)
     results.check("register: all good, status 0", clean.returncode == 0 and clean.stdout ==
                   b"a;1100;1000;100;1100\nb;-1100;-1000;-100;-1100\n", repr(clean.stdout))
+
+def read_csv(data):
+    """Records as Python's csv module reads them, an independent reading."""
+    import csv
+    import io
+    return [r for r in csv.reader(io.StringIO(data.decode("utf-8"), newline=""), delimiter=";") if r]
+
+
+def amount_cents(text):
+    """Cents of a plain "122,00" or "-5", else None: the amounts the random registers hold."""
+    m = re.fullmatch(r"(-?)(\d{1,6})(?:,(\d\d))?", text)
+    if not m:
+        return None
+    return (-1 if m.group(1) else 1) * (int(m.group(2)) * 100 + int(m.group(3) or 0))
+
+
+def as_figure(units):
+    sign = "-" if units < 0 else ""
+    return "%s%d,%02d" % (sign, abs(units) // 100, abs(units) % 100)
+
+
+def independently_read(data, out, column):
+    """Whether the output holds the records of the input as Python's csv
+    reads them, each with the split of its amount (or three empty fields)."""
+    records, rows = read_csv(data), read_csv(out)
+    if len(records) != len(rows):
+        return False
+    for record, row in zip(records, rows):
+        if row[:-3] != record:
+            return False
+    for record, row in zip(records[1:], rows[1:]):
+        units = amount_cents(record[column]) if column < len(record) else None
+        if units is None:
+            if row[-3:] != ["", "", ""]:
+                return False
+            continue
+        taxable, vat = register_split(units, 2200)
+        if row[-3:] != [as_figure(taxable), as_figure(vat), as_figure(units)]:
+            return False
+    return True
+
+
+def hostile_register_checks(results):
+    register = [PROGRAM, "--totale", "-", "--aliquota", "22", "--euro"]
+    named = ["--colonna", "importo"]
+    inch = b'descrizione;importo\nMonitor 24" LG;122,00\nCavo;122,00\nMouse;122,00\n'
+    many = b'descrizione;importo\nMonitor 24" LG;122,00\n' + b"Cavo;122,00\n" * 5000
+    long_header = b"h" * 70000 + b";importo\na;122,00\n"
+    record = lambda size: b"122,00;" + b"x" * (size - 7)
+    short = b"1,00;a\n2,00;b\n3,00;c\n"
+    mark = b"\xef\xbb\xbf"
+    # name, input, options, output (None: not compared), status, standard error
+    rows = [
+        ("an inch mark in a field", inch, named,
+         b'descrizione;importo;imponibile;iva;totale\nMonitor 24" LG;122,00;100,00;22,00;122,00\n'
+         b"Cavo;122,00;100,00;22,00;122,00\nMouse;122,00;100,00;22,00;122,00\n", 0, b""),
+        ("an inch mark, 5000 records after it: a summary of all", many, named + ["--riepilogo"],
+         b"aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
+         b"22;5001;610122,00;500100,00;110022,00;500100,00;110022,00\n"
+         b"tutte;5001;610122,00;500100,00;110022,00;500100,00;110022,00\nscartate;0;;;;;\nmetodo;modulo\n", 0, b""),
+        ("a header over the limit is a bad record, the next is data", long_header,
+         ["--colonna", "2", "--intestazione"], b";;;\na;122,00;100,00;22,00;122,00\n", 1,
+         b"riga 1: record troppo lungo\n"),
+        ("a header over the limit with a named column, status 2", long_header, named, b"", 2,
+         b"velmorantis: l'intestazione (riga 1) e' troppo lunga: non vi si cerca la colonna \"importo\"\n"),
+        ("a record of 65536 bytes at the start", record(65536) + b"\n", ["--colonna", "1"],
+         record(65536) + b";100,00;22,00;122,00\n", 0, b""),
+        ("a record of 65536 bytes after three short lines", short + record(65536) + b"\r\n",
+         ["--colonna", "1"], None, 0, b""),
+        ("a record of 65537 bytes at the start", record(65537) + b"\n1,22\n", ["--colonna", "1"],
+         b";;;\n1,22;1,00;0,22;1,22\n", 1, b"riga 1: record troppo lungo\n"),
+        ("a record of 65537 bytes after three short lines", short + record(65537) + b"\n",
+         ["--colonna", "1"], None, 1, b"riga 4: record troppo lungo\n"),
+        ("a quoted field never closed", b"importo\n1,22\n\"2,44\n3,66\n", named,
+         b"importo;imponibile;iva;totale\n1,22;1,00;0,22;1,22\n\"2,44\n3,66\n;;;\n", 1,
+         b"riga 3: un campo tra virgolette non si chiude prima della fine\n"),
+        ("only a byte-order mark: as an empty input", mark, ["--colonna", "1"], b"", 0, b""),
+        ("a byte-order mark is kept", mark + b"importo\n1,22\n", named,
+         mark + b"importo;imponibile;iva;totale\n1,22;1,00;0,22;1,22\n", 0, b""),
+        ("a byte-order mark before a record too long is kept", mark + record(65537) + b"\n",
+         ["--colonna", "1"], mark + b";;;\n", 1, b"riga 1: record troppo lungo\n"),
+    ]
+    for name, data, options, wanted, status, errors in rows:
+        done = subprocess.run(register + options, input=data, capture_output=True)
+        out_ok = wanted is None or done.stdout == wanted
+        if wanted is None:  # the long record computed or refused in its place
+            out_ok = done.stdout.count(b"\n") == data.count(b"\n")
+        results.check("register: " + name, out_ok and done.returncode == status and done.stderr == errors,
+                      "status %d, %r, %r" % (done.returncode, done.stdout[-80:], done.stderr[-200:]))
+    inch_out = subprocess.run(register + named, input=inch, capture_output=True).stdout
+    results.check("register: an inch mark, as Python's csv reads it", independently_read(inch, inch_out, 1))
+
+    # Random registers of stray and proper quotes, read here by Python's
+    # csv: every record as it reads it, with its figures.
+    rng = random.Random(17)
+    pieces = ["a", "b", " ", "24\"", "\"", "x\"y"]
+    agree = True
+    for attempt in range(300):
+        lines = ["descrizione;importo;nota"]
+        for _ in range(rng.randrange(1, 12)):
+            fields = []
+            for _ in range(3):
+                kind = rng.random()
+                if kind < 0.3:
+                    text = "".join(rng.choice(pieces + [";", "\n", "\"\""]) for _ in range(rng.randrange(4)))
+                    fields.append("\"" + text.replace("\"\"", "\"").replace("\"", "\"\"") + "\"")
+                else:
+                    fields.append("".join(rng.choice(pieces) for _ in range(rng.randrange(4))).lstrip("\""))
+            if rng.random() < 0.7:
+                fields[1] = rng.choice(["122,00", "-5", "10", "1,5x", "\"244,00\"", "0"])
+            lines.append(";".join(fields))
+        data = ("\n".join(lines) + "\n").encode()
+        done = subprocess.run(register + named, input=data, capture_output=True)
+        if not independently_read(data, done.stdout, 1):
+            agree = False
+            results.check("register: random quotes as Python's csv reads them", False, repr(data))
+            break
+    results.check("register: 300 random registers of stray quotes as Python's csv reads them", agree)
+
+def blocked_output_checks(results):
+    """An exit signal while the output takes nothing (a reader of a FIFO
+    that does not read): the list and the register end within a second,
+    by the signal, and the FIFO holds only whole rows."""
+    data = b"".join(b"%d,%02d\n" % (i * 7919 % 100000, i % 100) for i in range(1, 200001))
+    folder = tempfile.mkdtemp()
+    fifo = os.path.join(folder, "out")
+    os.mkfifo(fifo)
+    modes = (("list", []), ("register", ["--colonna", "1"]))
+    for (mode, options), sig in zip(modes * 2, (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGTERM)):
+        full = run("--totale", "-", "--euro", "--aliquota", "22", *options, data=data).stdout
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        writer = os.open(fifo, os.O_WRONLY)
+        status, took = signalled_while_writing([PROGRAM, "--totale", "-", "--euro", "--aliquota", "22"] + options,
+                                               data, sig, stdout=writer, stderr=subprocess.DEVNULL)
+        out = b""
+        while True:
+            try:
+                chunk = os.read(reader, 65536)
+            except BlockingIOError:
+                break
+            if not chunk:
+                break
+            out += chunk
+        os.close(reader)
+        results.check("%s, output blocked, %s: ends within a second, by the signal" % (mode, sig.name),
+                      status == -sig and took < 1.0, "%s after %.2f s" % (status, took))
+        results.check("%s, output blocked, %s: only whole rows" % (mode, sig.name),
+                      out != b"" and full.startswith(out) and out.endswith(b"\n"), repr(out[-40:]))
+    os.unlink(fifo)
+    os.rmdir(folder)
+
+def settings_checks(results):
+    """Settings files of every kind: only a regular file is read, nothing
+    waits on a FIFO, and help and version work whatever the file holds."""
+    home = tempfile.mkdtemp()
+    folder = os.path.join(home, ".config", "velmorantis")
+    os.makedirs(folder)
+    usual = os.path.join(folder, "velmorantis.conf")
+    fifo = os.path.join(home, "fifo.conf")
+    os.mkfifo(fifo)
+    loop = os.path.join(home, "loop.conf")
+    os.symlink(loop, loop)
+    bad = os.path.join(home, "bad.conf")
+    with open(bad, "w") as f:
+        f.write("--bogus\n")
+    marked = os.path.join(home, "marked.conf")
+    with open(marked, "wb") as f:
+        f.write(b"\xef\xbb\xbf--aliquote 22/10/4\n")
+    reason = lambda path, why: ("velmorantis: %s: impossibile leggere le impostazioni: %s\n" % (path, why)).encode()
+    one = b"Imponibile  E.         100,00\nI.V.A.      E.          22,00\nTotale      E.         122,00\n"
+    # name, VELMORANTIS_CONF (None: unset, the usual place is a FIFO), options, status, output, errors
+    rows = [
+        ("a FIFO", fifo, ["--totale", "122", "--euro"], 2, b"", reason(fifo, "e' una pipe con nome, non un file")),
+        ("a FIFO in the usual place", None, ["--totale", "122", "--euro"], 2, b"",
+         reason(usual, "e' una pipe con nome, non un file")),
+        ("a folder", home, ["--totale", "122", "--euro"], 2, b"", reason(home, "e' una cartella")),
+        ("a device", "/dev/zero", ["--totale", "122", "--euro"], 2, b"",
+         reason("/dev/zero", "e' un dispositivo, non un file")),
+        ("a symbolic link to itself", loop, ["--totale", "122", "--euro"], 2, b"",
+         reason(loop, "troppi collegamenti simbolici (forse un ciclo)")),
+        ("a byte-order mark before the first line", marked, ["--totale", "122", "--euro"], 0, one,
+         ("velmorantis: aliquota 22%% (la prima di --aliquote in %s); un'altra con --aliquota\n" % marked).encode()),
+        ("a bad line, --totale", bad, ["--totale", "122"], 2, b"",
+         ("velmorantis: %s:1: opzione non valida: '--bogus'\n" % bad).encode()),
+    ]
+    help_text = run("--help").stdout
+    version_text = run("--version").stdout
+    for conf in (fifo, None, bad, loop, home):
+        rows.append(("--help over %s" % conf, conf, ["--help"], 0, help_text, b""))
+        rows.append(("--version over %s" % conf, conf, ["--version"], 0, version_text, b""))
+    os.mkfifo(usual)
+    for name, conf, options, status, out, errors in rows:
+        env = dict(os.environ, HOME=home)
+        env.pop("XDG_CONFIG_HOME", None)
+        env.pop("VELMORANTIS_CONF", None)
+        if conf is not None:
+            env["VELMORANTIS_CONF"] = conf
+        try:
+            done = subprocess.run([PROGRAM] + options, env=env, capture_output=True, stdin=subprocess.DEVNULL,
+                                  timeout=5)
+        except subprocess.TimeoutExpired:
+            results.check("settings: " + name, False, "still running after 5 s")
+            continue
+        results.check("settings: " + name, done.returncode == status and done.stdout == out
+                      and done.stderr == errors, "status %d, %r, %r" % (done.returncode, done.stdout[:80],
+                                                                        done.stderr))
+    for path in (usual, fifo, loop, bad, marked):
+        os.unlink(path)
+    os.removedirs(folder)
 
 
 def cents_text(units):
@@ -614,10 +823,11 @@ def main():
                   and "\\x1b]0;owned\\x07" in lines[0] and "\\x1b[2J" in lines[1] and "12\\x00" in lines[2]
                   and "12\\xe2\\x82" in lines[3], repr(nasty.stderr))
 
+    blocked_output_checks(results)
+    settings_checks(results)
     register_checks(results)
     grouping_checks(results)
-
-
+    hostile_register_checks(results)
     export_checks(results)
 
     one = run("--totale", "1.220,00", "--aliquota", "22", "--euro")

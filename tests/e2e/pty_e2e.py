@@ -14,7 +14,7 @@ import termios
 import threading
 import time
 
-from tmux_harness import Results
+from tmux_harness import Results, signalled_while_writing
 
 PROGRAM = sys.argv[2]
 
@@ -23,7 +23,7 @@ class Pty:
     """The program on a new pseudo-terminal of 80 x 43; reading its output
     is up to the test (reader), or nobody reads at all."""
 
-    def __init__(self, nonblocking=False, term="xterm", can_stop=False):
+    def __init__(self, nonblocking=False, term="xterm", can_stop=False, command=None):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 43, 80, 0, 0))
         if nonblocking:
@@ -35,7 +35,7 @@ class Pty:
         # In a session of its own the program's group has no parent outside
         # it, and the kernel drops the stop of a suspend; a group of its own
         # in this session can stop, as a shell's job does.
-        self.process = subprocess.Popen([PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=env,
+        self.process = subprocess.Popen(command or [PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=env,
                                         start_new_session=not can_stop, close_fds=True,
                                         preexec_fn=os.setpgrp if can_stop else None)
         os.close(slave)
@@ -110,6 +110,17 @@ class Pty:
             self.process.wait()
         os.close(self.master)
 
+
+def under_limit(limit, timeout):
+    """The program on a terminal under a shell's limit: how it ended and
+    all it wrote."""
+    pty = Pty(command=["bash", "-c", limit + "; exec \"$0\"", PROGRAM])
+    try:
+        pty.read_slowly(65536, 0.001)
+        status = pty.ended(timeout)
+        return status, pty.drained(3)
+    finally:
+        pty.close()
 
 # The terminal's own colours as the terminal receives them, written out by
 # hand: the take, the questions for the colours about to be set (on the
@@ -246,6 +257,29 @@ def main():
                           status == 128 + sig, str(status))
         finally:
             pty.close()
+
+    # A limit of processor time, which the form (busy by design) soon
+    # meets: SIGXCPU gives the terminal back before it ends the program.
+    status, out = under_limit("ulimit -S -t 1", 20)
+    results.check("processor time limit: ended by SIGXCPU", status == -signal.SIGXCPU, str(status))
+    ends_with(results, "processor time limit", out, FRAMES["xterm"][2])
+
+    # No descriptor left for the program's own: an Italian reason, status 1.
+    status, out = under_limit("ulimit -n 4", 10)
+    results.check("no descriptors left: status 1 and why, in Italian", status == 1 and out ==
+                  b"velmorantis: impossibile preparare i segnali: troppi file aperti dal programma\r\n",
+                  "%s %r" % (status, out))
+
+    # A list whose output is a terminal that nobody reads: Ctrl-C's signal
+    # ends it within a second all the same.
+    data = b"".join(b"%d,%02d\n" % (i * 7919 % 100000, i % 100) for i in range(1, 200001))
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        master, slave = os.openpty()
+        status, took = signalled_while_writing([PROGRAM, "--totale", "-", "--euro", "--aliquota", "22"], data, sig,
+                                               stdout=slave, stderr=os.dup(slave))
+        os.close(master)
+        results.check("list on a terminal nobody reads, %s: ends within a second, by the signal" % sig.name,
+                      status == -sig and took < 1.0, "%s after %.2f s" % (status, took))
 
     # A non-blocking terminal that reads slowly: every "not now" is waited
     # for; the form shows, and only Esc ends it.

@@ -162,8 +162,11 @@ def main():
             term.keys("Escape")
             finished(term, results, "ascii", 0)
 
-        # Exit signals: the terminal back, status 128 + the signal.
-        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        # Exit signals, and every other whose default ends the program: the
+        # terminal back, status 128 + the signal.
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
+                    signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGVTALRM,
+                    signal.SIGPROF, signal.SIGSYS, signal.SIGTRAP, signal.SIGRTMIN):
             name = sig.name
             pid = start(term, results, name)
             if pid:

@@ -127,6 +127,30 @@ class Terminal:
             return f.read()
 
 
+def signalled_while_writing(command, data, sig, **streams):
+    """Runs command on data (from a file, so that it never waits to read)
+    with the given output streams, sends sig once the output has had time
+    to fill, and gives the exit status (None if still running 5 s after)
+    and the seconds it took to end."""
+    with tempfile.TemporaryFile() as source:
+        source.write(data)
+        source.seek(0)
+        process = subprocess.Popen(command, stdin=source, **streams)
+        for stream in streams.values():
+            if isinstance(stream, int) and stream >= 0:
+                os.close(stream)  # the program's alone, so that a reader sees its end
+        time.sleep(0.5)
+        sent = time.time()
+        process.send_signal(sig)
+        try:
+            status = process.wait(5)
+        except subprocess.TimeoutExpired:
+            status = None
+            process.kill()
+            process.wait()
+        return status, time.time() - sent
+
+
 class Results:
     """Counts checks and prints the closing line CTest and CI read."""
 
