@@ -11,22 +11,23 @@
 #include "cli/quick_calculation.hpp"
 #include "cli/register_mode.hpp"
 #include "cli/settings_file.hpp"
+#include "cli/standard_streams.hpp"
 #include "console/system_clock.hpp"
 #include "console/text_console.hpp"
 
 int main(int argc, char** argv) {
   using namespace velmorantis;
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  prepareStandardStreams();
+  const std::vector<std::string> arguments = programArguments(argc, argv);
   // Help and version whatever the settings file holds, without opening it.
   if (const CommandLine plain = parseCommandLine(arguments);
       plain.action == CommandLine::kHelp || plain.action == CommandLine::kVersion) {
     return printText(plain.text, stdout, stderr);
   }
   // The settings file gives defaults; the command line replaces each.
-  const CommandLine defaults = loadSettings(settingsPath(
-      std::getenv("VELMORANTIS_CONF"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  const CommandLine defaults = loadSettings(programSettingsPath());
   if (defaults.action == CommandLine::kError) {
-    std::fputs(defaults.text.c_str(), stderr);
+    writeText(stderr, defaults.text);
     return defaults.status;
   }
   const CommandLine line = parseCommandLine(arguments, defaults);
@@ -35,9 +36,9 @@ int main(int argc, char** argv) {
   switch (line.action) {
     case CommandLine::kHelp:
     case CommandLine::kVersion: return printText(line.text, stdout, stderr);
-    case CommandLine::kError: std::fputs(line.text.c_str(), stderr); return line.status;
+    case CommandLine::kError: writeText(stderr, line.text); return line.status;
     case CommandLine::kCompute:
-      if (!line.rateHundredths) std::fputs(rateNotice(line).c_str(), stderr);
+      if (!line.rateHundredths) writeText(stderr, rateNotice(line));
       return computeOne(line, currency(), stdout, stderr);
     case CommandLine::kList: return computeList(line, currency(), 0, 1, 2);
     case CommandLine::kRegister: return computeRegister(line, currency(), 0, 1, 2);
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   TextConsole console;
   std::string error;
   if (!openConsole(console, error)) {
-    std::fputs(programMessage(error).c_str(), stderr);
+    writeText(stderr, programMessage(error));
     return kStatusFailed;
   }
   const int status = runCalculator(state, console);

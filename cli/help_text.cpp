@@ -103,9 +103,23 @@ minuscole): imponibile uguale al totale, I.V.A. zero.
 Riepilogo: esente, i codici natura in quest'ordine, le aliquote crescenti,
 poi tutte, scartate (il numero dei record rifiutati) e metodo.
 
-Impostazioni: il file $XDG_CONFIG_HOME/velmorantis/velmorantis.conf (senza
+)";
+
+// Where the settings file is looked for, which differs between systems.
+#ifdef _WIN32
+constexpr std::string_view kSettingsPlace =
+    R"(Impostazioni: il file velmorantis\velmorantis.conf nella cartella %APPDATA%
+(di solito C:\Users\nome\AppData\Roaming), o quello che nomina
+)";
+#else
+constexpr std::string_view kSettingsPlace =
+    R"(Impostazioni: il file $XDG_CONFIG_HOME/velmorantis/velmorantis.conf (senza
 XDG_CONFIG_HOME, ~/.config/velmorantis/velmorantis.conf), o quello che nomina
-VELMORANTIS_CONF (vuota: nessuno). Contiene --aliquote, --aliquota, --metodo,
+)";
+#endif
+
+constexpr std::string_view kHelpSettings =
+    R"(VELMORANTIS_CONF (vuota: nessuno). Contiene --aliquote, --aliquota, --metodo,
 --decimale, --euro e --lire come sulla riga di comando, che vince su
 ciascuna; # comincia un commento. Per le aliquote di oggi e il metodo dei registri:
   --aliquote 22/10/4
@@ -199,7 +213,8 @@ const std::string& helpText() {
            "80 colonne per 43 righe. Frecce su e giu' per spostarsi, cifre per gli\n"
            "importi e l'aliquota, Invio o Spazio per scegliere, Esc per uscire.\n"
            "\n" +
-           optionList() + std::string(kHelpNotes);
+           optionList() + std::string(kHelpNotes) + std::string(kSettingsPlace) +
+           std::string(kHelpSettings);
   }();
   return text;
 }

@@ -1,3 +1,6 @@
+// The checker itself is built where expat and libcrypto are; Windows has
+// invoice_mode_windows.cpp.
+#ifndef _WIN32
 #include "cli/invoice_mode.hpp"
 
 #include <fcntl.h>
@@ -149,3 +152,4 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
 }
 
 }  // namespace velmorantis
+#endif

@@ -1,18 +1,20 @@
 #include "cli/list_io.hpp"
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <ctime>
 
 #include "cli/messages.hpp"
+#include "cli/standard_streams.hpp"
 
 namespace velmorantis {
 
@@ -21,10 +23,12 @@ namespace {
 // Set by the handlers of ListSignals: a list ends between two blocks.
 volatile std::sig_atomic_t gListSignal = 0;
 
+#ifndef _WIN32
 constexpr int kListSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction gListPrevious[std::size(kListSignals)];
 
 void onListSignal(int signal) { gListSignal = signal; }
+#endif
 
 // Once an exit signal has come, what is pending may take this long to go
 // out: an output that takes nothing must not keep the program alive.
@@ -37,21 +41,34 @@ std::int64_t nowMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
+// PIPE_BUF may be left out of <limits.h> where it is not fixed; every
+// POSIX system takes at least 512 bytes (_POSIX_PIPE_BUF) whole.
+#ifdef PIPE_BUF
+constexpr std::size_t kPipeBuf = PIPE_BUF;
+#else
+constexpr std::size_t kPipeBuf = 512;
+#endif
+
 // A pipe takes a write of at most PIPE_BUF bytes whole or not at all, so
 // pieces of whole rows that size leave no row cut when a write is given up.
 bool takesPiecesWhole(int fd) {
+#ifdef _WIN32
+  (void)fd;  // a Windows pipe promises no such thing
+  return false;
+#else
   struct stat status {};
   return fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+#endif
 }
 
 // The whole rows at the start of data that make one piece: all of data,
 // or for a pipe those that fit in PIPE_BUF bytes (a longer row alone).
 std::string_view nextPiece(std::string_view data, bool pieces) {
-  if (!pieces || data.size() <= PIPE_BUF) return data;
-  const void* end = memrchr(data.data(), '\n', PIPE_BUF);
-  if (end == nullptr) end = std::memchr(data.data() + PIPE_BUF, '\n', data.size() - PIPE_BUF);
-  if (end == nullptr) return data;
-  return data.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - data.data()) + 1);
+  if (!pieces || data.size() <= kPipeBuf) return data;
+  std::size_t end = data.substr(0, kPipeBuf).rfind('\n');
+  if (end == std::string_view::npos) end = data.find('\n', kPipeBuf);
+  if (end == std::string_view::npos) return data;
+  return data.substr(0, end + 1);
 }
 
 // As much of data as fd takes before the deadline of an exit signal: the
@@ -59,13 +76,15 @@ std::string_view nextPiece(std::string_view data, bool pieces) {
 // could no longer be cut short. True when all of it went.
 bool writeBeforeTheEnd(int fd, std::string_view data) {
   if (gEndBy == 0) gEndBy = nowMs() + kEndingWaitMs;
+#ifndef _WIN32
   const int flags = fcntl(fd, F_GETFL);
   const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
   if (blocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+#endif
   const bool pieces = takesPiecesWhole(fd);
   while (!data.empty()) {
     const std::string_view piece = nextPiece(data, pieces);
-    const ssize_t n = ::write(fd, piece.data(), piece.size());
+    const long n = writeDescriptor(fd, piece.data(), piece.size());
     if (n > 0) {
       data.remove_prefix(static_cast<std::size_t>(n));
       continue;
@@ -73,10 +92,11 @@ bool writeBeforeTheEnd(int fd, std::string_view data) {
     if (n < 0 && errno == EINTR) continue;
     const std::int64_t left = gEndBy - nowMs();
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) break;
-    pollfd ready = {fd, POLLOUT, 0};
-    poll(&ready, 1, static_cast<int>(left));
+    waitDescriptor(fd, true, static_cast<int>(left));
   }
+#ifndef _WIN32
   if (blocking) fcntl(fd, F_SETFL, flags);
+#endif
   return data.empty();
 }
 
@@ -90,15 +110,14 @@ Written writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     if (gListSignal != 0) return writeBeforeTheEnd(fd, data) ? Written::kAll : Written::kEnding;
     const std::string_view piece = nextPiece(data, pieces);
-    const ssize_t n = ::write(fd, piece.data(), piece.size());
+    const long n = writeDescriptor(fd, piece.data(), piece.size());
     if (n > 0) {
       data.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;  // an exit signal: the rest goes within the deadline
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready = {fd, POLLOUT, 0};
-      poll(&ready, 1, -1);
+      waitDescriptor(fd, true, -1);
       continue;
     }
     if (n == 0) errno = EIO;
@@ -110,9 +129,11 @@ Written writeAll(int fd, std::string_view data) {
 // Ends the program as the signal would have, now that no row is cut.
 [[noreturn]] void endBySignal() {
   const int signal = gListSignal;
+#ifndef _WIN32
   std::signal(signal, SIG_DFL);
   raise(signal);
-  _exit(128 + signal);  // only if the signal was held
+#endif
+  _exit(128 + signal);  // only if the signal was held, or on Windows
 }
 
 void writeMessages(ListIo& io) {
@@ -144,13 +165,14 @@ void writePending(ListIo& io) {
 }
 
 // Whether a read of fd would wait now.
-bool wouldWait(int fd) {
-  pollfd ready = {fd, POLLIN, 0};
-  return poll(&ready, 1, 0) == 0;
-}
+bool wouldWait(int fd) { return waitDescriptor(fd, false, 0) == 0; }
 
 }  // namespace
 
+#ifdef _WIN32
+ListSignals::ListSignals() { catchConsoleInterrupts(&gListSignal); }
+ListSignals::~ListSignals() { catchConsoleInterrupts(nullptr); }
+#else
 ListSignals::ListSignals() {
   for (std::size_t i = 0; i < std::size(kListSignals); ++i) {
     sigaction(kListSignals[i], nullptr, &gListPrevious[i]);
@@ -167,6 +189,7 @@ ListSignals::~ListSignals() {
   for (std::size_t i = 0; i < std::size(kListSignals); ++i)
     sigaction(kListSignals[i], &gListPrevious[i], nullptr);
 }
+#endif
 
 void reportLine(ListIo& io, long line, std::string_view message) {
   io.anyBad = true;
@@ -193,8 +216,8 @@ long readBlock(ListIo& io, char* buffer, std::size_t size) {
   // A live pipe gets its answers before the program waits for more.
   if (wouldWait(io.in)) writePending(io);
   for (;;) {
-    const ssize_t n = ::read(io.in, buffer, size);
-    if (n >= 0) return static_cast<long>(n);
+    const long n = readDescriptor(io.in, buffer, size);
+    if (n >= 0) return n;
     if (errno == EINTR) {
       if (gListSignal != 0) {
         writePending(io);
@@ -204,8 +227,7 @@ long readBlock(ListIo& io, char* buffer, std::size_t size) {
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       writePending(io);
-      pollfd ready = {io.in, POLLIN, 0};
-      poll(&ready, 1, -1);
+      waitDescriptor(io.in, false, -1);
       continue;
     }
     io.anyBad = true;

@@ -17,6 +17,7 @@
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
 #include "cli/point_check.hpp"
+#include "cli/standard_streams.hpp"
 
 namespace velmorantis {
 
@@ -27,14 +28,10 @@ constexpr std::string_view kHeader = "importo;imponibile;iva;totale\n";
 // not kept, so that memory stays flat whatever the input.
 constexpr std::size_t kLongestLine = 4096;
 
-bool writeAll(std::FILE* out, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
 int writeFailed(std::FILE* out, std::FILE* err) {
   const std::string message =
       programMessage("scrittura dell'uscita non riuscita: " + writeReason(errno, fileno(out)));
-  std::fputs(message.c_str(), err);
+  writeText(err, message);
   return kStatusFailed;
 }
 
@@ -157,7 +154,7 @@ std::string rateNotice(const CommandLine& line) {
 }
 
 int printText(const std::string& text, std::FILE* out, std::FILE* err) {
-  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
+  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
   return kStatusDone;
 }
 
@@ -165,7 +162,7 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
   const Calculation calculation = calculate(line.amount, line.known, calculationRate(line),
                                             currency, line.method, decimalMarkOf(line));
   if (calculation.outcome != Calculation::kDone) {
-    std::fputs(programMessage(calculation.message).c_str(), err);
+    writeText(err, programMessage(calculation.message));
     return calculation.outcome == Calculation::kBadText ? kStatusUsage : kStatusFailed;
   }
   std::string text;
@@ -173,7 +170,7 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
     text += summary;
     text += '\n';
   }
-  if (!writeAll(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
+  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
   return kStatusDone;
 }
 

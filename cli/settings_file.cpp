@@ -1,14 +1,17 @@
 #include "cli/settings_file.hpp"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
+#include "cli/standard_streams.hpp"
 #include "text/utf8.hpp"
 
 namespace velmorantis {
@@ -59,6 +62,7 @@ std::pair<std::string, bool> settingsPath(const char* conf, const char* configHo
           false};
 }
 
+#ifndef _WIN32
 namespace {
 
 // Why a file of this kind cannot hold settings; empty for a regular file.
@@ -72,6 +76,7 @@ std::string_view notAFile(mode_t mode) {
 }
 
 }  // namespace
+#endif
 
 CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   const std::string& name = path.first;
@@ -80,6 +85,25 @@ CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   const auto refused = [&](std::string_view why) {
     return usageError(name + ": impossibile leggere le impostazioni: " + std::string(why), false);
   };
+  // A settings file holds a few lines; anything far larger is no settings file.
+  constexpr std::size_t kLargest = 1 << 16;
+  std::string text;
+#ifdef _WIN32
+  // A folder is refused as it is opened; what opens is read whole.
+  std::FILE* file = openSettingsFile(name);
+  if (file == nullptr) {
+    if (errno == ENOENT && !named) return {};
+    return refused(systemReason(errno));
+  }
+  char buffer[4096];
+  for (std::size_t n;
+       text.size() <= kLargest && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    text.append(buffer, n);
+  const int cause = errno;
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return refused(systemReason(cause));
+#else
   // Looked at before it is opened, and opened without blocking: a FIFO or
   // a device would hold the program in open or read for ever.
   struct stat status {};
@@ -97,9 +121,6 @@ CommandLine loadSettings(const std::pair<std::string, bool>& path) {
     close(fd);
     return refused(why);
   }
-  // A settings file holds a few lines; anything far larger is no settings file.
-  constexpr std::size_t kLargest = 1 << 16;
-  std::string text;
   char buffer[4096];
   ssize_t n = 0;
   while (text.size() <= kLargest &&
@@ -109,6 +130,7 @@ CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   const int cause = errno;
   close(fd);
   if (n < 0) return refused(systemReason(cause));
+#endif
   if (text.size() > kLargest)
     return usageError(name + ": troppo grande per un file di impostazioni", false);
   return parseSettings(text, name);

@@ -2,6 +2,21 @@
 # Debian expects, and the package's copyright and changelog. `cpack` from
 # a release build makes a Debian package and a .tar.gz of the same files.
 
+if(WIN32)
+  # For Windows a zip: the program, the README as a text file and the licence.
+  install(TARGETS velmorantis RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION . RENAME LICENCE.txt)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME velmorantis)
+  set(CPACK_PACKAGE_VENDOR "velmorantis")
+  set(CPACK_SYSTEM_NAME windows-x64)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  include(CPack)
+  return()
+endif()
+
 # gzip -n: no name or time stamp inside, so the same page packs the same.
 find_program(VELMORANTIS_GZIP gzip REQUIRED)
 set(man_page ${CMAKE_CURRENT_BINARY_DIR}/velmorantis.1.gz)

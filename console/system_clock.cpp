@@ -7,9 +7,17 @@ namespace velmorantis {
 
 namespace {
 
+void localTime(std::time_t now, tm& local) {
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+}
+
 void refreshLocalMidnight(LocalClock& clock, std::time_t now) {
   tm local{};
-  localtime_r(&now, &local);
+  localTime(now, local);
   const std::int64_t secondsIntoDay = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
   clock.localMidnight = static_cast<std::int64_t>(now) - secondsIntoDay;
   // Offsets change at quarter hours at the finest; the day ends at midnight.
@@ -41,7 +49,7 @@ float systemClock(LocalClock& clock) {
 int systemYear() {
   const std::time_t now = std::time(nullptr);
   tm local{};
-  localtime_r(&now, &local);
+  localTime(now, local);
   return local.tm_year + 1900;
 }
 

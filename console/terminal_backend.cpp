@@ -1,3 +1,5 @@
+// The POSIX terminal; Windows has its console (windows_console.cpp).
+#ifndef _WIN32
 #include "console/terminal_backend.hpp"
 
 #include <fcntl.h>
@@ -57,8 +59,19 @@ constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // The other signals from outside whose default ends the program (besides
 // the real-time ones): they end it as the exit signals do, the terminal
 // given back first. SIGXCPU is easy to meet: the form keeps a core busy.
-constexpr int kOtherEndingSignals[] = {SIGUSR1,   SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
-                                       SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// SIGIO, SIGPWR and SIGSTKFLT are Linux's, not POSIX's.
+constexpr int kOtherEndingSignals[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kHangUpStatus = 128 + SIGHUP;
 // How long the restore on the way out waits for a terminal that takes
@@ -67,8 +80,15 @@ constexpr int kRestoreWaitMs = 1000;
 
 // What each signal whose handling we install had before, by number, so
 // that closing puts it back.
-struct sigaction gPrevious[NSIG];
-bool gSaved[NSIG] = {};
+// NSIG, one past the highest signal number, is not POSIX: where it is
+// missing, 65 is past every signal of Linux and the BSDs.
+#ifdef NSIG
+constexpr int kSignalLimit = NSIG;
+#else
+constexpr int kSignalLimit = 65;
+#endif
+struct sigaction gPrevious[kSignalLimit];
+bool gSaved[kSignalLimit] = {};
 
 // Calls each(signal) for every signal that ends the program by default
 // and comes from outside: the exit signals first.
@@ -199,7 +219,7 @@ void installHandlers() {
 }
 
 void removeHandlers() {
-  for (int signal = 1; signal < NSIG; ++signal) {
+  for (int signal = 1; signal < kSignalLimit; ++signal) {
     if (!gSaved[signal]) continue;
     sigaction(signal, &gPrevious[signal], nullptr);
     gSaved[signal] = false;
@@ -208,7 +228,18 @@ void removeHandlers() {
 
 bool openWakePipe() {
   int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  if (pipe(fds) != 0) return false;
+  // pipe2 would set both flags at once, but it is not POSIX.1-2008.
+  for (int fd : fds) {
+    const int status = fcntl(fd, F_GETFL);
+    const int descriptor = fcntl(fd, F_GETFD);
+    if (status < 0 || descriptor < 0 || fcntl(fd, F_SETFL, status | O_NONBLOCK) != 0 ||
+        fcntl(fd, F_SETFD, descriptor | FD_CLOEXEC) != 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return false;
+    }
+  }
   gWakeRead = fds[0];
   gWakeWrite = fds[1];
   return true;
@@ -647,3 +678,4 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
 }
 
 }  // namespace velmorantis
+#endif

@@ -567,7 +567,7 @@ TEST(QuickCalculation, ALineTooLongAcrossTwoReadsIsOneBadLine) {
 TEST(QuickCalculation, AReadErrorIsReportedAndFails) {
   const CommandLine line = parseCommandLine({"--totale", "-"});
   std::FILE* directory = std::fopen("/", "r");
-  ASSERT_NE(directory, nullptr);
+  if (directory == nullptr) GTEST_SKIP() << "reads a folder as a file, which POSIX systems open";
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   EXPECT_EQ(computeList(line, Currency::kEuro, fileno(directory), fileno(out), fileno(err)), 1);
@@ -593,6 +593,8 @@ TEST(QuickCalculation, AFailedWriteIsReportedAndFails) {
     const std::string message =
         std::string("velmorantis: scrittura dell'uscita non riuscita: ") + row.reason + "\n";
     std::FILE* out = std::fopen(row.path, row.mode);
+    // /dev/full, whose every write fails with ENOSPC, is Linux's and a few others'.
+    if (out == nullptr && std::string_view(row.path) == "/dev/full") continue;
     ASSERT_NE(out, nullptr);
     std::FILE* err = std::tmpfile();
     EXPECT_EQ(printText(helpText(), out, err), 1);

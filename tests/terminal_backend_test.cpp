@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#if defined(__linux__)
 #include <sys/syscall.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ namespace {
 // Every write(2) the program makes to one descriptor, one entry a call:
 // this definition stands in for the C library's in this test program.
 // The call numbered gFailingWrite (from 0) fails as a terminal gone bad.
+// It reaches the kernel through Linux's syscall(SYS_write); elsewhere the
+// C library's write stays, and the tests that count writes are skipped.
 std::atomic<int> gWatchedFd{-1};
 std::atomic<int> gFailingWrite{-1};
 std::mutex gWritesLock;
@@ -35,6 +39,7 @@ std::vector<std::string> gWrites;
 
 }  // namespace
 
+#if defined(__linux__)
 extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
   if (fd == gWatchedFd.load()) {
     const std::lock_guard<std::mutex> guard(gWritesLock);
@@ -46,6 +51,7 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
   }
   return syscall(SYS_write, fd, data, size);
 }
+#endif
 
 namespace velmorantis {
 namespace {
@@ -193,6 +199,9 @@ TEST(TerminalBackend, AResizeDuringASleepRedrawsAtOnce) {
 }
 
 TEST(TerminalBackend, TheBellLeavesInTheSameWriteAsTheFrame) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "counts write(2) calls through a stand-in that needs Linux's syscall(SYS_write)";
+#endif
   PtyConsole pty;
   pollKey(pty.console);
   gWatchedFd = pty.slave;
@@ -323,6 +332,9 @@ TEST(TerminalBackend, TheColoursTheTerminalAnswersAreSetBackAndTypedKeysKept) {
 }
 
 TEST(TerminalBackend, ATakeThatFailsAtTheColoursGivesTheScreenBack) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "fails a write(2) through a stand-in that needs Linux's syscall(SYS_write)";
+#endif
   const TerminalNamed named("xterm");
   PtyConsole pty(false);
   termios before{};

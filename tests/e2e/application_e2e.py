@@ -84,19 +84,23 @@ def main():
     # itself, which a sanitizer build must be told is fine.
     if shutil.which("faketime"):
         fake = "faketime -f '@2001-06-01 12:00:00' "
-    else:
+    elif sys.platform.startswith("linux"):
         fake = "LD_PRELOAD=%s " % FAKE_YEAR
-    term = Terminal()
-    try:
-        results.check("lire: form", start(term, results, "lire", "ASAN_OPTIONS=verify_asan_link_order=0 " + fake))
-        results.check("lire: preselected", "[X] Lire" in row(term, 13) and "[ ] Euro" in row(term, 12),
-                      row(term, 13))
-        results.check("lire: letters and zero text", "L. 00.000.000.000 ]" in row(term, 24)
-                      and "L. 000.000.000,00" in row(term, 10), row(term, 24) + "|" + row(term, 10))
-        term.keys("Escape")
-        results.check("lire: Esc ends", term.wait_file("after"))
-    finally:
-        term.close()
+    else:
+        fake = None
+        print("skip the 2001 date: without faketime it needs Linux's LD_PRELOAD")
+    if fake is not None:
+        term = Terminal()
+        try:
+            results.check("lire: form", start(term, results, "lire", "ASAN_OPTIONS=verify_asan_link_order=0 " + fake))
+            results.check("lire: preselected", "[X] Lire" in row(term, 13) and "[ ] Euro" in row(term, 12),
+                          row(term, 13))
+            results.check("lire: letters and zero text", "L. 00.000.000.000 ]" in row(term, 24)
+                          and "L. 000.000.000,00" in row(term, 10), row(term, 24) + "|" + row(term, 10))
+            term.keys("Escape")
+            results.check("lire: Esc ends", term.wait_file("after"))
+        finally:
+            term.close()
 
     # A settings file gives the form today's rates, the register's way and
     # the Lire: 1.500 at 22 % splits as 1.230 + 270 (the form's way: 1.229 + 271).

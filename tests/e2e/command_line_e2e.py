@@ -856,14 +856,18 @@ def main():
     results.check("a wrong option by its own name, status 2, one line", bad.returncode == 2
                   and bad.stderr.decode() == "velmorantis: opzione non valida: '--bogus' (vedere velmorantis --help)\n"
                   and bad.stdout == b"", repr(bad.stderr))
-    with open("/dev/full", "wb") as full:
-        failed = run("--help", stdout=full)
-    results.check("--help > /dev/full: status 1 and an Italian line", failed.returncode == 1 and
-                  failed.stderr.decode() == "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n",
-                  repr(failed.stderr))
-    with open("/dev/full", "wb") as full:
-        failed = run("--totale", "-", data=b"1\n", stdout=full)
-    results.check("list > /dev/full: status 1", failed.returncode == 1 and b"non riuscita" in failed.stderr)
+    # /dev/full, whose every write fails with ENOSPC, is Linux's (and a few others').
+    if os.path.exists("/dev/full"):
+        with open("/dev/full", "wb") as full:
+            failed = run("--help", stdout=full)
+        results.check("--help > /dev/full: status 1 and an Italian line", failed.returncode == 1 and
+                      failed.stderr.decode() == "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n",
+                      repr(failed.stderr))
+        with open("/dev/full", "wb") as full:
+            failed = run("--totale", "-", data=b"1\n", stdout=full)
+        results.check("list > /dev/full: status 1", failed.returncode == 1 and b"non riuscita" in failed.stderr)
+    else:
+        print("skip the writes to /dev/full: this system has none")
 
     # Every option of the help is in the man page, and the other way round.
     with open(MAN_PAGE, encoding="utf-8") as f:

@@ -14,6 +14,14 @@ GLYPHS = ["─", "│", "┌", "┐", "└", "┘", "┬", "┴", "┼", "═", 
 PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
 
 
+def running(pid):
+    """Whether the process lives and is no zombie: from /proc on Linux, from ps elsewhere."""
+    if os.path.isdir("/proc/self"):
+        return os.path.exists("/proc/%d" % pid) and open("/proc/%d/stat" % pid).read().split()[2] != "Z"
+    state = subprocess.run(["ps", "-o", "stat=", "-p", str(pid)], capture_output=True, text=True)
+    return state.returncode == 0 and not state.stdout.strip().startswith("Z")
+
+
 def expected_cell(row, column):
     """Glyph, foreground and background the grid demo's cell should show:
     a block is a blank on a background of its colour."""
@@ -219,7 +227,7 @@ def main():
                 gone = False
                 deadline = time.time() + 1.0
                 while time.time() < deadline:
-                    if not os.path.exists("/proc/%d" % pid) or open("/proc/%d/stat" % pid).read().split()[2] == "Z":
+                    if not running(pid):
                         gone = True
                         break
                     time.sleep(0.02)

@@ -1,0 +1,41 @@
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "cli/settings_file.hpp"
+#include "cli/standard_streams.hpp"
+
+namespace velmorantis {
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::pair<std::string, bool> programSettingsPath() {
+  return settingsPath(std::getenv("VELMORANTIS_CONF"), std::getenv("XDG_CONFIG_HOME"),
+                      std::getenv("HOME"));
+}
+
+void prepareStandardStreams() {}
+
+bool writeText(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+long readDescriptor(int fd, char* buffer, std::size_t size) {
+  return static_cast<long>(::read(fd, buffer, size));
+}
+
+long writeDescriptor(int fd, const char* data, std::size_t size) {
+  return static_cast<long>(::write(fd, data, size));
+}
+
+int waitDescriptor(int fd, bool output, int timeoutMs) {
+  pollfd ready = {fd, static_cast<short>(output ? POLLOUT : POLLIN), 0};
+  return poll(&ready, 1, timeoutMs) == 0 ? 0 : 1;
+}
+
+}  // namespace velmorantis
+#endif

@@ -1,0 +1,330 @@
+"""The Windows build under wine against the Linux build: each command-line
+case run by both, its output, its messages and its status compared byte
+for byte; then the form started under wine in tmux and ended with Esc.
+
+Usage: windows_e2e.py LINUX_PROGRAM WINDOWS_PROGRAM WINE_PREFIX [WINDOWS_UNIT_TESTS]"""
+
+import getpass
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from tmux_harness import Results, Terminal
+
+GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden")
+LINUX, WINDOWS, PREFIX = (os.path.abspath(path) for path in sys.argv[1:4])
+UNIT_TESTS = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None
+WINE = shutil.which("wine") or "wine"
+
+EXPORT = ("\ufeffdata;descrizione;importo;aliquota\r\n"
+          "2026-12-01;\"Caff\u00e8; cornetto\";3,50;10\r\n"
+          "2026-12-02;\"Nota di\r\ncredito\";-12,20;22\r\n"
+          "2026-12-02;Francobolli;2,50;esente\r\n"
+          "2026-12-03;Errore;abc;22\r\n"
+          "2026-12-05;Cena;\u20ac 122;22 %\r\n").encode()
+
+# name, arguments, standard input, settings file text (VELMORANTIS_CONF)
+CASES = [
+    ("one amount", ["--totale", "1.220,00", "--aliquota", "22", "--euro"], None, None),
+    ("one amount, \u20ac in the argument", ["--totale", "\u20ac 1.220,00", "--aliquota", "22"], None, None),
+    ("one amount, the rate's notice", ["--totale", "122", "--euro"], None, None),
+    ("one amount in Lire", ["--imponibile", "1.000", "--lire", "--aliquota", "10"], None, None),
+    ("one amount whose total is too large", ["--imponibile", "999.999.999.999,99", "--aliquota", "22", "--euro"],
+     None, None),
+    ("one amount of zero", ["--totale", "0", "--euro", "--aliquota", "22"], None, None),
+    ("bad amount", ["--totale", "12a", "--euro"], None, None),
+    ("bad option", ["--bogus", "--help"], None, None),
+    ("version", ["--version"], None, None),
+    ("list, LF", ["--totale", "-", "--aliquota", "22", "--euro"], b"122\n1.220,00\n0\n", None),
+    ("list, CRLF", ["--totale", "-", "--aliquota", "22", "--euro"], b"122\r\n1.220,00\r\n", None),
+    ("list, Ctrl-Z inside", ["--totale", "-", "--aliquota", "22", "--euro"], b"122\n\x1a\n244\n\x1a", None),
+    ("list, \u20ac rows", ["--totale", "-", "--aliquota", "22"], "\u20ac 122\n1.220,00 \u20ac\n".encode(), None),
+    ("list, bad rows", ["--imponibile", "-", "--lire"], b"1000\nabc\n12\x00\n\xe2\x82\n", None),
+    ("list, no input", ["--totale", "-", "--euro"], b"", None),
+    ("register", ["--totale", "-", "--colonna", "importo", "--colonna-aliquota", "aliquota", "--euro"],
+     EXPORT, None),
+    ("register, summary", ["--totale", "-", "--colonna", "3", "--colonna-aliquota", "4", "--riepilogo",
+                           "--metodo", "registro", "--euro"], EXPORT, None),
+    ("register, missing column", ["--totale", "-", "--colonna", "nome"], EXPORT, None),
+    ("settings file", ["--totale", "1.500"], None, "# today\n--aliquote 22/10/4   --metodo registro\n--lire\n"),
+    ("settings file, CRLF", ["--totale", "1.500", "--euro"], None, "--aliquote 22/10/4\r\n--aliquota 10\r\n"),
+    ("settings file, bad", ["--totale", "1"], None, "--aliquota cento\n"),
+    ("settings file, a folder", ["--totale", "1"], None, "/folder"),
+    ("settings file, missing", ["--totale", "1"], None, "/missing"),
+]
+
+
+def wine_env(extra=None):
+    env = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all")
+    env.pop("DISPLAY", None)  # nothing here needs a window
+    env.update(extra or {})
+    return env
+
+
+def run_both(args, data, conf, folder):
+    env = {"VELMORANTIS_CONF": ""}
+    if conf == "/folder":
+        os.makedirs(os.path.join(folder, "cartella"), exist_ok=True)
+        env["VELMORANTIS_CONF"] = "cartella"
+    elif conf == "/missing":
+        env["VELMORANTIS_CONF"] = "nessuno.conf"
+    elif conf is not None:
+        with open(os.path.join(folder, "velmorantis.conf"), "wb") as f:
+            f.write(conf.encode())
+        env["VELMORANTIS_CONF"] = "velmorantis.conf"
+    runs = []
+    for command, environment in (([LINUX], dict(os.environ, **env)), ([WINE, WINDOWS], wine_env(env))):
+        runs.append(subprocess.run(command + args, input=data if data is not None else b"",
+                                   capture_output=True, env=environment, cwd=folder, timeout=60))
+    return runs
+
+
+def command_line(results):
+    folder = tempfile.mkdtemp(prefix="velmorantis-windows-")
+    for name, args, data, conf in CASES:
+        linux, windows = run_both(args, data, conf, folder)
+        same = (linux.stdout, linux.stderr, linux.returncode) == (windows.stdout, windows.stderr,
+                                                                    windows.returncode)
+        results.check("same bytes and status: %s (status %d, %d+%d bytes)" %
+                      (name, linux.returncode, len(linux.stdout), len(linux.stderr)), same,
+                      "linux %r %r %d / windows %r %r %d" % (linux.stdout[:200], linux.stderr[:200], linux.returncode,
+                                                             windows.stdout[:200], windows.stderr[:200],
+                                                             windows.returncode))
+
+    # A reader that goes away: the same Italian reason and status.
+    pipeline = "trap '' PIPE; yes 1 | head -300000 | %s --totale - --euro | head -1 > /dev/null; exit ${PIPESTATUS[2]}"
+    linux = subprocess.run(["bash", "-c", pipeline % LINUX], capture_output=True)
+    windows = subprocess.run(["bash", "-c", pipeline % ("%s %s" % (WINE, WINDOWS))], capture_output=True,
+                             env=wine_env(), timeout=60)
+    reason = b"velmorantis: scrittura dell'uscita non riuscita: chi leggeva ha chiuso\n"
+    results.check("same message and status: the reader goes away (status %d)" % linux.returncode,
+                  linux.returncode == windows.returncode == 1 and reason in linux.stderr and reason in windows.stderr,
+                  repr((linux.stderr, windows.stderr, windows.returncode)))
+
+    # The settings file's own place: %APPDATA% there, the XDG folder here.
+    # Wine sets APPDATA itself, to a folder in its prefix.
+    user = getpass.getuser()
+    appdata = os.path.join(PREFIX, "drive_c", "users", user, "AppData", "Roaming")
+    config = os.path.join(folder, "config")
+    for base in (appdata, config):
+        os.makedirs(os.path.join(base, "velmorantis"), exist_ok=True)
+        with open(os.path.join(base, "velmorantis", "velmorantis.conf"), "w") as f:
+            f.write("--lire\n")
+    args = ["--totale", "1.220", "--aliquota", "22"]
+    env = {k: v for k, v in os.environ.items() if k != "VELMORANTIS_CONF"}
+    linux = subprocess.run([LINUX] + args, capture_output=True, env=dict(env, XDG_CONFIG_HOME=config))
+    windows_env = wine_env()
+    windows_env.pop("VELMORANTIS_CONF", None)
+    windows = subprocess.run([WINE, WINDOWS] + args, capture_output=True, env=windows_env, timeout=60)
+    os.remove(os.path.join(appdata, "velmorantis", "velmorantis.conf"))
+    results.check("settings in %APPDATA%: the same as from the XDG folder",
+                  (linux.stdout, linux.returncode) == (windows.stdout, windows.returncode) and b"L." in linux.stdout,
+                  repr((linux.stdout, windows.stdout, windows.stderr)))
+
+    # The help differs in one place only: where the settings file is.
+    linux = subprocess.run([LINUX, "--help"], capture_output=True).stdout.decode()
+    windows = subprocess.run([WINE, WINDOWS, "--help"], capture_output=True, env=wine_env(), timeout=60).stdout.decode()
+
+    def without_place(text):
+        lines = text.split("\n")
+        at = next(i for i, line in enumerate(lines) if line.startswith("Impostazioni:"))
+        return lines[:at] + lines[at + 2:]
+
+    results.check("help: the same but for the settings file's place",
+                  without_place(linux) == without_place(windows) and "%APPDATA%" in windows)
+
+
+def row(term, number):
+    return term.lines()[number - 1]
+
+
+# tmux's numbers for the console's 16 colours, as PC colour numbers.
+PC_COLOUR = {30: 0, 34: 1, 32: 2, 36: 3, 31: 4, 35: 5, 33: 6, 37: 7, 90: 8, 94: 9, 92: 10, 96: 11, 91: 12, 95: 13,
+             93: 14, 97: 15}
+
+
+def golden(name):
+    """The text rows and the colour rows (a hex digit a cell, "." blank) of a golden screen."""
+    with open(os.path.join(GOLDEN, name), encoding="utf-8") as f:
+        rows = f.read().split("\n")
+    cut = rows.index("--")
+    return rows[:cut], rows[cut + 1:cut + 44]
+
+
+def differences(term, name, rows, columns):
+    """The cells in the rows and columns whose glyph or colour is not the golden screen's."""
+    text, colours = golden(name)
+    cells = term.cells()
+    wrong = []
+    for row in rows:
+        for column in columns:
+            want = text[row - 1][column - 1]
+            cell = cells[row - 1][column - 1] if column <= len(cells[row - 1]) else None
+            glyph = cell.glyph if cell else " "
+            colour = PC_COLOUR.get(cell.fg) if cell and glyph != " " else None
+            wanted = None if colours[row - 1][column - 1] == "." else int(colours[row - 1][column - 1], 16)
+            if glyph != want or (want != " " and colour != wanted):
+                wrong.append((row, column, want, glyph, wanted, colour))
+    return wrong
+
+
+def bracket_colour(term, row):
+    """The colour of the first "[" on the row: a check box's, which shows the focus."""
+    cells = term.cells()[row - 1]
+    return next((PC_COLOUR.get(cell.fg) for cell in cells if cell.glyph == "["), None)
+
+
+def wine_terminal():
+    return Terminal(env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all", "VELMORANTIS_CONF": ""})
+
+
+def at_console(*args):
+    """A terminal running the command line under wine, which prints the status after."""
+    term = wine_terminal()
+    term.run("%s %s %s; echo status=$?" % (WINE, WINDOWS, " ".join(args)))
+    return term
+
+
+def started():
+    """The form in a console of wine's own, which passes the program's VT
+    output to the tty that tmux reads back; the tty's settings kept before
+    and after, and the status."""
+    term = wine_terminal()
+    term.run("stty -a > %s; %s %s; echo $? > %s; stty -a > %s" %
+             (term.path("before"), WINE, WINDOWS, term.path("status"), term.path("after")))
+    return term
+
+
+def ended(term, results, name, status):
+    """The program ended with the status, the tty's settings as before; false while it runs."""
+    done = term.wait_file("after", 15)
+    results.check("%s: status %s" % (name, status), done and term.read("status").strip() == status,
+                  term.read("status") if done else "still running")
+    if done:
+        results.check(name + ": the tty's settings as before", term.read("before") == term.read("after"))
+    return done
+
+
+def form(results):
+    term = started()
+    try:
+        results.check("form under wine: logo and speed line", term.wait_for(lambda: "CPU MHz:" in term.text(), 30),
+                      term.text()[:300])
+        results.check("form under wine: introduction", term.wait_for(lambda: "S P A Z I O" in term.text(), 20))
+        term.keys("-l", "q")
+        time.sleep(1)
+        term.keys("Escape")
+        results.check("form under wine: the form", term.wait_for(lambda: "Inserimento dati noti:" in term.text(), 15),
+                      term.text())
+        results.check("form under wine: Euro focused", term.wait_for(lambda: "[X] Euro" in row(term, 12), 5),
+                      row(term, 12))
+        # Wine's console loses bytes of a few sequences on their way to the
+        # tty, which spoils the outer frame now and then; the form inside it
+        # reads back cell by cell, glyphs and colours, as the golden screen.
+        time.sleep(1)
+        wrong = differences(term, "form_euro.txt", range(10, 34), range(15, 67))
+        results.check("form under wine: the form's cells and colours as the golden screen's", not wrong,
+                      "%d cells differ, first %r" % (len(wrong), wrong[:3]))
+        results.check("form under wine: the focus on Euro in yellow, Lire in white",
+                      (bracket_colour(term, 12), bracket_colour(term, 13)) == (14, 15),
+                      repr((bracket_colour(term, 12), bracket_colour(term, 13))))
+        # The frame that moves the focus is one wine's console garbles (its
+        # cursor moves go astray), so the move is shown by what Enter does
+        # where the focus then stands.
+        term.keys("Down", "Enter")
+        results.check("form under wine: the down arrow moves the focus to Lire, Enter takes it",
+                      term.wait_for(lambda: "[X] Lire" in term.text(), 5),
+                      "\n".join(term.lines()[10:14]))
+        term.keys("Escape")
+        if ended(term, results, "form under wine, Esc", "0"):
+            results.check("form under wine: the screen given back", "Inserimento" not in term.text())
+    finally:
+        term.close()
+
+
+def to_console(results):
+    """A message to a console shows its characters, "€" among them."""
+    term = at_console("--totale", "'€ 1,2x'", "--euro")
+    try:
+        results.check("to a console: the message's € shown as one character",
+                      term.wait_for(lambda: "status=2" in term.text(), 20)
+                      and 'importo non valido "€ 1,2x"' in term.text(), term.text()[:400])
+    finally:
+        term.close()
+
+
+def list_interrupted(results):
+    """Ctrl-C in a list typed at the console ends it with the rows written, status 130."""
+    term = at_console("--totale", "-", "--euro", "--aliquota", "22")
+    try:
+        time.sleep(2)
+        term.keys("-l", "122")
+        term.keys("Enter")
+        results.check("a list at the console: each row as its line is typed",
+                      term.wait_for(lambda: "122;100,00;22,00;122,00" in term.text(), 10), term.text()[:300])
+        term.keys("C-c")
+        results.check("a list at the console: Ctrl-C ends it with status 130",
+                      term.wait_for(lambda: "status=130" in term.text(), 10), term.text()[:400])
+    finally:
+        term.close()
+
+
+def interrupted(results):
+    """Ctrl-C in the form ends it as on a terminal, the console given back."""
+    term = started()
+    try:
+        results.check("Ctrl-C under wine: the logo", term.wait_for(lambda: "CPU MHz:" in term.text(), 30))
+        term.keys("C-c")
+        ended(term, results, "Ctrl-C under wine", "130")
+    finally:
+        term.close()
+
+
+def system_dlls_only(results):
+    """A static program: it needs no DLL that Windows does not bring."""
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", WINDOWS], capture_output=True, text=True).stdout
+    dlls = sorted({line.split(":", 1)[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line})
+    results.check("velmorantis.exe needs only system DLLs: " + ", ".join(dlls),
+                  dlls and set(dlls) <= {"kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll"}, repr(dlls))
+
+
+def unit_tests(results):
+    """The unit tests that need no terminal, as they run on Linux."""
+    done = subprocess.run([WINE, UNIT_TESTS], capture_output=True, text=True, env=wine_env(), timeout=240)
+    summary = [line for line in done.stdout.splitlines() if line.startswith(("[==========]", "[  PASSED  ]", "[  SKIPPED ]", "[  FAILED  ]"))]
+    print("\n".join(summary))
+    results.check("the unit tests under wine", done.returncode == 0, done.stdout[-3000:] + done.stderr[-1000:])
+
+
+def main():
+    results = Results()
+    started = time.time()
+    # A server that stays between runs keeps them fast, and keeps a server
+    # going away from speaking on a run's standard error. The first run
+    # makes the prefix and starts wine's own services, which keep the
+    # standard streams they were given: nothing that a test reads.
+    server = shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
+    os.makedirs(PREFIX, exist_ok=True)
+    subprocess.run([server, "-p"], env=wine_env(), timeout=60)
+    subprocess.run([WINE, WINDOWS, "--version"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, env=wine_env(), timeout=120)
+    try:
+        system_dlls_only(results)
+        if UNIT_TESTS:
+            unit_tests(results)
+        command_line(results)
+        to_console(results)
+        form(results)
+        interrupted(results)
+        list_interrupted(results)
+    finally:
+        subprocess.run([server, "-k"], env=wine_env(), timeout=60)
+    print("%.1f s" % (time.time() - started))
+    return results.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
