@@ -6,6 +6,7 @@
 #include "app/application.hpp"
 #include "cli/command_line.hpp"
 #include "cli/invoice_mode.hpp"
+#include "cli/merge_mode.hpp"
 #include "cli/messages.hpp"
 #include "cli/quick_calculation.hpp"
 #include "cli/register_mode.hpp"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
       return computeOne(line, currency(), stdout, stderr);
     case CommandLine::kList: return computeList(line, currency(), 0, 1, 2);
     case CommandLine::kRegister: return computeRegister(line, currency(), 0, 1, 2);
+    case CommandLine::kMerge: return mergeSummaries(line, currency(), 0, 1, 2);
     case CommandLine::kInvoices:
       return checkInvoices({.files = line.invoiceFiles, .csv = line.csv, .summary = line.summary},
                            0, 1, 2);

@@ -1,5 +1,6 @@
 #include "cli/command_line.hpp"
 
+#include <optional>
 #include <string_view>
 
 #include "cli/help_text.hpp"
@@ -22,6 +23,29 @@ std::string amountOptionNames() {
     text += names[i];
   }
   return text;
+}
+
+std::string name(OptionId id) { return std::string(optionName(id)); }
+
+// A grouping of the summary that cannot be: two of them, a period without
+// its date or a date without a period, a group without a summary.
+std::optional<CommandLine> badGrouping(const CommandLine& line,
+                                       const std::vector<const Option*>& given) {
+  const bool merge = gave(given, OptionId::kMerge);
+  if (gave(given, OptionId::kPeriod) && gave(given, OptionId::kGroupColumn))
+    return usageError(name(OptionId::kPeriod) + " e " + name(OptionId::kGroupColumn) +
+                      ": un raggruppamento solo");
+  if (!merge && gave(given, OptionId::kPeriod) != gave(given, OptionId::kDateColumn))
+    return usageError(gave(given, OptionId::kPeriod)
+                          ? name(OptionId::kPeriod) +
+                                " vuole la data di ogni record: " + name(OptionId::kDateColumn)
+                          : name(OptionId::kDateColumn) + " vale con " + name(OptionId::kPeriod));
+  for (OptionId id : {OptionId::kPeriod, OptionId::kGroupColumn}) {
+    if (!merge && !line.summary && gave(given, id))
+      return usageError(name(id) + " raggruppa il riepilogo: serve anche " +
+                        name(OptionId::kSummary));
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -74,6 +98,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
   bool calculation = false;
   for (const Option* option : given)
     calculation = calculation || option->group == OptionGroup::kAmount;
+  if (const std::optional<CommandLine> wrong = badGrouping(line, given)) return *wrong;
+  if (gave(given, OptionId::kMerge)) {
+    // The mapper's own command line with --unisci merges what it wrote.
+    if (calculation && line.amount != "-")
+      return usageError(std::string(optionName(OptionId::kMerge)) +
+                        " unisce riepiloghi: non calcola un importo");
+    line.action = CommandLine::kMerge;
+    line.summary = true;
+    return line;
+  }
   const std::string column(optionName(OptionId::kColumn));
   if (!gave(given, OptionId::kColumn)) {
     for (const Option* option : given) {

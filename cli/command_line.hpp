@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arithmetic/amount_syntax.hpp"
+#include "cli/record_period.hpp"
 #include "state/calculator_state.hpp"
 
 namespace velmorantis {
@@ -22,6 +23,7 @@ struct CommandLine {
     kCompute,   // one amount, printed as the summary lines
     kList,      // amounts from standard input, one a line, to CSV
     kRegister,  // a column of a delimited file from standard input, every record kept
+    kMerge,     // summaries of registers read and written as the summary of their union
     kInvoices,  // e-invoice files checked
     kHelp,
     kVersion,
@@ -44,6 +46,12 @@ struct CommandLine {
   char separator = ';';
   bool header = false;
   bool summary = false;
+  // A summary by group: by the period of a date field, or by the value
+  // of a field (a number from 1 or a header's name; empty: none).
+  std::optional<PeriodKind> period;
+  std::string dateColumn;
+  std::string groupColumn;
+  std::vector<std::string> mergeFiles;     // summaries to merge; "-" for standard input
   std::optional<DecimalMark> decimalMark;  // --decimale; empty: by the separator
   std::vector<std::string> invoiceFiles;   // --fattura and the files after it
   bool csv = false;                        // an invoice check's findings in CSV

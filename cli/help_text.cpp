@@ -58,7 +58,8 @@ std::string synopsis(Synopsis line) {
     const Option& option = all[i];
     if (synopsisOf(option) != line || option.group == OptionGroup::kAmount ||
         option.id == OptionId::kHelp || option.id == OptionId::kVersion ||
-        option.id == OptionId::kColumn || option.id == OptionId::kInvoice)
+        option.id == OptionId::kColumn || option.id == OptionId::kMerge ||
+        option.id == OptionId::kInvoice)
       continue;
     const bool groupGoesOn = i > 0 && exclusive(option.group) && all[i - 1].group == option.group;
     text += groupGoesOn ? " | " : (text.empty() ? "[" : "] [");
@@ -100,7 +101,7 @@ Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00); con
 N2.2, N3, N3.1 ... N3.6, N4, N5, N6, N6.1 ... N6.9, N7, in maiuscole o
 minuscole): imponibile uguale al totale, I.V.A. zero.
 Riepilogo: esente, i codici natura in quest'ordine, le aliquote crescenti,
-poi tutte e scartate, il numero dei record rifiutati.
+poi tutte, scartate (il numero dei record rifiutati) e metodo.
 
 )";
 
@@ -133,11 +134,19 @@ Esempi:
   velmorantis --totale - --colonna importo --colonna-aliquota 4 <r.csv
   velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo <r.csv
   velmorantis --totale - --colonna totale --separatore , --aliquota 22 <o.csv
+  velmorantis --totale - --colonna 3 --colonna-aliquota 4 --riepilogo \
+              --per mese --colonna-data 1 <r.csv
+  velmorantis --unisci gennaio.csv febbraio.csv --per mese
 
 Registri: ogni record esce com'era, seguito da imponibile;iva;totale; un
 record sbagliato esce con i tre campi vuoti ed e' segnalato con la riga del
 file dove comincia. I campi seguono la RFC 4180 (fra virgolette possono stare
 separatori, virgolette doppie e ritorni a capo).
+
+Riepiloghi che si uniscono: i riepiloghi di parti di un registro, tagliato
+dove si vuole fra un record e l'altro, uniti con --unisci e le stesse opzioni,
+danno byte per byte il riepilogo del registro intero; cosi' un registro si
+divide fra processori e macchine (per esempio con GNU parallel).
 
 Fatture elettroniche: per ogni file una riga per ogni controllo che non passa,
 col codice di scarto del Sistema di Interscambio (qui su due), poi il conto:
@@ -150,10 +159,11 @@ che non torna e' un avviso. La firma di un .p7m o XAdES non si verifica.
 
 Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'
 calcolare o una riga della lista o un record sono sbagliati; 2 se la riga di
-comando o il file delle impostazioni sono sbagliati, o una colonna nominata
-manca nell'intestazione. Con --fattura: 0 se ogni controllo passa (gli avvisi
-non contano), 1 se uno non passa, 2 se un file non si legge o non e' una
-fattura elettronica.
+comando o il file delle impostazioni sono sbagliati, una colonna nominata
+manca nell'intestazione, o un riepilogo da unire e' di un altro metodo o
+raggruppamento o danneggiato. Con --fattura: 0 se ogni controllo passa
+(gli avvisi non contano), 1 se uno non passa, 2 se un file non si legge o non
+e' una fattura elettronica.
 )";
 
 // A synopsis line broken between its brackets to fit 79 columns, the
@@ -189,7 +199,10 @@ const std::string& helpText() {
                    std::string(optionName(OptionId::kColumn)) + " " +
                    std::string(options()[static_cast<std::size_t>(OptionId::kColumn)].value) + " " +
                    synopsis(Synopsis::kRegister) + " e le stesse opzioni") +
-           "     " + name + " " + std::string(optionName(OptionId::kInvoice)) + " " +
+           "     " + name + " " + std::string(optionName(OptionId::kMerge)) + " " +
+           std::string(options()[static_cast<std::size_t>(OptionId::kMerge)].value) +
+           " e le opzioni del riepilogo\n" + "     " + name + " " +
+           std::string(optionName(OptionId::kInvoice)) + " " +
            std::string(options()[static_cast<std::size_t>(OptionId::kInvoice)].value) + " " +
            synopsis(Synopsis::kInvoice) + " [" + std::string(optionName(OptionId::kSummary)) +
            "]\n" +

@@ -25,6 +25,10 @@ constexpr std::pair<std::string_view, DecimalMark> kDecimalMarks[] = {
 constexpr std::pair<std::string_view, char> kSeparators[] = {
     {";", ';'}, {",", ','}, {"|", '|'}, {"tab", '\t'}, {"\t", '\t'}};
 
+// The periods --per takes.
+constexpr std::pair<std::string_view, PeriodKind> kPeriods[] = {
+    {"mese", PeriodKind::kMonth}, {"trimestre", PeriodKind::kQuarter}, {"anno", PeriodKind::kYear}};
+
 // A field's number has at most this many digits: no record has more fields.
 constexpr std::size_t kMostFieldDigits = 6;
 
@@ -73,30 +77,25 @@ bool setRate(const Option&, const std::string& value, CommandLine& line, std::st
   return true;
 }
 
-bool setMethod(const Option& option, const std::string& value, CommandLine& line,
+// A value named in a table: the field of line it sets, and after what
+// the value is not the message names the values there are.
+template <const auto& table, auto CommandLine::*field, const std::string_view& notOne>
+bool setChoice(const Option& option, const std::string& value, CommandLine& line,
                std::string& message) {
-  for (const auto& [name, method] : kMethods) {
+  for (const auto& [name, choice] : table) {
     if (value == name) {
-      line.method = method;
+      line.*field = choice;
       return true;
     }
   }
-  message = std::string(option.name) + ": \"" + value + "\" non e' un metodo: modulo o registro";
+  message = std::string(option.name) + ": \"" + value + "\" non e' " + std::string(notOne);
   return false;
 }
 
-bool setDecimalMark(const Option& option, const std::string& value, CommandLine& line,
-                    std::string& message) {
-  for (const auto& [name, mark] : kDecimalMarks) {
-    if (value == name) {
-      line.decimalMark = mark;
-      return true;
-    }
-  }
-  message =
-      std::string(option.name) + ": \"" + value + "\" non e' un segno decimale: virgola o punto";
-  return false;
-}
+constexpr std::string_view kNotAMethod = "un metodo: modulo o registro";
+constexpr std::string_view kNotADecimalMark = "un segno decimale: virgola o punto";
+constexpr std::string_view kNotASeparator = "un separatore: ; , | o tab";
+constexpr std::string_view kNotAPeriod = "un periodo: mese, trimestre o anno";
 
 template <Currency currency>
 bool setCurrency(const Option&, const std::string&, CommandLine& line, std::string&) {
@@ -117,16 +116,9 @@ bool setField(const Option& option, const std::string& value, CommandLine& line,
   return true;
 }
 
-bool setSeparator(const Option& option, const std::string& value, CommandLine& line,
-                  std::string& message) {
-  for (const auto& [name, separator] : kSeparators) {
-    if (value == name) {
-      line.separator = separator;
-      return true;
-    }
-  }
-  message = std::string(option.name) + ": \"" + value + "\" non e' un separatore: ; , | o tab";
-  return false;
+bool addMergeFile(const Option&, const std::string& value, CommandLine& line, std::string&) {
+  line.mergeFiles.push_back(value);
+  return true;
 }
 
 template <bool CommandLine::*flag>
@@ -172,12 +164,13 @@ constexpr Option kOptions[] = {
      "l'aliquota del calcolo (se non data, la prima fissa);\n"
      "0, esente o un codice natura (N1 ... N7): esente"},
     {OptionId::kMethod, "--metodo", "", "M", OptionGroup::kOwn, false, true,
-     "manca il metodo, modulo o registro", setMethod,
+     "manca il metodo, modulo o registro", setChoice<kMethods, &CommandLine::method, kNotAMethod>,
      "come si divide un importo, nel modulo e nei calcoli:\n"
      "modulo (il predefinito) o registro (come i registri e i\n"
      "fogli di calcolo); vedere \"I due metodi\" qui sotto"},
     {OptionId::kDecimal, "--decimale", "", "D", OptionGroup::kOwn, true, true,
-     "manca il segno decimale, virgola o punto", setDecimalMark,
+     "manca il segno decimale, virgola o punto",
+     setChoice<kDecimalMarks, &CommandLine::decimalMark, kNotADecimalMark>,
      "il segno decimale delle cifre lette e scritte: virgola\n"
      "(1.234,56) o punto (1,234.56, come un export inglese);\n"
      "se non dato, punto in un registro con --separatore , e\n"
@@ -198,16 +191,41 @@ constexpr Option kOptions[] = {
      "l'aliquota di ogni record da un campo (22, 22%, 4,5;\n"
      "0, esente o un codice natura da N1 a N7: esente)"},
     {OptionId::kSeparator, "--separatore", "", "S", OptionGroup::kRegister, true, false,
-     "manca il separatore", setSeparator, "il separatore dei campi: ; (il predefinito), , | o tab"},
+     "manca il separatore", setChoice<kSeparators, &CommandLine::separator, kNotASeparator>,
+     "il separatore dei campi: ; (il predefinito), , | o tab"},
     {OptionId::kHeader, "--intestazione", "", "", OptionGroup::kRegister, true, false, "",
      setFlag<&CommandLine::header>,
      "il primo record e' un'intestazione (cosi' anche con\n"
      "--colonna NOME)"},
     {OptionId::kSummary, "--riepilogo", "", "", OptionGroup::kRegister, true, false, "",
      setFlag<&CommandLine::summary>,
-     "invece dei record, i totali per aliquota e in tutto, e\n"
-     "quanti record sono scartati; con --fattura, accanto ai\n"
-     "controlli il riepilogo giusto"},
+     "invece dei record, i totali per aliquota e in tutto,\n"
+     "quanti record sono scartati e, nell'ultima riga, il\n"
+     "metodo; con --fattura, accanto ai controlli il\n"
+     "riepilogo giusto"},
+    {OptionId::kPeriod, "--per", "", "mese|trimestre|anno", OptionGroup::kRegister, true, false,
+     "manca il periodo, mese, trimestre o anno",
+     setChoice<kPeriods, &CommandLine::period, kNotAPeriod>,
+     "il riepilogo per periodo (2026-12, 2026-T4, 2026) dalla\n"
+     "data di --colonna-data, in ordine di calendario, poi in\n"
+     "tutto (tutti); un record senza data buona e' sbagliato"},
+    {OptionId::kDateColumn, "--colonna-data", "", "N|NOME", OptionGroup::kRegister, true, false,
+     kMissingField, setField<&CommandLine::dateColumn>,
+     "la data di ogni record, per --per: AAAA-MM-GG,\n"
+     "GG/MM/AAAA, GG-MM-AAAA o GG.MM.AAAA, anche con l'ora\n"
+     "dopo uno spazio o una T"},
+    {OptionId::kGroupColumn, "--raggruppa", "", "N|NOME", OptionGroup::kRegister, true, false,
+     kMissingField, setField<&CommandLine::groupColumn>,
+     "il riepilogo per il valore di un campo (una fattura, un\n"
+     "cliente), i gruppi in ordine con i numeri letti come tali\n"
+     "(9 prima di 10), poi in tutto; la memoria cresce col\n"
+     "numero dei gruppi e con nient'altro"},
+    {OptionId::kMerge, "--unisci", "", "FILE...", OptionGroup::kOwn, false, false,
+     "manca il file di un riepilogo (- per lo standard input)", addMergeFile,
+     "unisce riepiloghi scritti da --riepilogo con lo stesso\n"
+     "metodo e raggruppamento (- per lo standard input, dove\n"
+     "possono stare uno dopo l'altro) nel riepilogo di tutti i\n"
+     "record, come se fossero un registro solo"},
     {OptionId::kInvoice, "--fattura", "", "FILE...", OptionGroup::kInvoice, false, false,
      "manca il file della fattura", setInvoice,
      "controlla gli importi di fatture elettroniche (XML,\n"
@@ -311,6 +329,12 @@ Taken takeOptions(const std::vector<std::string>& arguments, bool settingsFile, 
       value = *text;
     }
     if (!option->apply(*option, value, line, message)) return Taken::kBad;
+    // A value of many: every argument after it that is no option.
+    while (option->value.ends_with("...") && i + 1 < arguments.size() &&
+           optionOf(arguments[i + 1]) == nullptr &&
+           (arguments[i + 1] == "-" || !arguments[i + 1].starts_with("-"))) {
+      if (!option->apply(*option, arguments[++i], line, message)) return Taken::kBad;
+    }
   }
   return Taken::kAll;
 }

@@ -27,6 +27,10 @@ enum class OptionId {
   kSeparator,
   kHeader,
   kSummary,
+  kPeriod,
+  kDateColumn,
+  kGroupColumn,
+  kMerge,
   kInvoice,
   kCsv,
   kHelp,
@@ -45,7 +49,9 @@ struct Option {
   OptionId id;
   std::string_view name;
   std::string_view alias;  // a short form, or empty
-  std::string_view value;  // the name of its value in the help; empty: it takes none
+  // The name of its value in the help; empty: it takes none; ending in
+  // "...": it takes every argument after it up to the next option.
+  std::string_view value;
   OptionGroup group;
   bool forCalculation;       // means something only with an amount
   bool inSettings;           // may stand in the settings file

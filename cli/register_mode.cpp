@@ -1,7 +1,8 @@
 #include "cli/register_mode.hpp"
 
 #include <array>
-#include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "arithmetic/amount_syntax.hpp"
@@ -13,8 +14,9 @@
 #include "cli/options.hpp"
 #include "cli/point_check.hpp"
 #include "cli/record_fields.hpp"
+#include "cli/record_period.hpp"
+#include "cli/summary_table.hpp"
 #include "text/ascii.hpp"
-#include "text/csv_field.hpp"
 
 namespace velmorantis {
 
@@ -29,52 +31,25 @@ constexpr std::size_t kLongestRecord = 1 << 16;
 constexpr std::string_view kComputedNames[] = {"imponibile", "iva", "totale"};
 constexpr std::string_view kRenamedNames[] = {"imponibile_calcolato", "iva_calcolata",
                                               "totale_calcolato"};
-constexpr std::string_view kSummaryNames[] = {
-    "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
-// The rows after those of the rates: all of them, and the records refused.
-constexpr std::string_view kAllRatesName = "tutte";
-constexpr std::string_view kRefusedName = "scartate";
-
-void appendUnits(std::string& out, std::int64_t units, Currency currency, char separator,
-                 DecimalMark mark) {
-  // Only the decimal mark can stand in a figure: "1220,00" or "1220.00".
-  const char decimal = decimalChar(mark);
-  if (separator != decimal || currency == Currency::kLire) {
-    appendPlainUnits(out, units, currency, decimal);
-    return;
-  }
-  out += '"';
-  appendPlainUnits(out, units, currency, decimal);
-  out += '"';
-}
-
-struct Sums {
-  std::int64_t records = 0;
-  UnitAmounts units;
-  bool overflow = false;
-};
-
-// A sum goes as far as one amount may: past that it is no figure.
-bool addTo(std::int64_t& sum, std::int64_t value) {
-  sum += value;  // both within kLineRange: far from the 64-bit limit
-  return magnitude(sum) <= static_cast<std::uint64_t>(kLineRange.mostTotal);
-}
-
-// The rows of a summary in the order of their rate codes.
-struct ByRateOrder {
-  bool operator()(int a, int b) const { return rateCodeOrder(a) < rateCodeOrder(b); }
-};
-
-void add(Sums& sums, const UnitAmounts& units) {
-  ++sums.records;
-  sums.overflow = sums.overflow || !addTo(sums.units.total, units.total) ||
-                  !addTo(sums.units.taxable, units.taxable) || !addTo(sums.units.vat, units.vat);
-}
-
 // Where the amount and the rate are read, once the header has been seen.
 struct Fields {
   std::size_t amount = 0;  // from 1
   std::size_t rate = 0;    // from 1; 0: the one rate of the command line
+  std::size_t date = 0;    // from 1; 0: no period
+  std::size_t group = 0;   // from 1; 0: no group
+};
+
+// The options that name a field, and where its number goes.
+struct FieldOption {
+  OptionId option;
+  std::string CommandLine::*column;
+  std::size_t Fields::*field;
+};
+constexpr FieldOption kFieldOptions[] = {
+    {OptionId::kColumn, &CommandLine::column, &Fields::amount},
+    {OptionId::kRateColumn, &CommandLine::rateColumn, &Fields::rate},
+    {OptionId::kDateColumn, &CommandLine::dateColumn, &Fields::date},
+    {OptionId::kGroupColumn, &CommandLine::groupColumn, &Fields::group},
 };
 
 // The field a column names: its number, or its name among the fields of
@@ -100,7 +75,15 @@ struct RegisterRun {
   bool stopped = false;  // a named column is missing: nothing can be computed
   DecimalMark mark = DecimalMark::kComma;
   PointCheck points;
-  std::int64_t refused = 0;  // records reported, with no figures
+  SummaryTable table{};
+  std::string groupTitle{};  // the header's name of a group field given by number
+  // The groups by a key quicker to find than their place in the table's
+  // order, and the last record's, as consecutive records mostly share one.
+  std::unordered_map<std::int64_t, RateSums*> periods{};
+  std::unordered_map<std::string, RateSums*> values{};
+  RateSums* lastGroup = nullptr;
+  std::int64_t lastPeriod = 0;
+  std::string lastValue{};  // the last record's date or value
   // A register repeats a few rates: the texts read last, and their codes.
   struct KnownRate {
     std::string text;
@@ -122,7 +105,6 @@ struct RegisterRun {
     knownRates[nextKnown++ % knownRates.size()] = {text, static_cast<int>(given.units)};
     return static_cast<int>(given.units);
   }
-  std::map<int, Sums, ByRateOrder> sums{};
   std::vector<std::string_view> inHand{};  // the fields of the record in hand
 
   // The text of field index (from 1) of the record split last, if it has one.
@@ -147,17 +129,18 @@ struct RegisterRun {
   void takeHeader(const Record& record) {
     headerPending = false;
     splitFields(record.text, separator(), inHand);
-    fields.amount = columnOf(line.column, inHand);
-    fields.rate = line.rateColumn.empty() ? 0 : columnOf(line.rateColumn, inHand);
-    for (const auto& [column, found] :
-         {std::pair{&line.column, fields.amount}, std::pair{&line.rateColumn, fields.rate}}) {
-      if (!column->empty() && found == 0) {
-        reportProgram(io, "la colonna \"" + *column + "\" non c'e' nell'intestazione (riga " +
+    for (const auto& [option, column, field] : kFieldOptions) {
+      const std::string& name = line.*column;
+      if (name.empty()) continue;
+      fields.*field = columnOf(name, inHand);
+      if (fields.*field == 0) {
+        reportProgram(io, "la colonna \"" + name + "\" non c'e' nell'intestazione (riga " +
                               std::to_string(record.line) + ")");
         stopped = true;
         return;
       }
     }
+    if (allDigits(line.groupColumn)) groupTitle = trimmed(fieldAt(fields.group).value_or(""));
     if (line.summary) return;
     begin();
     io.rows += record.text;
@@ -212,19 +195,18 @@ struct RegisterRun {
         // have named cannot be found.
         headerPending = false;
         inHand.clear();
-        fields.amount = columnOf(line.column, inHand);
-        fields.rate = line.rateColumn.empty() ? 0 : columnOf(line.rateColumn, inHand);
-        for (const auto& [column, found] :
-             {std::pair{&line.column, fields.amount}, std::pair{&line.rateColumn, fields.rate}}) {
-          if (column->empty() || found != 0) continue;
+        for (const auto& [option, column, field] : kFieldOptions) {
+          const std::string& name = line.*column;
+          if (name.empty()) continue;
+          fields.*field = columnOf(name, inHand);
+          if (fields.*field != 0) continue;
           reportProgram(io, "l'intestazione (riga " + std::to_string(record.line) +
-                                ") e' troppo lunga: non vi si cerca la colonna \"" + *column +
-                                "\"");
+                                ") e' troppo lunga: non vi si cerca la colonna \"" + name + "\"");
           stopped = true;
           return;
         }
       }
-      ++refused;
+      ++table.refused;
       reportLine(io, record.line, "record troppo lungo");
       if (!line.summary) {
         begin();
@@ -247,14 +229,17 @@ struct RegisterRun {
     int rate = 0;
     std::string why;
     const std::optional<UnitAmounts> units = figures(record, rate, why);
-    if (!units) {
-      ++refused;
-      reportLine(io, record.line, why);
-    }
     if (line.summary) {
-      if (units) add(sums[rate], *units);
+      RateSums* group = units ? groupOf(why) : nullptr;
+      if (group == nullptr) {
+        reportLine(io, record.line, why);
+        ++table.refused;
+        return;
+      }
+      add((*group)[rate], *units);
       return;
     }
+    if (!units) reportLine(io, record.line, why);
     begin();
     io.rows += record.text;
     if (!units) {
@@ -262,78 +247,88 @@ struct RegisterRun {
     } else {
       for (std::int64_t figure : {units->taxable, units->vat, units->total}) {
         io.rows += separator();
-        appendUnits(io.rows, figure, currency, separator(), mark);
+        appendRegisterUnits(io.rows, figure, currency, separator(), mark);
       }
     }
     end(record);
   }
 
-  // The split of a summed total, as the method splits one total.
-  std::optional<UnitAmounts> splitOfTotal(std::int64_t total, int rate) {
-    const Calculation split =
-        calculateUnits(total, KnownAmount::kTotal, rate, currency, line.method);
-    if (split.outcome != Calculation::kDone && split.outcome != Calculation::kNothing)
-      return std::nullopt;
-    return split.units;
+  // The sums of the group of the record just split: its period or its
+  // field's value, or the one group; null, with why, when it has none.
+  RateSums* groupOf(std::string& why) {
+    if (fields.date != 0) {
+      const std::optional<std::string> text = fieldAt(fields.date);
+      if (!text) {
+        why = "manca il campo " + std::to_string(fields.date) + " della data";
+        return nullptr;
+      }
+      // A register in date order has many records of each day.
+      if (lastGroup != nullptr && *text == lastValue) return lastGroup;
+      const std::optional<CalendarDate> date = readDate(*text, why);
+      if (!date) return nullptr;
+      const std::int64_t period = periodNumber(*date, *line.period);
+      if (lastGroup == nullptr || period != lastPeriod) {
+        RateSums*& group = periods[period];
+        if (group == nullptr) group = &table.groups[periodKey(*date, *line.period)];
+        lastGroup = group;
+        lastPeriod = period;
+      }
+      lastValue = std::move(*text);
+    } else if (fields.group != 0) {
+      std::optional<std::string> text = fieldAt(fields.group);
+      if (!text) {
+        why = "manca il campo " + std::to_string(fields.group) + " del gruppo";
+        return nullptr;
+      }
+      if (lastGroup == nullptr || *text != lastValue) {
+        RateSums*& group = values[*text];
+        if (group == nullptr) group = &table.groups[*text];
+        lastGroup = group;
+        lastValue = std::move(*text);
+      }
+    } else if (lastGroup == nullptr) {
+      lastGroup = &table.groups[std::string()];
+    }
+    return lastGroup;
   }
 
-  void summaryRow(std::string_view name, const Sums& sum, const std::optional<UnitAmounts>& split) {
-    std::string& out = io.rows;
-    appendCsvField(out, name, separator());
-    out += separator();
-    out += std::to_string(sum.records);
-    for (std::int64_t figure : {sum.units.total, sum.units.taxable, sum.units.vat}) {
-      out += separator();
-      if (!sum.overflow) appendUnits(out, figure, currency, separator(), mark);
-    }
-    for (int i = 0; i < 2; ++i) {
-      out += separator();
-      if (split)
-        appendUnits(out, i == 0 ? split->taxable : split->vat, currency, separator(), mark);
-    }
-    out += '\n';
+  // The name of the summary's first column: the period's, the group
+  // field's as the option names it, or as the header names a field given
+  // by number; empty when not grouped. The same for every part of a
+  // register, so that their summaries merge.
+  std::string groupColumnName() const {
+    if (line.period) return std::string(kPeriodColumn);
+    if (line.groupColumn.empty() || !allDigits(line.groupColumn)) return line.groupColumn;
+    return groupTitle.empty() ? "campo_" + line.groupColumn : groupTitle;
   }
 
   void writeSummary() {
-    for (std::size_t i = 0; i < std::size(kSummaryNames); ++i) {
-      if (i > 0) io.rows += separator();
-      io.rows += kSummaryNames[i];
-    }
-    io.rows += '\n';
-    Sums all;
-    std::optional<UnitAmounts> splits = UnitAmounts{};
-    for (const auto& [rate, sum] : sums) {
-      std::optional<UnitAmounts> split;
-      const std::string name = rateCodeName(rate, mark);
-      const std::string where = isExempt(rate) ? " (" + name + ")" : " al " + name + "%";
-      if (sum.overflow) {
-        reportProgram(io, "riepilogo: una somma" + where + " supera il limite");
-      } else if (!(split = splitOfTotal(sum.units.total, rate))) {
-        reportProgram(io, "riepilogo: il totale" + where + " e' troppo grande per dividerlo");
-      }
-      summaryRow(name, sum, split);
-      all.records += sum.records;
-      all.overflow = all.overflow || sum.overflow || !addTo(all.units.total, sum.units.total) ||
-                     !addTo(all.units.taxable, sum.units.taxable) ||
-                     !addTo(all.units.vat, sum.units.vat);
-      if (splits && split && addTo(splits->taxable, split->taxable) &&
-          addTo(splits->vat, split->vat)) {
-        continue;
-      }
-      splits.reset();
-    }
-    if (all.overflow) reportProgram(io, "riepilogo: una somma di tutte le righe supera il limite");
-    summaryRow(kAllRatesName, all, splits);
-    io.rows += kRefusedName;
-    io.rows += separator();
-    io.rows += std::to_string(refused);
-    io.rows.append(std::size(kSummaryNames) - 2, separator());
-    io.rows += '\n';
-    if (all.overflow || !splits) io.anyBad = true;
+    SummaryLayout layout{.separator = separator(),
+                         .currency = currency,
+                         .method = line.method,
+                         .mark = mark,
+                         .groupColumn = groupColumnName()};
+    std::vector<std::string> problems;
+    writeSummaryTable(table, layout, io.rows, problems);
+    for (const std::string& problem : problems) reportProgram(io, problem);
+    if (!problems.empty()) io.anyBad = true;
   }
 };
 
 }  // namespace
+
+void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator,
+                         DecimalMark mark) {
+  // Only the decimal mark can stand in a figure: "1220,00" or "1220.00".
+  const char decimal = decimalChar(mark);
+  if (separator != decimal || currency == Currency::kLire) {
+    appendPlainUnits(out, units, currency, decimal);
+    return;
+  }
+  out += '"';
+  appendPlainUnits(out, units, currency, decimal);
+  out += '"';
+}
 
 int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
@@ -351,16 +346,16 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
                   .mark = decimalMarkOf(line),
                   .points = PointCheck::watching(!line.decimalMark)};
   if (!run.headerPending) {
-    run.fields.amount = static_cast<std::size_t>(std::stoull(line.column));
-    if (!line.rateColumn.empty()) {
-      if (!allDigits(line.rateColumn)) {
-        reportProgram(io, std::string(optionName(OptionId::kRateColumn)) +
-                              " per nome vuole un'intestazione: " +
+    for (const auto& [option, column, field] : kFieldOptions) {
+      const std::string& name = line.*column;
+      if (name.empty()) continue;
+      if (!allDigits(name)) {
+        reportProgram(io, std::string(optionName(option)) + " per nome vuole un'intestazione: " +
                               std::string(optionName(OptionId::kHeader)));
         finishList(io);
         return kStatusUsage;
       }
-      run.fields.rate = static_cast<std::size_t>(std::stoull(line.rateColumn));
+      run.fields.*field = static_cast<std::size_t>(std::stoull(name));
     }
   }
   readRecords(

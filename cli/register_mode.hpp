@@ -9,9 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "arithmetic/amount_syntax.hpp"
 #include "cli/command_line.hpp"
 
 namespace velmorantis {
+
+// A computed figure: "1220,00" or "1220.00", quoted where the separator
+// is the decimal mark.
+void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator,
+                         DecimalMark mark);
 
 // Reads the register from in and writes the records (or with --riepilogo
 // the totals per rate) to out; bad records are reported on err. The exit

@@ -381,6 +381,25 @@ TEST(CommandLine, OptionsGoodAndBad) {
       {{"--totale", "-", "--riepilogo"}, "--riepilogo vale per un registro: serve anche --colonna"},
       {{"--totale", "-", "--colonna", "3", "--separatore", ":"},
        "--separatore: \":\" non e' un separatore: ; , | o tab"},
+      // Summaries by group, and merges.
+      {{"--totale", "-", "--colonna", "3", "--riepilogo", "--per", "mese"},
+       "--per vuole la data di ogni record: --colonna-data"},
+      {{"--totale", "-", "--colonna", "3", "--riepilogo", "--colonna-data", "1"},
+       "--colonna-data vale con --per"},
+      {{"--totale", "-", "--colonna", "3", "--per", "mese", "--colonna-data", "1"},
+       "--per raggruppa il riepilogo: serve anche --riepilogo"},
+      {{"--totale", "-", "--colonna", "3", "--raggruppa", "fattura"},
+       "--raggruppa raggruppa il riepilogo: serve anche --riepilogo"},
+      {{"--totale", "-", "--colonna", "3", "--riepilogo", "--per", "mese", "--colonna-data", "1",
+        "--raggruppa", "2"},
+       "--per e --raggruppa: un raggruppamento solo"},
+      {{"--totale", "-", "--colonna", "3", "--riepilogo", "--per", "giorno"},
+       "--per: \"giorno\" non e' un periodo: mese, trimestre o anno"},
+      {{"--totale", "-", "--riepilogo", "--per", "mese", "--colonna-data", "1"},
+       "--riepilogo vale per un registro: serve anche --colonna"},
+      {{"--unisci"}, "--unisci: manca il file di un riepilogo (- per lo standard input)"},
+      {{"--totale", "5", "--unisci", "a"}, "--unisci unisce riepiloghi: non calcola un importo"},
+      {{"--unisci", "a", "--metodo", "registro", "b"}, "argomento non valido: 'b'"},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.message);

@@ -1,9 +1,11 @@
 """End-to-end tests of the command line: the program as a filter in real
 pipes, its messages and exit statuses, and its help against the man page."""
 
+import datetime
 import os
 import random
 import re
+import shutil
 import signal
 import tempfile
 import time
@@ -107,9 +109,11 @@ def register_checks(results):
     wanted.append(["tutte", len(good), sum(t for t, _ in good), sum(w[3] for w in wanted[1:]),
                    sum(w[4] for w in wanted[1:]), all_split[0], all_split[1]])
     wanted.append(["scartate", 3, None, None, None, None, None])
-    parsed = [rows[0]] + [[r[0], int(r[1])] + [cents(x) for x in r[2:]] for r in rows[1:]]
+    parsed = [rows[0]] + [[r[0], int(r[1])] + [cents(x) for x in r[2:]] for r in rows[1:-1]]
     results.check("register: --riepilogo, sums and splits as computed here", summary.returncode == 1
                   and parsed == wanted, repr(parsed) + " != " + repr(wanted))
+
+    results.check("register: --riepilogo ends with the method", rows[-1] == ["metodo", "registro"], repr(rows[-1]))
 
     # A random register of 100000 records, 1 % of them bad: as many records
     # out as in, in the same order.
@@ -202,7 +206,7 @@ def hostile_register_checks(results):
         ("an inch mark, 5000 records after it: a summary of all", many, named + ["--riepilogo"],
          b"aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
          b"22;5001;610122,00;500100,00;110022,00;500100,00;110022,00\n"
-         b"tutte;5001;610122,00;500100,00;110022,00;500100,00;110022,00\nscartate;0;;;;;\n", 0, b""),
+         b"tutte;5001;610122,00;500100,00;110022,00;500100,00;110022,00\nscartate;0;;;;;\nmetodo;modulo\n", 0, b""),
         ("a header over the limit is a bad record, the next is data", long_header,
          ["--colonna", "2", "--intestazione"], b";;;\na;122,00;100,00;22,00;122,00\n", 1,
          b"riga 1: record troppo lungo\n"),
@@ -354,6 +358,247 @@ def settings_checks(results):
     os.removedirs(folder)
 
 
+def cents_text(units):
+    return "%s%d,%02d" % ("-" if units < 0 else "", abs(units) // 100, abs(units) % 100)
+
+
+NATURES = ["N1", "N2", "N2.1", "N2.2", "N3", "N3.1", "N3.2", "N3.3", "N3.4", "N3.5", "N3.6", "N4", "N5", "N6",
+           "N6.1", "N6.2", "N6.3", "N6.4", "N6.5", "N6.6", "N6.7", "N6.8", "N6.9", "N7"]
+
+
+def rate_name(code):
+    """A rate code (hundredths; 0 exempt; -1 - i the nature code i) as the summary names it."""
+    if code == 0:
+        return "esente"
+    if code < 0:
+        return NATURES[-1 - code]
+    return str(code // 100) if code % 100 == 0 else "%d,%02d" % divmod(code, 100)
+
+
+def code_order(code):
+    """Exempt rows, the nature codes in their order, then the rates upwards."""
+    return code + 100 if code > 0 else -code
+
+
+def code_split(total, code):
+    return register_split(total, code) if code > 0 else (total, 0)
+
+
+def key_order(key):
+    """Runs of digits as numbers, other bytes by their code; then the bytes."""
+    tokens = [(48, int(t)) if t[:1].isdigit() else (t[0], 0) for t in re.findall(rb"\d+|\D", key.encode())]
+    return tokens, key.encode()
+
+
+DATE_SHAPES = ((r"(\d{4})-(\d{1,2})-(\d{1,2})", (1, 2, 3)), (r"(\d{1,2})([/.-])(\d{1,2})\2(\d{4})", (4, 3, 1)))
+
+
+def period_of(text, kind):
+    """The period of a date as the program reads it, or None."""
+    date = re.split(r"[ T]", text.strip(), maxsplit=1)[0]
+    for shape, (y, m, d) in DATE_SHAPES:
+        found = re.fullmatch(shape, date)
+        if found:
+            year, month, day = int(found.group(y)), int(found.group(m)), int(found.group(d))
+            try:
+                datetime.date(year, month, day)
+            except ValueError:
+                return None
+            return {"mese": "%04d-%02d" % (year, month), "trimestre": "%04d-T%d" % (year, (month + 2) // 3),
+                    "anno": "%04d" % year}[kind]
+    return None
+
+
+def expected_summary(rows, title):
+    """The summary by the register's method, computed here: rows are
+    (group key or None when the record is refused, rate, total in cents);
+    title names the group column (None: not grouped)."""
+    groups = {}
+    refused = 0
+    for key, rate, total in rows:
+        if key is None:
+            refused += 1
+            continue
+        taxable, vat = code_split(total, rate)
+        sums = groups.setdefault(key, {}).setdefault(rate, [0, 0, 0, 0])
+        for i, value in enumerate((1, total, taxable, vat)):
+            sums[i] += value
+    label = (lambda key: key + ";") if title is not None else (lambda key: "")
+    lines = [(title + ";" if title is not None else "") +
+             "aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale"]
+
+    def block(key, rates):
+        all_sums = [0, 0, 0, 0, 0, 0]
+        for rate in sorted(rates, key=code_order):
+            count, total, taxable, vat = rates[rate]
+            split = code_split(total, rate)
+            row = [count, total, taxable, vat, split[0], split[1]]
+            all_sums = [a + b for a, b in zip(all_sums, row)]
+            lines.append(label(key) + ";".join([rate_name(rate), str(count)] + [cents_text(x) for x in row[1:]]))
+        lines.append(label(key) + ";".join(["tutte", str(all_sums[0])] + [cents_text(x) for x in all_sums[1:]]))
+
+    if title is None:
+        block("", groups.get("", {}))
+    else:
+        over_all = {}
+        for key in sorted(groups, key=key_order):
+            block(key, groups[key])
+            for rate, sums in groups[key].items():
+                into = over_all.setdefault(rate, [0, 0, 0, 0])
+                for i in range(4):
+                    into[i] += sums[i]
+        block("tutti", over_all)
+    lines.append(label("tutti") + "scartate;%d;;;;;" % refused)
+    lines.append(label("tutti") + "metodo;registro")
+    return "\n".join(lines) + "\n"
+
+
+RATES = dict({"22": 2200, "10": 1000, "4": 400, "esente": 0, "0": 0},
+             **{code.lower(): -1 - i for i, code in enumerate(NATURES)})
+
+
+def register_rows(records, grouping):
+    """(key, rate, cents) of records (date, invoice, amount, rate) as the
+    program takes them under a grouping ("" plain, a period kind, or
+    "fattura"), the key None for a refused record."""
+    rows = []
+    for date, invoice, amount, rate in records:
+        good = re.fullmatch(r"-?\d+,\d\d", amount) and rate.lower() in RATES
+        key = "" if grouping == "" else invoice if grouping == "fattura" else period_of(date, grouping)
+        total = int(amount.replace(",", "")) if good else 0
+        rows.append((key if good else None, RATES.get(rate.lower()), total))
+    return rows
+
+
+GROUPINGS = (("", [], None), ("mese", ["--per", "mese", "--colonna-data", "data"], "periodo"),
+             ("trimestre", ["--per", "trimestre", "--colonna-data", "data"], "periodo"),
+             ("anno", ["--per", "anno", "--colonna-data", "data"], "periodo"),
+             ("fattura", ["--raggruppa", "fattura"], "fattura"))
+
+
+def grouping_checks(results):
+    summary = [PROGRAM, "--totale", "-", "--colonna", "importo", "--colonna-aliquota", "aliquota", "--euro",
+               "--metodo", "registro", "--riepilogo"]
+    # Three months over two quarters: rates, exempt rows, credit notes and
+    # bad dates, in no order.
+    records = [("2026-05-02", "9", "122,00", "22"), ("03/05/2026", "10", "15,00", "22"),
+               ("2026-06-30 23:59:59", "10", "-12,20", "22"), ("30.06.2026", "A-2", "2,50", "esente"),
+               ("01-07-2026", "9", "110,00", "10"), ("2026-07-31T08:00:00+02:00", "10", "18,00", "4"),
+               ("2026-06-31", "9", "5,00", "22"), ("", "11", "7,00", "22"), ("ieri", "9", "1,00", "10"),
+               ("2026-05-20", "11", "abc", "22"), ("2026-05-21", "A-10", "3,33", "0"),
+               ("2026-07-01", "A-2", "-0,99", "10"), ("2026-06-15", "9", "1.234,56", "cento"),
+               ("2026-05-09", "A-2", "40,00", "N2.2"), ("2026-06-01", "10", "-5,00", "n4"),
+               ("2026-07-10", "11", "1000000000,00", "N6.3"), ("2026-07-11", "11", "0,00", "22"),
+               ("2026-06-11", "9", "1,00", "N3.7")]
+    data = "data;fattura;descrizione;importo;aliquota\n" + "".join(
+        '%s;%s;"riga\ndi %s";%s;%s\n' % (d, f, f, a, r) for d, f, a, r in records)
+    for name, options, title in GROUPINGS:
+        done = subprocess.run(summary + options, input=data.encode(), capture_output=True)
+        wanted = expected_summary(register_rows(records, name), title)
+        results.check("summary %s: sums and splits as computed here" % (name or "plain"),
+                      done.stdout.decode() == wanted and done.returncode == 1,
+                      "%r != %r (%s)" % (done.stdout.decode(), wanted, done.stderr.decode()))
+    bad_dates = subprocess.run(summary + GROUPINGS[1][1], input=data.encode(), capture_output=True)
+    errors = bad_dates.stderr.decode().splitlines()
+    results.check("summary by month: bad dates reported by their line", len(errors) == 6
+                  and 'riga 14: data non valida "2026-06-31": giugno 2026 ha 30 giorni' in errors
+                  and "riga 16: data non valida \"\": si scrive AAAA-MM-GG, GG/MM/AAAA, GG-MM-AAAA o GG.MM.AAAA, "
+                  "con l'ora dopo uno spazio o una T" in errors, repr(errors))
+
+    # A random register cut at random record boundaries: the parts'
+    # summaries merged in any order are the whole's, byte for byte.
+    rng = random.Random(17)
+    lines = []
+    for i in range(100000):
+        day = datetime.date(2025, 11, 1) + datetime.timedelta(days=rng.randrange(430))
+        date = rng.choice(("%04d-%02d-%02d" % (day.year, day.month, day.day),
+                           "%02d/%02d/%04d %02d:%02d" % (day.day, day.month, day.year, i % 24, i % 60),
+                           "%d.%d.%04d" % (day.day, day.month, day.year)))
+        if rng.random() < 0.005:
+            date = "2026-02-30"
+        amount = "%d,%02d" % (rng.randrange(-2000, 2000000), rng.randrange(100))
+        if rng.random() < 0.005:
+            amount = "x"
+        text = rng.choice(("semplice", '"con; separatore"', '"a capo\nqui"'))
+        lines.append("%s;F%d;%s;%s;%s\n" % (date, rng.randrange(400), text, amount,
+                                           rng.choice(("22", "10", "4", "esente", "N2.2", "N6.3"))))
+    header = "data;fattura;descrizione;importo;aliquota\n"
+    whole_data = (header + "".join(lines)).encode()
+    folder = tempfile.mkdtemp(prefix="velmorantis-e2e-")
+    path = lambda name: os.path.join(folder, name)
+    # The register and its parts in files; the cuts of each number of parts
+    # serve every method and grouping.
+    with open(path("whole"), "wb") as f:
+        f.write(whole_data)
+    parts_of = {}
+    for parts in (2, 3, 8):
+        cuts = sorted([0, len(lines)] + rng.sample(range(1, len(lines)), parts - 1))
+        parts_of[parts] = ["cut%d.%d" % (parts, p) for p in range(parts)]
+        for p, name in enumerate(parts_of[parts]):
+            with open(path(name), "wb") as f:
+                f.write((header + "".join(lines[cuts[p]:cuts[p + 1]])).encode())
+
+    def summarised(command, names):
+        """Each file summarised by its own process, all at once."""
+        running = []
+        for name in names:
+            with open(path(name), "rb") as data, open(path(name + ".sum"), "wb") as out:
+                running.append(subprocess.Popen(command, stdin=data, stdout=out, stderr=subprocess.DEVNULL))
+        for process in running:
+            process.wait()
+
+    same = True
+    for method in ("modulo", "registro"):
+        for name, options, _ in GROUPINGS:
+            command = summary[:-3] + ["--metodo", method, "--riepilogo"] + options
+            summarised(command, ["whole"] + [n for parts in (2, 3, 8) for n in parts_of[parts]])
+            whole = open(path("whole.sum"), "rb").read()
+            for parts in (2, 3, 8):
+                names = [path(n + ".sum") for n in parts_of[parts]]
+                rng.shuffle(names)
+                # Some named, the rest one after the other on standard input.
+                named, piped = names[:parts // 2], names[parts // 2:]
+                stdin = b"".join(open(n, "rb").read() for n in piped)
+                merged = subprocess.run(command + ["--unisci"] + named + ["-"], input=stdin, capture_output=True)
+                if merged.stdout != whole or merged.returncode != 1 or merged.stderr != b"":
+                    same = False
+                    results.check("merge: %s %s in %d parts" % (method, name or "plain", parts), False,
+                                  repr(merged.stderr[:300]))
+    results.check("merge: 100000 records cut into 2, 3 and 8 parts, both methods, each grouping", same)
+
+    # Another method or grouping is refused with its line, nothing written.
+    with open(os.path.join(folder, "registro"), "wb") as f:
+        f.write(subprocess.run(summary + GROUPINGS[1][1], input=data.encode(), capture_output=True).stdout)
+    other = subprocess.run(summary[:-3] + ["--metodo", "modulo", "--riepilogo", "--per", "mese", "--unisci",
+                                           os.path.join(folder, "registro")], capture_output=True)
+    results.check("merge: a summary of the other method refused, status 2", other.returncode == 2
+                  and other.stdout == b"" and other.stderr.decode() == "velmorantis: %s: riga 24: un riepilogo "
+                  "scritto col metodo registro, non modulo\n" % os.path.join(folder, "registro"), repr(other.stderr))
+    quarter = subprocess.run(summary + ["--per", "trimestre", "--unisci", "-"],
+                             input=open(os.path.join(folder, "registro"), "rb").read(), capture_output=True)
+    results.check("merge: a summary by month is no summary by quarter", quarter.returncode == 2
+                  and quarter.stderr.decode() == "velmorantis: standard input: riga 2: \"2026-05\" non e' un "
+                  "periodo di questo riepilogo\n", repr(quarter.stderr))
+
+    # GNU parallel over every core: records end with CR LF, line ends in
+    # quoted fields are LF alone, so --recend cuts only between records.
+    if shutil.which("parallel") is None:
+        print("skip GNU parallel not installed (Debian package parallel)")
+    else:
+        crlf = os.path.join(folder, "crlf.csv")
+        with open(crlf, "wb") as f:
+            f.write((header + "".join(lines)).replace("\n", "\r\n").replace('a capo\r\nqui', 'a capo\nqui').encode())
+        command = summary + GROUPINGS[1][1]
+        whole = subprocess.run(command, stdin=open(crlf, "rb"), capture_output=True).stdout
+        split = subprocess.run("parallel --pipe --header : --recend '\\r\\n' --block 300k -j %d %s | %s --unisci -" % (
+            os.cpu_count(), " ".join(command), " ".join(command)), shell=True, stdin=open(crlf, "rb"),
+            capture_output=True)
+        results.check("GNU parallel over %d cores: the whole's summary" % os.cpu_count(),
+                      split.stdout == whole and split.returncode == 1 and b"--unisci" not in split.stderr,
+                      repr(split.stderr[-300:]))
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 # A shop's order export: comma-separated, point decimals, a "totale" and
 # an "IVA" column of its own, signs as banks write them, nature codes.
 SHOP = ("ordine,cliente,totale,IVA,aliquota\n"
@@ -430,7 +675,7 @@ def export_checks(results):
     summary = subprocess.run(shop + ["--riepilogo"], input=SHOP, capture_output=True)
     rows = [line.split(",") for line in summary.stdout.decode().splitlines()]
     point = lambda t: int(t.replace(".", "")) if t else None
-    parsed = [rows[0]] + [[r[0], int(r[1])] + [point(x) for x in r[2:]] for r in rows[1:]]
+    parsed = [rows[0]] + [[r[0], int(r[1])] + [point(x) for x in r[2:]] for r in rows[1:-1]]
     expected = [["aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"]]
     all_sums = [0, 0, 0, 0, 0, 0]
     for rate, label in (("N2.2", "N2.2"), ("N4", "N4"), (2200, "22")):
@@ -444,7 +689,8 @@ def export_checks(results):
     expected.append(["tutte"] + all_sums)
     expected.append(["scartate", 2, None, None, None, None, None])
     results.check("export: --riepilogo with nature codes, tutte and scartate, as computed here",
-                  summary.returncode == 1 and parsed == expected, repr(parsed) + " != " + repr(expected))
+                  summary.returncode == 1 and parsed == expected and rows[-1] == ["metodo", "registro"],
+                  repr(parsed) + " != " + repr(expected))
 
     # Every nature code in any case, and one that is none.
     codes = ["N1", "N2", "N2.1", "N2.2", "N3", "N3.1", "N3.2", "N3.3", "N3.4", "N3.5", "N3.6", "N4", "N5", "N6",
@@ -460,7 +706,7 @@ def export_checks(results):
                               "--riepilogo"], input=data.encode(), capture_output=True)
     names = [line.split(";")[0] for line in summary.stdout.decode().splitlines()]
     results.check("export: --riepilogo lists the codes in their order", names == ["aliquota"] + codes
-                  + ["tutte", "scartate"], repr(names))
+                  + ["tutte", "scartate", "metodo"], repr(names))
 
     # Beyond the form's range: the register's way against integers here.
     rng = random.Random(5)
@@ -580,6 +826,7 @@ def main():
     blocked_output_checks(results)
     settings_checks(results)
     register_checks(results)
+    grouping_checks(results)
     hostile_register_checks(results)
     export_checks(results)
 

@@ -1,0 +1,58 @@
+#include "cli/group_order.hpp"
+
+#include <algorithm>
+
+#include "text/ascii.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+// A run of digits compares as the first digit does against other bytes.
+constexpr unsigned char kDigitCode = '0';
+
+int byCode(unsigned char a, unsigned char b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+std::string_view digitsAt(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && isAsciiDigit(text[end])) ++end;
+  return text.substr(at, end - at);
+}
+
+// Two runs of digits by their value, however long.
+int byValue(std::string_view a, std::string_view b) {
+  a.remove_prefix(std::min(a.find_first_not_of('0'), a.size()));
+  b.remove_prefix(std::min(b.find_first_not_of('0'), b.size()));
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  const int order = a.compare(b);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+int compareKeys(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool digitA = isAsciiDigit(a[i]);
+    const bool digitB = isAsciiDigit(b[j]);
+    if (digitA && digitB) {
+      const std::string_view runA = digitsAt(a, i);
+      const std::string_view runB = digitsAt(b, j);
+      if (const int order = byValue(runA, runB); order != 0) return order;
+      i += runA.size();
+      j += runB.size();
+      continue;
+    }
+    const auto codeA = digitA ? kDigitCode : static_cast<unsigned char>(a[i]);
+    const auto codeB = digitB ? kDigitCode : static_cast<unsigned char>(b[j]);
+    if (const int order = byCode(codeA, codeB); order != 0) return order;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  const int order = a.compare(b);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+}  // namespace velmorantis

@@ -1,0 +1,82 @@
+// A register's summary as data: counts and sums per rate, in groups (a
+// period, an invoice) or in one, and the records refused; and its text,
+// which a summary of a register and a merge of summaries both write.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arithmetic/amount_syntax.hpp"
+#include "arithmetic/derivation.hpp"
+#include "arithmetic/rate_code.hpp"
+#include "cli/group_order.hpp"
+
+namespace velmorantis {
+
+// A rate code: hundredths of a percent, an exempt row or a nature code.
+using RateKey = int;
+
+// The good records of a rate and the sums of their three figures.
+struct Sums {
+  std::int64_t records = 0;
+  UnitAmounts units;
+  bool overflow = false;  // a sum passed the largest amount: its figures are not written
+};
+
+// Adds one record's figures, or the counts and sums of another.
+void add(Sums& sums, const UnitAmounts& units);
+void add(Sums& sums, const Sums& more);
+
+// The rows of a summary in the order of their rate codes.
+struct ByRateOrder {
+  bool operator()(RateKey a, RateKey b) const { return rateCodeOrder(a) < rateCodeOrder(b); }
+};
+
+using RateSums = std::map<RateKey, Sums, ByRateOrder>;
+
+struct SummaryTable {
+  // By group key in their order; one group of key "" when not grouped.
+  std::map<std::string, RateSums, KeyOrder> groups;
+  std::int64_t refused = 0;  // the records refused
+};
+
+// Adds every count and sum of more, group by group and rate by rate.
+void add(SummaryTable& table, const SummaryTable& more);
+
+// How a summary is written: its separator, currency, method and decimal
+// mark, and the name of its first column when grouped (empty: not grouped).
+struct SummaryLayout {
+  char separator = ';';
+  Currency currency = Currency::kEuro;
+  SplitMethod method = SplitMethod::kForm;
+  DecimalMark mark = DecimalMark::kComma;
+  std::string groupColumn;
+};
+
+// The words of the summary's rows.
+inline constexpr std::string_view kAllRates = "tutte";
+inline constexpr std::string_view kAllGroups = "tutti";
+inline constexpr std::string_view kRefusedRow = "scartate";
+inline constexpr std::string_view kMethodRow = "metodo";
+inline constexpr std::string_view kPeriodColumn = "periodo";  // the first column by period
+
+// The rate code a summary's row names ("22", "4,50", "esente", "N2.1"),
+// as rateCodeName writes it with the mark; false for any other text.
+bool rateOfName(std::string_view name, DecimalMark mark, RateKey& rate);
+
+// The name of a method as --metodo takes it.
+std::string_view methodName(SplitMethod method);
+
+// The header line of a summary, without its line end.
+std::string summaryHeader(const SummaryLayout& layout);
+
+// Appends the whole summary (header first, a line end after each row) to
+// out; each sum that passed the limit and each total too large to split
+// goes to problems, in Italian, and its figures stay empty.
+void writeSummaryTable(const SummaryTable& table, const SummaryLayout& layout, std::string& out,
+                       std::vector<std::string>& problems);
+
+}  // namespace velmorantis

@@ -1,0 +1,318 @@
+// The groups of a summary: dates read into periods, the order of group
+// keys, and summaries read back, checked and merged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.hpp"
+#include "cli/group_order.hpp"
+#include "cli/list_io.hpp"
+#include "cli/record_period.hpp"
+#include "cli/summary_reader.hpp"
+#include "cli/summary_table.hpp"
+
+namespace velmorantis {
+namespace {
+
+TEST(SummaryGrouping, DatesAsExportsWriteThemGivePeriods) {
+  struct Row {
+    const char* text;
+    const char* month;  // empty: refused
+    const char* quarter;
+  };
+  const Row rows[] = {
+      {"2026-12-31", "2026-12", "2026-T4"},
+      {"31/12/2026", "2026-12", "2026-T4"},
+      {"31-12-2026", "2026-12", "2026-T4"},
+      {"31.12.2026", "2026-12", "2026-T4"},
+      {"1/2/2026", "2026-02", "2026-T1"},
+      {"2026-4-1", "2026-04", "2026-T2"},
+      {" 2026-07-01 ", "2026-07", "2026-T3"},
+      {"2026-09-30 23:59", "2026-09", "2026-T3"},
+      {"2026-09-30T23:59:59", "2026-09", "2026-T3"},
+      {"2026-09-30T23:59:59.123Z", "2026-09", "2026-T3"},
+      {"2026-09-30T23:59:59+02:00", "2026-09", "2026-T3"},
+      {"30/09/2026 8:05:01", "2026-09", "2026-T3"},
+      {"29/02/2024", "2024-02", "2024-T1"},
+      {"29/02/2000", "2000-02", "2000-T1"},
+      {"29/02/1900", "", ""},
+      {"29/02/2026", "", ""},
+      {"31/04/2026", "", ""},
+      {"2026-13-01", "", ""},
+      {"2026-00-10", "", ""},
+      {"00/01/2026", "", ""},
+      {"0000-01-01", "", ""},
+      {"2026/12/01", "", ""},
+      {"31-12.2026", "", ""},
+      {"31/12/26", "", ""},
+      {"2026-12-01 24:00", "", ""},
+      {"2026-12-01 ore 10", "", ""},
+      {"2026-12-01x", "", ""},
+      {"", "", ""},
+      {"dicembre", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::string why;
+    const std::optional<CalendarDate> date = readDate(row.text, why);
+    ASSERT_EQ(date.has_value(), *row.month != '\0') << why;
+    if (!date) {
+      EXPECT_TRUE(why.starts_with("data non valida \"")) << why;
+      continue;
+    }
+    EXPECT_EQ(periodKey(*date, PeriodKind::kMonth), row.month);
+    EXPECT_EQ(periodKey(*date, PeriodKind::kQuarter), row.quarter);
+    EXPECT_EQ(periodKey(*date, PeriodKind::kYear), std::string(row.month).substr(0, 4));
+    for (PeriodKind kind : {PeriodKind::kMonth, PeriodKind::kQuarter, PeriodKind::kYear})
+      EXPECT_TRUE(isPeriodKey(periodKey(*date, kind), kind));
+  }
+  std::string why;
+  readDate("30/02/2026", why);
+  EXPECT_EQ(why, "data non valida \"30/02/2026\": febbraio 2026 ha 28 giorni");
+  EXPECT_FALSE(isPeriodKey("2026-T4", PeriodKind::kMonth));
+  EXPECT_FALSE(isPeriodKey("2026-13", PeriodKind::kMonth));
+  EXPECT_FALSE(isPeriodKey("2026-T5", PeriodKind::kQuarter));
+  EXPECT_FALSE(isPeriodKey("2026-12", PeriodKind::kYear));
+}
+
+TEST(SummaryGrouping, KeysInTheOrderAPersonReadsThem) {
+  const std::vector<std::string> ordered = {"",
+                                            "-1",
+                                            "/",
+                                            "0",
+                                            "00",
+                                            "01",
+                                            "1",
+                                            "2",
+                                            "9",
+                                            "10",
+                                            "10a",
+                                            "10b",
+                                            "011",
+                                            "99",
+                                            "100",
+                                            "2025-12",
+                                            "2026-1",
+                                            "2026-01-15",
+                                            "2026-2",
+                                            "123456789012345678901234567890",
+                                            "1234567890123456789012345678901",
+                                            "A1",
+                                            "A2",
+                                            "A10",
+                                            "Fattura 9",
+                                            "Fattura 10",
+                                            "a",
+                                            "a1",
+                                            "a1b",
+                                            "a01b2",
+                                            "a1b10",
+                                            "b",
+                                            "\xC3\xA8"};
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    for (std::size_t j = 0; j < ordered.size(); ++j) {
+      SCOPED_TRACE("\"" + ordered[i] + "\" against \"" + ordered[j] + "\"");
+      const int order = compareKeys(ordered[i], ordered[j]);
+      EXPECT_EQ(order < 0, i < j);
+      EXPECT_EQ(order == 0, i == j);
+      EXPECT_EQ(order, -compareKeys(ordered[j], ordered[i]));
+    }
+  }
+  // The same keys in any order come out in one order.
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::string> keys = ordered;
+    std::shuffle(keys.begin(), keys.end(), random);
+    std::sort(keys.begin(), keys.end(), KeyOrder{});
+    EXPECT_EQ(keys, ordered);
+  }
+}
+
+TEST(SummaryGrouping, AMergeTakesTheOptionsItsSummariesWereWrittenWith) {
+  const CommandLine alone =
+      parseCommandLine({"--unisci", "a.csv", "-", "--per", "trimestre", "--metodo", "registro"});
+  EXPECT_EQ(alone.action, CommandLine::kMerge);
+  EXPECT_EQ(alone.mergeFiles, (std::vector<std::string>{"a.csv", "-"}));
+  EXPECT_EQ(alone.period, PeriodKind::kQuarter);
+  EXPECT_EQ(alone.method, SplitMethod::kRegister);
+  // The summary's own command line with --unisci merges.
+  const CommandLine same = parseCommandLine({"--totale", "-", "--colonna", "3", "--riepilogo",
+                                             "--raggruppa", "2", "--unisci", "-", "b.csv"});
+  EXPECT_EQ(same.action, CommandLine::kMerge);
+  EXPECT_EQ(same.groupColumn, "2");
+  EXPECT_EQ(same.mergeFiles, (std::vector<std::string>{"-", "b.csv"}));
+}
+
+// A table of two groups, as a register by invoice would sum it.
+SummaryTable twoInvoices() {
+  SummaryTable table;
+  add(table.groups["9"][2200], UnitAmounts{.total = 1500, .vat = 271, .taxable = 1229});
+  add(table.groups["10"][0], UnitAmounts{.total = 250, .vat = 0, .taxable = 250});
+  add(table.groups["10"][400], UnitAmounts{.total = -1800, .vat = -69, .taxable = -1731});
+  table.refused = 2;
+  return table;
+}
+
+SummaryLayout byInvoice() {
+  return {.separator = ';',
+          .currency = Currency::kEuro,
+          .method = SplitMethod::kForm,
+          .groupColumn = "fattura"};
+}
+
+std::string written(const SummaryTable& table, const SummaryLayout& layout) {
+  std::string out;
+  std::vector<std::string> problems;
+  writeSummaryTable(table, layout, out, problems);
+  EXPECT_TRUE(problems.empty());
+  return out;
+}
+
+// Feeds text to reader record by record; the first refusal, or "" at the end.
+std::string feed(SummaryReader& reader, const std::string& text) {
+  std::string why;
+  RecordReader records;
+  records.quoted = true;
+  bool going = true;
+  feedRecords(records, text, true, [&](const Record& record) {
+    going = going && reader.take(record.text, record.line, why);
+  });
+  if (!going) return why;
+  return reader.finish(records.lines, why) ? "" : why;
+}
+
+TEST(SummaryGrouping, ASummaryIsWrittenInGroupsThenOverAll) {
+  EXPECT_EQ(written(twoInvoices(), byInvoice()),
+            "fattura;aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
+            "9;22;1;15,00;12,29;2,71;12,29;2,71\n"
+            "9;tutte;1;15,00;12,29;2,71;12,29;2,71\n"
+            "10;esente;1;2,50;2,50;0,00;2,50;0,00\n"
+            "10;4;1;-18,00;-17,31;-0,69;-17,31;-0,69\n"
+            "10;tutte;2;-15,50;-14,81;-0,69;-14,81;-0,69\n"
+            "tutti;esente;1;2,50;2,50;0,00;2,50;0,00\n"
+            "tutti;4;1;-18,00;-17,31;-0,69;-17,31;-0,69\n"
+            "tutti;22;1;15,00;12,29;2,71;12,29;2,71\n"
+            "tutti;tutte;3;-0,50;-2,52;2,02;-2,52;2,02\n"
+            "tutti;scartate;2;;;;;\n"
+            "tutti;metodo;modulo\n");
+}
+
+TEST(SummaryGrouping, SummariesReadBackAddUp) {
+  SummaryTable invoices = twoInvoices();
+  // A key with the separator, quotes and a line end is quoted, and read back.
+  add(invoices.groups["F;1 \"x\"\nbis"][-4], UnitAmounts{.total = 500, .vat = 0, .taxable = 500});
+  const std::string one = written(invoices, byInvoice());
+  EXPECT_NE(one.find("\"F;1 \"\"x\"\"\nbis\";N2.2;1;5,00;5,00;0,00;5,00;0,00\n"), std::string::npos)
+      << one;
+  SummaryReader reader({.layout = byInvoice(), .period = std::nullopt, .anyGroupName = false});
+  EXPECT_EQ(feed(reader, one + one), "");
+  EXPECT_EQ(reader.summaries, 2);
+  SummaryTable twice = invoices;
+  add(twice, invoices);
+  EXPECT_EQ(written(reader.total, byInvoice()), written(twice, byInvoice()));
+}
+
+TEST(SummaryGrouping, AnotherGroupingMethodOrDamageIsRefusedAtItsLine) {
+  const std::string good = written(twoInvoices(), byInvoice());
+  const auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Row {
+    std::string text;
+    std::string why;
+  };
+  const Row rows[] = {
+      {"", "riga 1: nessun riepilogo"},
+      {good.substr(0, good.find("tutti;scartate")), "riga 11: il riepilogo finisce a meta'"},
+      {replaced("fattura;", "cliente;"),
+       "riga 1: l'intestazione \"cliente;aliquota;righe;totale;imponibile;iva;imponibile_sul_"
+       "totale;iva_sul_totale\" non e' \"fattura;aliquota;righe;totale;imponibile;iva;imponibile_"
+       "sul_totale;iva_sul_totale\": un riepilogo scritto con un altro raggruppamento o "
+       "separatore, o non un riepilogo"},
+      {replaced("tutti;metodo;modulo", "tutti;metodo;registro"),
+       "riga 12: un riepilogo scritto col metodo registro, non modulo"},
+      {replaced("9;22;1;15,00;12,29", "9;22;1;15,01;12,29"),
+       "riga 2: il riepilogo non torna: \"9;22;1;15,01;12,29;2,71;12,29;2,71\" invece di "
+       "\"9;22;1;15,01;12,29;2,71;12,30;2,71\""},
+      {replaced("10;tutte;2;-15,50", "10;tutte;2;-15,60"),
+       "riga 6: il riepilogo non torna: \"10;tutte;2;-15,60;-14,81;-0,69;-14,81;-0,69\" invece "
+       "di \"10;tutte;2;-15,50;-14,81;-0,69;-14,81;-0,69\""},
+      {replaced("9;tutte;1;15,00;12,29;2,71;12,29;2,71\n", ""),
+       "riga 3: il gruppo \"9\" finisce senza la riga tutte"},
+      {replaced("10;4;1;-18,00", "10;4;x;-18,00"),
+       "riga 5: il numero delle righe \"x\" non e' un numero"},
+      {replaced("10;4;1;-18,00", "10;4;1;-18"), "riga 5: la somma \"-18\" non e' un importo"},
+      {replaced("10;4;1;", "10;4,00;1;"), "riga 5: \"4,00\" non e' un'aliquota di un riepilogo"},
+      {replaced("10;4;1;", "10;4;1;;"), "riga 5: ha 9 campi invece di 8"},
+      {replaced("tutti;metodo;modulo", "tutti;fine"),
+       "riga 12: manca la riga metodo dopo scartate"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    SummaryReader reader({.layout = byInvoice(), .period = std::nullopt, .anyGroupName = false});
+    EXPECT_EQ(feed(reader, row.text), row.why);
+  }
+  // A summary by invoice is no summary by month.
+  SummaryLayout months = byInvoice();
+  months.groupColumn = "periodo";
+  std::string text = good;
+  text.replace(0, 7, "periodo");
+  SummaryReader reader({.layout = months, .period = PeriodKind::kMonth, .anyGroupName = false});
+  EXPECT_EQ(feed(reader, text), "riga 2: \"9\" non e' un periodo di questo riepilogo");
+}
+
+// The figures of a register cut into parts anywhere, summed part by part
+// and read back, are those of the whole: every record lands in the same
+// group and rate whichever part holds it.
+TEST(SummaryGrouping, PartsOfARegisterMergeIntoTheWhole) {
+  std::mt19937 random(11);
+  struct Entry {
+    std::string key;
+    RateKey rate;
+    std::int64_t total;
+  };
+  std::vector<Entry> entries;
+  const RateKey rates[] = {0, 400, 1000, 2200};
+  for (int i = 0; i < 2000; ++i)
+    entries.push_back({"F" + std::to_string(random() % 50), rates[random() % 4],
+                       static_cast<std::int64_t>(random() % 200000) - 20000});
+  const auto summed = [&](std::size_t from, std::size_t to) {
+    SummaryTable table;
+    for (std::size_t i = from; i < to; ++i) {
+      const Entry& e = entries[i];
+      const std::int64_t vat = e.rate == 0 ? 0 : e.total * e.rate / (10000 + e.rate);
+      add(table.groups[e.key][e.rate],
+          UnitAmounts{.total = e.total, .vat = vat, .taxable = e.total - vat});
+      table.refused += e.total % 7 == 0 ? 1 : 0;
+    }
+    return table;
+  };
+  for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kRegister}) {
+    SummaryLayout layout = byInvoice();
+    layout.method = method;
+    const std::string whole = written(summed(0, entries.size()), layout);
+    for (std::size_t parts : {2U, 3U, 8U}) {
+      std::vector<std::size_t> cuts = {0, entries.size()};
+      while (cuts.size() < parts + 1) cuts.push_back(random() % entries.size());
+      std::sort(cuts.begin(), cuts.end());
+      std::vector<std::string> texts;
+      for (std::size_t p = 0; p < parts; ++p)
+        texts.push_back(written(summed(cuts[p], cuts[p + 1]), layout));
+      std::shuffle(texts.begin(), texts.end(), random);
+      SummaryReader reader({.layout = layout, .period = std::nullopt, .anyGroupName = false});
+      std::string all;
+      for (const std::string& text : texts) all += text;
+      SCOPED_TRACE(parts);
+      EXPECT_EQ(feed(reader, all), "");
+      EXPECT_EQ(written(reader.total, layout), whole);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmorantis
