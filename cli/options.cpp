@@ -217,9 +217,9 @@ constexpr Option kOptions[] = {
     {OptionId::kGroupColumn, "--raggruppa", "", "N|NOME", OptionGroup::kRegister, true, false,
      kMissingField, setField<&CommandLine::groupColumn>,
      "il riepilogo per il valore di un campo (una fattura, un\n"
-     "cliente), i gruppi in ordine con i numeri letti come tali\n"
-     "(9 prima di 10), poi in tutto; la memoria cresce col\n"
-     "numero dei gruppi e con nient'altro"},
+     "cliente), i gruppi in ordine con i numeri letti come\n"
+     "tali (9 prima di 10), poi in tutto; la memoria cresce\n"
+     "col numero dei gruppi e con nient'altro"},
     {OptionId::kMerge, "--unisci", "", "FILE...", OptionGroup::kOwn, false, false,
      "manca il file di un riepilogo (- per lo standard input)", addMergeFile,
      "unisce riepiloghi scritti da --riepilogo con lo stesso\n"
