@@ -65,8 +65,11 @@ int calculationRate(const CommandLine& line) {
 
 DecimalMark decimalMarkOf(const CommandLine& line) {
   if (line.decimalMark) return *line.decimalMark;
-  return line.action == CommandLine::kRegister && line.separator == ',' ? DecimalMark::kPoint
-                                                                        : DecimalMark::kComma;
+  // A merge reads and writes what the register wrote, so it takes the
+  // register's default.
+  const bool register_ =
+      line.action == CommandLine::kRegister || line.action == CommandLine::kMerge;
+  return register_ && line.separator == ',' ? DecimalMark::kPoint : DecimalMark::kComma;
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,

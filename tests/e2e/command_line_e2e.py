@@ -580,6 +580,20 @@ def grouping_checks(results):
                   and quarter.stderr.decode() == "velmorantis: standard input: riga 2: \"2026-05\" non e' un "
                   "periodo di questo riepilogo\n", repr(quarter.stderr))
 
+    # A comma-separated register's summary, read with the point as the
+    # register wrote it, with no more than its separator given.
+    comma = ("data,importo,aliquota\n2026-10-03,122.00,22\n2026-11-04,12.500,22\n"
+             "2026-12-05,100.00,N4\n").encode()
+    comma_summary = subprocess.run([PROGRAM, "--euro", "--totale", "-", "--colonna", "importo", "--colonna-aliquota",
+                                    "aliquota", "--separatore", ",", "--intestazione", "--riepilogo"],
+                                   input=comma, capture_output=True).stdout
+    comma_merge = subprocess.run([PROGRAM, "--euro", "--separatore", ",", "--unisci", "-"], input=comma_summary,
+                                 capture_output=True)
+    results.check("merge: a comma-separated summary in the point's convention, by default",
+                  comma_merge.returncode == 0 and comma_merge.stdout == comma_summary
+                  and b"122.00" not in comma_summary and b"134.50" in comma_summary,
+                  repr((comma_summary, comma_merge.stderr)))
+
     # GNU parallel over every core: records end with CR LF, line ends in
     # quoted fields are LF alone, so --recend cuts only between records.
     if shutil.which("parallel") is None:
