@@ -1,12 +1,10 @@
 #include "cli/merge_mode.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
+#include "cli/standard_streams.hpp"
 #include "cli/summary_reader.hpp"
 #include "text/ascii.hpp"
 
@@ -43,7 +41,7 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
   for (const std::string& file : line.mergeFiles) {
     const bool standard = file == kStandardInput;
     const std::string name = standard ? "standard input" : file;
-    io.in = standard ? in : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    io.in = standard ? in : openInputFile(file);
     if (io.in < 0) {
       reportProgram(io, name + ": " + systemReason(errno));
       finishList(io);
@@ -67,7 +65,7 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
         },
         [] { return true; });
     const bool read = !io.anyBad;  // a read that failed has been reported
-    if (!standard) ::close(io.in);
+    if (!standard) closeDescriptor(io.in);
     if (read && why.empty()) reader.finish(records.lines, why);
     if (!read || !why.empty()) {
       if (!why.empty()) reportProgram(io, name + ": " + why);

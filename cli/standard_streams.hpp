@@ -32,6 +32,11 @@ bool writeText(std::FILE* stream, std::string_view text);
 long readDescriptor(int fd, char* buffer, std::size_t size);
 long writeDescriptor(int fd, const char* data, std::size_t size);
 
+// A file opened for reading as a descriptor, or -1 with errno set; and
+// its close.
+int openInputFile(const std::string& name);
+void closeDescriptor(int fd);
+
 #ifdef _WIN32
 // The settings file opened for reading, or nullptr with errno set (EISDIR
 // for a folder, as reading one gives elsewhere).

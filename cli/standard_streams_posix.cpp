@@ -1,4 +1,5 @@
 #ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -23,6 +24,10 @@ void prepareStandardStreams() {}
 bool writeText(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
+
+int openInputFile(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }
+
+void closeDescriptor(int fd) { ::close(fd); }
 
 long readDescriptor(int fd, char* buffer, std::size_t size) {
   return static_cast<long>(::read(fd, buffer, size));

@@ -149,6 +149,12 @@ bool writeText(std::FILE* stream, std::string_view text) {
   return std::fflush(stream) == 0 && writeConsole(handle, text);
 }
 
+int openInputFile(const std::string& name) {
+  return _wopen(widened(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void closeDescriptor(int fd) { _close(fd); }
+
 std::FILE* openSettingsFile(const std::string& name) {
   const std::wstring wide = widened(name);
   std::FILE* file = _wfopen(wide.c_str(), L"rb");
