@@ -70,7 +70,7 @@ def register_checks(results):
     results.check("register: bad records by the line of the file they begin on, status 1",
                   done.returncode == 1 and len(errors) == 3 and errors[0].startswith("riga 7: importo non valido")
                   and errors[1].startswith("riga 8: aliquota non valida \"cento\"")
-                  and errors[2] == "riga 9: manca il campo 3 dell'importo", repr(errors))
+                  and errors[2] == "riga 9: il record ha 2 campi, l'intestazione 4", repr(errors))
 
     # By number, with --intestazione, and each separator: a comma-separated
     # file has point decimals unless told otherwise, and then its figures
@@ -189,6 +189,101 @@ def independently_read(data, out, column):
     return True
 
 
+def record_checks(results):
+    """Records that cannot be computed as they stand, and rates no one gave:
+    each said, never computed on a guess, and counted in the summary."""
+    notice = b"velmorantis: aliquota 20% (la prima aliquota fissa predefinita); un'altra con --aliquota\n"
+    shop = ["--totale", "-", "--colonna", "Totale", "--colonna-aliquota", "aliquota", "--separatore", ",", "--euro"]
+    cut = b"data,cliente,aliquota,Totale\n2026-01-01,Rossi,22,1,000.00\n2026-01-02,Bianchi,22,\"1,000.00\"\n"
+    summary_of = lambda sep, rows: b"".join(sep.join(row).encode() + b"\n" for row in
+                                           [["aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale",
+                                             "iva_sul_totale"]] + rows)
+    mixed = b"n;importo\n1;1.822,73\n2;12.50\n3;7,00\n"
+    both_ways = (b"riga 3: \"12.50\" ha il punto decimale, \"1.822,73\" alla riga 2 quello delle migliaia: la colonna "
+                 b"usa il punto nei due modi; dire quale con --decimale punto o --decimale virgola\n")
+    semicolon = ["--totale", "-", "--aliquota", "22", "--euro"]
+    # name, options, input, output, status, standard error
+    rows = [
+        ("more fields than the header: a bad record, not a cut amount", shop, cut,
+         b"data,cliente,aliquota,Totale,imponibile,iva,totale_calcolato\n2026-01-01,Rossi,22,1,000.00,,,\n"
+         b"2026-01-02,Bianchi,22,\"1,000.00\",819.67,180.33,1000.00\n", 1,
+         b"riga 2: il record ha 5 campi, l'intestazione 4\n"),
+        ("more fields than the header: counted in scartate", shop + ["--riepilogo"], cut,
+         summary_of(",", [["22", "1", "1000.00", "819.67", "180.33", "819.67", "180.33"],
+                          ["tutte", "1", "1000.00", "819.67", "180.33", "819.67", "180.33"],
+                          ["scartate", "1", "", "", "", "", ""]]) + b"metodo,modulo\n", 1,
+         b"riga 2: il record ha 5 campi, l'intestazione 4\n"),
+        ("more fields than the header, the rate after the cut: the count, not the rate, is blamed",
+         ["--totale", "-", "--colonna", "Totale", "--colonna-aliquota", "aliquota", "--separatore", ",", "--euro"],
+         b"data,cliente,Totale,aliquota\n2026-01-01,Rossi,1,000.00,22\n",
+         b"data,cliente,Totale,aliquota,imponibile,iva,totale_calcolato\n2026-01-01,Rossi,1,000.00,22,,,\n", 1,
+         b"riga 2: il record ha 5 campi, l'intestazione 4\n"),
+        ("fewer fields than the first record, without a header", ["--totale", "-", "--colonna", "1", "--aliquota",
+                                                                   "22", "--euro"],
+         b"122,00;a;b\n244,00;\"a;b\"\n\n244,00;a\"b;c\n",
+         b"122,00;a;b;100,00;22,00;122,00\n244,00;\"a;b\";;;\n\n244,00;a\"b;c;200,00;44,00;244,00\n", 1,
+         b"riga 2: il record ha 2 campi, il primo record 3\n"),
+        ("no rate in a list: which one it took, and from where", ["--totale", "-", "--euro"], b"122,00\n",
+         b"importo;imponibile;iva;totale\n122,00;101,67;20,33;122,00\n", 0, notice),
+        ("no rate in a register: the same", ["--totale", "-", "--colonna", "2", "--euro"], b"a;122,00\n",
+         b"a;122,00;101,67;20,33;122,00\n", 0, notice),
+        ("a rate column: nothing to say", ["--totale", "-", "--colonna", "2", "--colonna-aliquota", "1", "--euro"],
+         b"22;122,00\n", b"22;122,00;100,00;22,00;122,00\n", 0, b""),
+        ("--aliquota with --colonna-aliquota refused at once",
+         ["--totale", "-", "--colonna", "2", "--colonna-aliquota", "1", "--aliquota", "10", "--euro"], b"22;122,00\n",
+         b"", 2, b"velmorantis: --aliquota e --colonna-aliquota: un'aliquota sola, per tutti i record o da un campo "
+                 b"(vedere velmorantis --help)\n"),
+        ("a point read the other way: a bad record", semicolon + ["--colonna", "importo"], mixed,
+         b"n;importo;imponibile;iva;totale\n1;1.822,73;1494,04;328,69;1822,73\n2;12.50;;;\n3;7,00;5,74;1,26;7,00\n",
+         1, both_ways),
+        ("a point read the other way: counted in scartate", semicolon + ["--colonna", "importo", "--riepilogo"],
+         mixed, summary_of(";", [["22", "2", "1829,73", "1499,78", "329,95", "1499,78", "329,95"],
+                                 ["tutte", "2", "1829,73", "1499,78", "329,95", "1499,78", "329,95"],
+                                 ["scartate", "1", "", "", "", "", ""]]) + b"metodo;modulo\n", 1, both_ways),
+        ("a point read the other way in a list: no row", semicolon, b"1.822,73\n12.50\n7,00\n",
+         b"importo;imponibile;iva;totale\n1.822,73;1494,04;328,69;1822,73\n7,00;5,74;1,26;7,00\n", 1,
+         both_ways.replace(b"alla riga 2", b"alla riga 1").replace(b"riga 3:", b"riga 2:")),
+        ("a point read the other way, with --decimale virgola: as told", semicolon + ["--decimale", "virgola"],
+         b"1.822,73\n12.500\n", b"importo;imponibile;iva;totale\n1.822,73;1494,04;328,69;1822,73\n"
+                               b"12.500;10245,90;2254,10;12500,00\n", 0, b""),
+        ("a CR LF file's last record without its line end keeps CR LF", semicolon + ["--colonna", "2"],
+         b"a;122,00\r\nb;244,00", b"a;122,00;100,00;22,00;122,00\r\nb;244,00;200,00;44,00;244,00\r\n", 0, b""),
+        ("an LF file's last record without its line end: LF", semicolon + ["--colonna", "2"],
+         b"a;122,00\nb;244,00", b"a;122,00;100,00;22,00;122,00\nb;244,00;200,00;44,00;244,00\n", 0, b""),
+        ("a name twice in the header for a named column, status 2", semicolon + ["--colonna", "totale"],
+         b"Totale;totale \n122,00;244,00\n", b"", 2,
+         b"velmorantis: la colonna \"totale\" e' due volte nell'intestazione (riga 1): campi 1 e 2\n"),
+        ("a name twice in the header, the column by number: as it stands",
+         semicolon + ["--colonna", "2", "--intestazione"], b"Totale;totale\n122,00;244,00\n",
+         b"Totale;totale;imponibile;iva;totale_calcolato\n122,00;244,00;200,00;44,00;244,00\n", 0, b""),
+        ("an appended name never doubles", semicolon + ["--colonna", "importo"],
+         b"importo;imponibile;Imponibile_Calcolato;imponibile_calcolato_2;iva\n122,00;a;b;c;d\n",
+         b"importo;imponibile;Imponibile_Calcolato;imponibile_calcolato_2;iva;imponibile_calcolato_3;iva_calcolata;"
+         b"totale\n122,00;a;b;c;d;100,00;22,00;122,00\n", 0, b""),
+    ]
+    for name, options, data, out, status, errors in rows:
+        done = subprocess.run([PROGRAM] + options, input=data, capture_output=True)
+        results.check("records: " + name, done.returncode == status and done.stdout == out and done.stderr == errors,
+                      "status %d, %r, %r" % (done.returncode, done.stdout, done.stderr))
+
+    # Endless input without a line end: the reader stops at the limit.
+    for mode, options, message in (
+            ("register", ["--colonna", "1"], b"record troppo lungo (oltre 65536 byte)"),
+            ("list", [], b"riga troppo lunga per un importo (oltre 4096 byte)")):
+        start = time.time()
+        try:
+            with open("/dev/zero", "rb") as zero:
+                done = subprocess.run([PROGRAM, "--totale", "-", "--aliquota", "22", "--euro"] + options, stdin=zero,
+                                      capture_output=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            results.check("records: /dev/zero as the %s's input ends promptly" % mode, False, "still reading after 10 s")
+            continue
+        results.check("records: /dev/zero as the %s's input ends promptly, status 2" % mode,
+                      time.time() - start < 2 and done.returncode == 2
+                      and done.stderr == b"velmorantis: standard input: riga 1: " + message + b"\n",
+                      "%.2f s, status %d, %r" % (time.time() - start, done.returncode, done.stderr))
+
+
 def hostile_register_checks(results):
     register = [PROGRAM, "--totale", "-", "--aliquota", "22", "--euro"]
     named = ["--colonna", "importo"]
@@ -198,6 +293,7 @@ def hostile_register_checks(results):
     record = lambda size: b"122,00;" + b"x" * (size - 7)
     short = b"1,00;a\n2,00;b\n3,00;c\n"
     mark = b"\xef\xbb\xbf"
+    too_long = lambda line: b"velmorantis: standard input: riga %d: record troppo lungo (oltre 65536 byte)\n" % line
     # name, input, options, output (None: not compared), status, standard error
     rows = [
         ("an inch mark in a field", inch, named,
@@ -207,27 +303,28 @@ def hostile_register_checks(results):
          b"aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
          b"22;5001;610122,00;500100,00;110022,00;500100,00;110022,00\n"
          b"tutte;5001;610122,00;500100,00;110022,00;500100,00;110022,00\nscartate;0;;;;;\nmetodo;modulo\n", 0, b""),
-        ("a header over the limit is a bad record, the next is data", long_header,
-         ["--colonna", "2", "--intestazione"], b";;;\na;122,00;100,00;22,00;122,00\n", 1,
-         b"riga 1: record troppo lungo\n"),
-        ("a header over the limit with a named column, status 2", long_header, named, b"", 2,
-         b"velmorantis: l'intestazione (riga 1) e' troppo lunga: non vi si cerca la colonna \"importo\"\n"),
+        ("a header over the limit ends the register, status 2", long_header,
+         ["--colonna", "2", "--intestazione"], b"", 2, too_long(1)),
+        ("a header over the limit with a named column, status 2", long_header, named, b"", 2, too_long(1)),
         ("a record of 65536 bytes at the start", record(65536) + b"\n", ["--colonna", "1"],
          record(65536) + b";100,00;22,00;122,00\n", 0, b""),
         ("a record of 65536 bytes after three short lines", short + record(65536) + b"\r\n",
          ["--colonna", "1"], None, 0, b""),
-        ("a record of 65537 bytes at the start", record(65537) + b"\n1,22\n", ["--colonna", "1"],
-         b";;;\n1,22;1,00;0,22;1,22\n", 1, b"riga 1: record troppo lungo\n"),
-        ("a record of 65537 bytes after three short lines", short + record(65537) + b"\n",
-         ["--colonna", "1"], None, 1, b"riga 4: record troppo lungo\n"),
+        ("a record of 65537 bytes at the start ends the register", record(65537) + b"\n1,22\n",
+         ["--colonna", "1"], b"", 2, too_long(1)),
+        ("a record of 65537 bytes after three short lines: those three, then the end",
+         short + record(65537) + b"\n4,00;d\n", ["--colonna", "1"],
+         b"1,00;a;0,82;0,18;1,00\n2,00;b;1,64;0,36;2,00\n3,00;c;2,46;0,54;3,00\n", 2, too_long(4)),
+        ("a record of 65537 bytes in a summary: no summary", short + record(65537) + b"\n",
+         ["--colonna", "1", "--riepilogo"], b"", 2, too_long(4)),
         ("a quoted field never closed", b"importo\n1,22\n\"2,44\n3,66\n", named,
          b"importo;imponibile;iva;totale\n1,22;1,00;0,22;1,22\n\"2,44\n3,66\n;;;\n", 1,
          b"riga 3: un campo tra virgolette non si chiude prima della fine\n"),
         ("only a byte-order mark: as an empty input", mark, ["--colonna", "1"], b"", 0, b""),
         ("a byte-order mark is kept", mark + b"importo\n1,22\n", named,
          mark + b"importo;imponibile;iva;totale\n1,22;1,00;0,22;1,22\n", 0, b""),
-        ("a byte-order mark before a record too long is kept", mark + record(65537) + b"\n",
-         ["--colonna", "1"], mark + b";;;\n", 1, b"riga 1: record troppo lungo\n"),
+        ("a byte-order mark before a record too long", mark + record(65537) + b"\n",
+         ["--colonna", "1"], b"", 2, too_long(1)),
     ]
     for name, data, options, wanted, status, errors in rows:
         done = subprocess.run(register + options, input=data, capture_output=True)
@@ -674,11 +771,12 @@ def export_checks(results):
     mixed = "n;importo\n1;12.500\n2;7,00\n3;122.00\n4;1.000\n".encode()
     got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "importo", "--aliquota", "22", "--euro"], input=mixed,
                          capture_output=True)
-    results.check("export: a column with a thousands point and a decimal point, both lines named, status 1",
+    results.check("export: a point read the other way is a bad record, both lines named, status 1",
                   got.returncode == 1 and got.stderr.decode() ==
                   "riga 4: \"122.00\" ha il punto decimale, \"12.500\" alla riga 2 quello delle migliaia: la colonna "
                   "usa il punto nei due modi; dire quale con --decimale punto o --decimale virgola\n"
-                  and len(got.stdout.decode().splitlines()) == 5, repr(got.stderr))
+                  and got.stdout.decode().splitlines()[3] == "3;122.00;;;"
+                  and got.stdout.decode().splitlines()[4] == "4;1.000;819,67;180,33;1000,00", repr(got))
     told = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "importo", "--aliquota", "22", "--euro",
                            "--decimale", "virgola"], input=mixed, capture_output=True)
     results.check("export: the same column with --decimale said, status 0", told.returncode == 0 and told.stderr == b"",
@@ -830,7 +928,7 @@ def main():
     results.check("list: 20 kills leave only whole rows", whole)
 
     # Input quoted in a message is shown, never sent to the terminal as it is.
-    nasty = run("--totale", "-", "--euro", data=b"1\x1b]0;owned\x07\n\x1b[2J\n12\x00\n12\xe2\x82\n")
+    nasty = run("--totale", "-", "--euro", "--aliquota", "20", data=b"1\x1b]0;owned\x07\n\x1b[2J\n12\x00\n12\xe2\x82\n")
     lines = nasty.stderr.decode("utf-8", "replace").splitlines()
     results.check("list: messages escape control bytes, NUL and broken UTF-8",
                   nasty.returncode == 1 and len(lines) == 4 and all(32 <= ord(c) for line in lines for c in line)
@@ -842,6 +940,7 @@ def main():
     register_checks(results)
     grouping_checks(results)
     hostile_register_checks(results)
+    record_checks(results)
     export_checks(results)
 
     one = run("--totale", "1.220,00", "--aliquota", "22", "--euro")
