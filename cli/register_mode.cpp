@@ -68,6 +68,11 @@ std::vector<std::size_t> fieldsNamed(std::string_view name,
   return found;
 }
 
+// "due volte", "3 volte"...
+std::string timesText(std::size_t times) {
+  return (times == 2 ? std::string("due") : std::to_string(times)) + " volte";
+}
+
 // The names of the appended figures: each its own, unless the header (or
 // a name appended before it) has it already.
 std::array<std::string, 3> appendedNames(const std::vector<std::string_view>& header) {
@@ -181,8 +186,9 @@ struct RegisterRun {
       // Two fields of one name: which one is meant cannot be known.
       reportProgram(io, found.empty()
                             ? "la colonna \"" + name + "\" non c'e' " + where
-                            : "la colonna \"" + name + "\" e' due volte " + where + ": campi " +
-                                  std::to_string(found[0]) + " e " + std::to_string(found[1]));
+                            : "la colonna \"" + name + "\" e' " + timesText(found.size()) + " " +
+                                  where + ": campi " + std::to_string(found[0]) + " e " +
+                                  std::to_string(found[1]));
       stopped = true;
       return;
     }
