@@ -331,7 +331,7 @@ bool askColours(TerminalBackend& terminal, KeyQueue& keys) {
   const std::int64_t deadline = nowMs() + kAnswerWaitMs;
   std::string bytes;
   std::string rest;
-  TerminalColours answered;
+  TerminalColours& answered = terminal.answered;
   for (bool done = false; !done;) {
     const std::int64_t left = deadline - nowMs();
     pollfd input{terminal.inFd, POLLIN, 0};
@@ -362,7 +362,7 @@ bool takeTerminal(TerminalBackend& terminal, int when = TCSANOW, KeyQueue* first
   }
   gRestore.taken = 1;
   if ((firstKeys != nullptr && !askColours(terminal, *firstKeys)) ||
-      !writeAll(terminal.outFd, frameTake(gRestore.colours))) {
+      !writeAll(terminal.outFd, frameTake(gRestore.colours, terminal.answered))) {
     const int cause = errno;
     restoreTerminal();
     errno = cause;

@@ -124,28 +124,29 @@ def under_limit(limit, timeout):
 
 # The terminal's own colours as the terminal receives them, written out by
 # hand: the take, the questions for the colours about to be set (on the
-# first take only), then the default foreground light grey and background
-# black, then (where nothing announces 256 or 24-bit colour) the 16 ANSI
-# palette entries as the PC shades; the restore gives them back first.
-# This terminal answers nothing, so the restore has only the resets.
+# first take only), then (where nothing announces 256 or 24-bit colour) the
+# 16 ANSI palette entries as the PC shades, one sequence each; the restore
+# gives them back first. This terminal answers nothing, so its default
+# colours, which could not be given back, are never set (DEFAULTS is what
+# one that answers gets), and the restore has only the palette's reset.
 TAKE = b"\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[0m\x1b[40m\x1b[2J"
 ASK_DEFAULTS = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\"
 ASK_PALETTE = b"".join(b"\x1b]4;%d;?\x1b\\" % entry for entry in range(16))
 ASK_ATTRIBUTES = b"\x1b[c"
 DEFAULTS = b"\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\"
-PALETTE = (b"\x1b]4;0;rgb:00/00/00;4;rgb:00/00/aa;2;rgb:00/aa/00;6;rgb:00/aa/aa;1;rgb:aa/00/00;"
-           b"5;rgb:aa/00/aa;3;rgb:aa/55/00;7;rgb:aa/aa/aa;8;rgb:55/55/55;12;rgb:55/55/ff;"
-           b"10;rgb:55/ff/55;14;rgb:55/ff/ff;9;rgb:ff/55/55;13;rgb:ff/55/ff;11;rgb:ff/ff/55;"
-           b"15;rgb:ff/ff/ff\x1b\\")
+PALETTE = (b"\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;4;rgb:00/00/aa\x1b\\\x1b]4;2;rgb:00/aa/00\x1b\\"
+           b"\x1b]4;6;rgb:00/aa/aa\x1b\\\x1b]4;1;rgb:aa/00/00\x1b\\\x1b]4;5;rgb:aa/00/aa\x1b\\"
+           b"\x1b]4;3;rgb:aa/55/00\x1b\\\x1b]4;7;rgb:aa/aa/aa\x1b\\\x1b]4;8;rgb:55/55/55\x1b\\"
+           b"\x1b]4;12;rgb:55/55/ff\x1b\\\x1b]4;10;rgb:55/ff/55\x1b\\\x1b]4;14;rgb:55/ff/ff\x1b\\"
+           b"\x1b]4;9;rgb:ff/55/55\x1b\\\x1b]4;13;rgb:ff/55/ff\x1b\\\x1b]4;11;rgb:ff/ff/55\x1b\\"
+           b"\x1b]4;15;rgb:ff/ff/ff\x1b\\")
 RESTORE = b"\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l"
-DEFAULTS_BACK = b"\x1b]111\x1b\\\x1b]110\x1b\\"
 PALETTE_BACK = b"\x1b]104\x1b\\"
 # TERM, and what is taken first, taken again on a resume and given back there.
 FRAMES = {
-    "xterm": (TAKE + ASK_DEFAULTS + ASK_PALETTE + ASK_ATTRIBUTES + DEFAULTS + PALETTE,
-              TAKE + DEFAULTS + PALETTE, PALETTE_BACK + DEFAULTS_BACK + RESTORE),
-    "xterm-256color": (TAKE + ASK_DEFAULTS + ASK_ATTRIBUTES + DEFAULTS, TAKE + DEFAULTS,
-                       DEFAULTS_BACK + RESTORE),
+    "xterm": (TAKE + ASK_DEFAULTS + ASK_PALETTE + ASK_ATTRIBUTES + PALETTE,
+              TAKE + PALETTE, PALETTE_BACK + RESTORE),
+    "xterm-256color": (TAKE + ASK_DEFAULTS + ASK_ATTRIBUTES, TAKE, RESTORE),
     "linux": (TAKE, TAKE, RESTORE),
 }
 
