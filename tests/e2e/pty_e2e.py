@@ -221,6 +221,58 @@ def frame_checks(results):
     finally:
         pty.close()
 
+    # A terminal that answers the question for its colours, slowly, and a
+    # stop (Ctrl-Z) at a moment of the start, the question included; while
+    # the program is stopped the shell puts its own settings back (cooked,
+    # echo on), as shells do. After fg the program has taken the terminal
+    # again: raw, no echo, and the colours set, the answered defaults too.
+    answers = (b"\x1b]10;rgb:1111/2222/3333\x1b\\\x1b]11;rgb:4444/5555/6666\x1b\\"
+               + b"".join(b"\x1b]4;%d;rgb:0000/0000/0000\x1b\\" % entry for entry in range(16))
+               + b"\x1b[?64;1c")
+    for delay in (0.0, 0.005, 0.02, 0.04, 0.06, 0.1, 0.3):
+        name = "stopped %d ms into the start" % (delay * 1000)
+        pty = Pty(can_stop=True)
+        try:
+            pty.read_slowly(65536, 0.001)
+            started = time.time()
+            if delay > 0.03:
+                # The answer comes, in pieces, 30 ms after the question.
+                pty.wait_for(ASK_ATTRIBUTES, 5, 0.001)
+                time.sleep(0.03)
+                pty.type(answers[:40])
+                time.sleep(0.002)
+                pty.type(answers[40:])
+            time.sleep(max(0.0, started + delay - time.time()))
+            pty.process.send_signal(signal.SIGTSTP)
+            stopped = pty.stopped(5)
+            results.check(name + ": stopped", stopped)
+            mark = len(pty.received())
+            cooked = termios.tcgetattr(pty.master)
+            cooked[3] |= termios.ICANON | termios.ECHO
+            termios.tcsetattr(pty.master, termios.TCSANOW, cooked)
+            pty.process.send_signal(signal.SIGCONT)
+            # The last take after the stop: the first one, when the stop
+            # came before it, or the take again.
+            colours = (DEFAULTS if delay > 0.03 else b"") + PALETTE
+            deadline = time.time() + 5
+            taken = b""
+            while time.time() < deadline:
+                tail = pty.received()[mark:]
+                if TAKE in tail:
+                    taken = tail[tail.rfind(TAKE) + len(TAKE):].replace(
+                        ASK_DEFAULTS + ASK_PALETTE + ASK_ATTRIBUTES, b"", 1)
+                    if len(taken) >= len(colours):
+                        break
+                time.sleep(0.005)
+            results.check(name + ": taken again with its colours", taken.startswith(colours),
+                          repr(taken[:120]))
+            time.sleep(0.1)
+            lflag = termios.tcgetattr(pty.master)[3]
+            results.check(name + ": raw again after fg", lflag & (termios.ICANON | termios.ECHO) == 0,
+                          "lflag %#o" % lflag)
+        finally:
+            pty.close()
+
     # A terminal that answers nothing holds the start up by the program's
     # wait for the answers alone: from the start of the process to its
     # colours set, the slowest of ten starts.
