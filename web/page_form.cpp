@@ -132,7 +132,11 @@ double pageTimer(PageForm& form) {
       form.nextBanner = std::fmax(form.nextBanner + kBannerInterval, now + 1);
       if (drawNextBanner(form.state, form.console)) form.holdUntil = now + kShortPause;
     } else if (!waiting && now >= form.due) {
+      const bool measuring = form.stage == PageStage::kMeasuring;
       advance(form, now);
+      // Between two slices of the measurement the page paints and takes
+      // its events.
+      if (measuring && form.stage == PageStage::kMeasuring) return 0;
     } else if (waiting && !form.console.keys.empty()) {
       form.state.key = pollKey(form.console);
       takeKey(form, now);
