@@ -35,7 +35,9 @@
       return;
     }
     pending.delete(id);
-    run.resolve(result);
+    // The module's memory at the end of the run, for the benchmark.
+    window.velmorantis.lastHeapBytes = result.heapBytes;
+    run.resolve({ status: result.status, stdout: result.stdout, stderr: result.stderr });
   };
 
   // Runs the command line with these arguments: stdin and each of files
@@ -48,7 +50,7 @@
       worker.postMessage({ id, request: { args, stdin, files } });
     });
   }
-  window.velmorantis = { run };
+  window.velmorantis = { run, lastHeapBytes: 0 };
 
   // ---- The calculator.
   let M = null;

@@ -105,11 +105,12 @@ function runOnce(request, report) {
   return new Promise((resolve) => {
     let status = null;
     let settled = false;
+    let instance = null;
     const finish = (code, extra) => {
       if (settled) return;
       settled = true;
       if (extra) err.push(new TextEncoder().encode(extra));
-      resolve({ status: code, stdout: joined(out), stderr: joined(err) });
+      resolve({ status: code, stdout: joined(out), stderr: joined(err), heapBytes: instance ? instance.HEAPU8.length : 0 });
     };
     createVelmorantis({
       instantiateWasm: (imports, done) => {
@@ -119,7 +120,10 @@ function runOnce(request, report) {
       },
       arguments: request.args.map(String),
       thisProgram: 'velmorantis',
-      preRun: [(M) => prepare(M, request, out, err, report)],
+      preRun: [(M) => {
+        instance = M;
+        prepare(M, request, out, err, report);
+      }],
       onExit: (code) => { status = code; },
       onAbort: (what) => finish(134, 'velmorantis: il programma si è interrotto (' + what + ')\n'),
       print: () => {},
