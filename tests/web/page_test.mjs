@@ -370,6 +370,16 @@ try {
   check('the page shows the command it ran', (await page.textContent('#command')).startsWith(
     'velmorantis --totale - --colonna importo --colonna-aliquota aliquota --riepilogo --per trimestre --colonna-data data < registro.csv'),
         await page.textContent('#command'));
+  const progress = await page.evaluate(async () => {
+    const file = document.querySelector('input[name=registerFile]').files[0];
+    const seen = [];
+    await window.velmorantis.run(['--totale', '-', '--colonna', '3', '--aliquota', '22', '--riepilogo'],
+                                 { stdin: file, onProgress: ({ done, total }) => seen.push([done, total]) });
+    return { seen, size: file.size };
+  });
+  const last = progress.seen[progress.seen.length - 1] || [0, 0];
+  check('a chosen file is read in pieces, with progress to its end',
+        progress.seen.length > 0 && last[0] === progress.size && last[1] === progress.size, JSON.stringify(progress.seen.slice(-3)));
   const link = await page.getAttribute('#download', 'href');
   check('the result is offered for download', link && link.startsWith('blob:'));
   await shoot('register_summary.png');
