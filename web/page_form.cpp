@@ -20,7 +20,7 @@ namespace {
 constexpr double kMeasureSlice = 20;
 // The slice's end is looked at once in so many passes, which keeps a pass
 // what it costs in a terminal: one addition, one clock read, one comparison.
-constexpr double kPassesPerLook = 1024;
+constexpr int kPassesPerLook = 1024;
 constexpr double kSpeedPause = 1000;
 constexpr double kShortPause = 100;
 // A terminal's key wait counts nine seconds' worth of calibration passes;
@@ -34,18 +34,17 @@ bool waitsForKey(PageStage stage) {
 
 void measure(PageForm& form) {
   const double sliceEnd = pageMilliseconds() + kMeasureSlice;
-  for (;;) {
-    if (!calibrationPass(form.state, form.console, form.measureStart)) {
-      showSpeedLine(form.state, form.console);
-      form.stage = PageStage::kSpeedPause;
-      form.due = pageMilliseconds() + kSpeedPause;
-      return;
+  do {
+    for (int pass = 0; pass < kPassesPerLook; ++pass) {
+      if (!calibrationPass(form.state, form.console, form.measureStart)) {
+        showSpeedLine(form.state, form.console);
+        form.stage = PageStage::kSpeedPause;
+        form.due = pageMilliseconds() + kSpeedPause;
+        return;
+      }
     }
-    if (std::fmod(form.state.loopCount, kPassesPerLook) == 0 && pageMilliseconds() >= sliceEnd) {
-      form.due = pageMilliseconds();
-      return;
-    }
-  }
+  } while (pageMilliseconds() < sliceEnd);
+  form.due = pageMilliseconds();
 }
 
 // The stage's timer is due: the next step of start-up.
