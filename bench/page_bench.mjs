@@ -6,10 +6,13 @@
 //
 //   node bench/page_bench.mjs build/web/velmorantis.html build/release/velmorantis [chromium]
 //
+// Only the first register's records all go through (every record written
+// out); the others are summarised, as a register too large to keep is.
+//
 // playwright-core comes from tests/web (npm ci there).
 import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, openSync, writeSync, closeSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, openSync, writeSync, closeSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -113,17 +116,22 @@ function throughNative(path, args) {
            out: result.stdout.length < 100000 ? result.stdout.toString() : '' };
 }
 
-for (const records of [1000000, 4000000]) {
+// VELMORANTIS_BENCH_RECORDS=1000000,30000000 adds a register of about a gigabyte.
+const counts = (process.env.VELMORANTIS_BENCH_RECORDS || '1000000,4000000').split(',').map(Number);
+for (const records of counts) {
   const path = register(records);
-  const size = readFileSync(path).length;
+  const size = statSync(path).size;
   for (const [name, args] of [['summary by month', summary], ['every record', options]]) {
-    if (records > 1000000 && name === 'every record') continue;
+    if (records !== counts[0] && name === 'every record') continue;
+    const tasksBefore = await taskTime();
     const web = await throughPage(path, args);
+    const mainBusy = ((await taskTime()) - tasksBefore) / (web.ms / 1000);
     const cli = throughNative(path, args);
     const same = web.status === cli.status && web.bytes === cli.bytes && web.out === cli.out;
     console.log(`${records} records (${mb(size)}), ${name}: page ${web.ms.toFixed(0)} ms, native ${cli.ms.toFixed(0)} ms ` +
                 `(page at ${(cli.ms / web.ms).toFixed(2)} of native speed), output ${mb(web.bytes)}` +
-                `${same ? ', the same' : ', DIFFERENT'}; module memory at the end ${mb(web.heap)}`);
+                `${same ? ', the same' : ', DIFFERENT'}; module memory at the end ${mb(web.heap)}; ` +
+                `page's main thread ${(100 * mainBusy).toFixed(1)} % busy meanwhile`);
   }
   rmSync(path);
 }
