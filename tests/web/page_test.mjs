@@ -236,7 +236,7 @@ function cases() {
 // ---- The run.
 
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--no-sandbox'] });
-const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
+const context = await browser.newContext({ viewport: { width: 1000, height: 760 }, acceptDownloads: true });
 const page = await context.newPage();
 const requests = [];
 const problems = [];
@@ -380,8 +380,11 @@ try {
   const last = progress.seen[progress.seen.length - 1] || [0, 0];
   check('a chosen file is read in pieces, with progress to its end',
         progress.seen.length > 0 && last[0] === progress.size && last[1] === progress.size, JSON.stringify(progress.seen.slice(-3)));
-  const link = await page.getAttribute('#download', 'href');
-  check('the result is offered for download', link && link.startsWith('blob:'));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const saved = readFileSync(await download.path());
+  check('the result downloads as a file, the native program\'s bytes',
+        saved.equals(nativeSummary.stdout) && download.suggestedFilename() === 'risultato.csv',
+        `${download.suggestedFilename()}: ${saved.length} bytes`);
   await shoot('register_summary.png');
 
   if (invoices) {
