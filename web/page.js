@@ -131,7 +131,8 @@
   // Keys as the console delivers them: a character, or NUL and a PC scan code.
   const kScan = { ArrowUp: 'H', ArrowDown: 'P', ArrowLeft: 'K', ArrowRight: 'M', Home: 'G', End: 'O',
                   Insert: 'R', Delete: 'S', PageUp: 'I', PageDown: 'Q' };
-  const kChar = { Enter: '\r', Escape: '\x1b', Backspace: '\b', Tab: '\t' };
+  // Tab stays the browser's, which moves between the page's controls.
+  const kChar = { Enter: '\r', Escape: '\x1b', Backspace: '\b' };
   function keyBytes(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return null;
     if (kScan[event.key]) return [0, kScan[event.key].charCodeAt(0)];
