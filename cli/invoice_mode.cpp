@@ -1,6 +1,6 @@
 // The checker itself is built where expat and libcrypto are; Windows has
-// invoice_mode_windows.cpp.
-#ifndef _WIN32
+// invoice_mode_windows.cpp, and so has a page built without them.
+#if !defined(_WIN32) && !defined(VELMORANTIS_NO_INVOICES)
 #include "cli/invoice_mode.hpp"
 
 #include <fcntl.h>
