@@ -321,7 +321,13 @@ Taken takeOptions(const std::vector<std::string>& arguments, bool settingsFile, 
     given.push_back(option);
     std::string value;
     if (!option->value.empty()) {
-      const std::optional<std::string> text = valueOf(arguments, i, *option);
+      // Files of many begin after it: an option there is an option.
+      const bool many = option->value.ends_with("...");
+      const std::optional<std::string> text = many && arguments[i] == option->name &&
+                                                      i + 1 < arguments.size() &&
+                                                      optionOf(arguments[i + 1]) != nullptr
+                                                  ? std::nullopt
+                                                  : valueOf(arguments, i, *option);
       if (!text) {
         message = std::string(option->name) + ": " + std::string(option->missing);
         return Taken::kBad;
