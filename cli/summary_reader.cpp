@@ -39,10 +39,8 @@ bool writtenCount(std::string_view text, std::int64_t& value) {
 // What every row's figures satisfy, as the records' do: total = taxable
 // + VAT, no VAT where the rate is exempt, nothing in a row of no records.
 // Empty when they do, else why not.
-std::string contradiction(const Sums& sums, bool exempt) {
-  if (sums.overflow) return {};
-  const UnitAmounts& units = sums.units;
-  if (sums.records == 0 && (units.total != 0 || units.taxable != 0 || units.vat != 0))
+std::string contradiction(std::int64_t records, const UnitAmounts& units, bool exempt) {
+  if (records == 0 && (units.total != 0 || units.taxable != 0 || units.vat != 0))
     return "una riga di 0 record ha importi diversi da zero";
   if (units.total != units.taxable + units.vat)
     return "il totale non e' la somma di imponibile e I.V.A.";
@@ -141,19 +139,26 @@ bool SummaryReader::take(std::string_view record, long line, std::string& why) {
     return false;
   }
   // A row whose sum or count passed its limit has no figures.
-  sums.overflow =
+  sums.unknown =
       sums.records > kMostCount ||
       (fields[first + 2].empty() && fields[first + 3].empty() && fields[first + 4].empty());
-  std::int64_t* figures[] = {&sums.units.total, &sums.units.taxable, &sums.units.vat};
-  for (std::size_t i = 0; i < std::size(figures) && !sums.overflow; ++i) {
-    if (!summaryUnits(fields[first + 2 + i], layout.currency, *figures[i])) {
-      why = at(line) + "la somma \"" + fields[first + 2 + i] + "\" non e' un importo";
+  if (!sums.unknown) {
+    UnitAmounts units;
+    std::int64_t* figures[] = {&units.total, &units.taxable, &units.vat};
+    for (std::size_t i = 0; i < std::size(figures); ++i) {
+      if (!summaryUnits(fields[first + 2 + i], layout.currency, *figures[i])) {
+        why = at(line) + "la somma \"" + fields[first + 2 + i] + "\" non e' un importo";
+        return false;
+      }
+    }
+    if (const std::string wrong = contradiction(sums.records, units, !all && isExempt(rate));
+        !wrong.empty()) {
+      why = at(line) + wrong;
       return false;
     }
-  }
-  if (const std::string wrong = contradiction(sums, !all && isExempt(rate)); !wrong.empty()) {
-    why = at(line) + wrong;
-    return false;
+    sums.total = units.total;
+    sums.taxable = units.taxable;
+    sums.vat = units.vat;
   }
   // "tutte" is written again from the rows by the check.
   if (all) {

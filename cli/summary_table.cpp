@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::string_view kSummaryNames[] = {
     "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
-// Adds value to sum unless either, or what they make, passes kMostSum;
-// the sum stays where it was when it would.
+// Adds value to sum unless either, or what they make, passes kMostSum:
+// the splits of a block's rates, each within one amount.
 bool addTo(std::int64_t& sum, std::int64_t value) {
   constexpr auto kMost = static_cast<std::uint64_t>(kMostSum);
   if (magnitude(sum) > kMost || magnitude(value) > kMost) return false;
@@ -27,13 +27,15 @@ bool addTo(std::int64_t& sum, std::int64_t value) {
   return true;
 }
 
-bool addFigures(UnitAmounts& sums, const UnitAmounts& more) {
-  UnitAmounts next = sums;
-  if (!addTo(next.total, more.total) || !addTo(next.taxable, more.taxable) ||
-      !addTo(next.vat, more.vat))
-    return false;
-  sums = next;
-  return true;
+bool withinSum(ExactSum sum) { return sum >= -kMostSum && sum <= kMostSum; }
+
+// Adds a row to a sum over rows (a block's "tutte", a rate over all
+// groups). A row written without figures leaves the sum over it without
+// them too, though the other rows bring it back within the limit: a
+// reader of the summary could not add it up.
+void addWritten(Sums& into, const Sums& row) {
+  add(into, row);
+  into.unknown = into.unknown || !figuresOf(row);
 }
 
 // The words of the summary's own rows, which no key may be read as.
@@ -87,9 +89,10 @@ struct Writer {
     labels(group, name, own);
     out += separator();
     count(sum.records);
-    for (std::int64_t figure : {sum.units.total, sum.units.taxable, sum.units.vat}) {
+    const std::optional<UnitAmounts> figures = figuresOf(sum);
+    for (int i = 0; i < 3; ++i) {
       out += separator();
-      if (!sum.overflow) units(figure);
+      if (figures) units(i == 0 ? figures->total : i == 1 ? figures->taxable : figures->vat);
     }
     for (int i = 0; i < 2; ++i) {
       out += separator();
@@ -109,16 +112,17 @@ struct Writer {
       std::optional<UnitAmounts> split;
       const std::string name = rateCodeName(rate, layout.mark);
       const std::string where = (isExempt(rate) ? " (" + name + ")" : " al " + name + "%") + in;
+      const std::optional<UnitAmounts> figures = figuresOf(sum);
       if (sum.records > kMostCount) {
         problems.push_back("riepilogo: il numero delle righe" + where + " supera il limite");
-      } else if (sum.overflow) {
+      } else if (!figures) {
         problems.push_back("riepilogo: una somma" + where + " supera il limite");
-      } else if (!(split = splitOfTotal(sum.units.total, rate, layout))) {
+      } else if (!(split = splitOfTotal(figures->total, rate, layout))) {
         problems.push_back("riepilogo: il totale" + where + " e' troppo grande per dividerlo");
       }
       unsplit = unsplit || !split;
       row(group, own, name, sum, split);
-      add(all, sum);
+      addWritten(all, sum);
       if (splits && split && addTo(splits->taxable, split->taxable) &&
           addTo(splits->vat, split->vat)) {
         continue;
@@ -127,7 +131,7 @@ struct Writer {
     }
     if (all.records > kMostCount) {
       problems.push_back("riepilogo: il numero di tutte le righe" + in + " supera il limite");
-    } else if (all.overflow) {
+    } else if (!figuresOf(all)) {
       problems.push_back("riepilogo: una somma di tutte le righe" + in + " supera il limite");
     } else if (!splits && !unsplit) {
       problems.push_back("riepilogo: le divisioni di tutte le righe" + in + " superano il limite");
@@ -148,13 +152,27 @@ bool addCount(std::int64_t& count, std::int64_t more) {
 }
 
 void add(Sums& sums, const UnitAmounts& units) {
-  const bool counted = addCount(sums.records, 1);
-  sums.overflow = sums.overflow || !counted || !addFigures(sums.units, units);
+  if (!addCount(sums.records, 1) || sums.unknown) return;
+  sums.total += units.total;
+  sums.taxable += units.taxable;
+  sums.vat += units.vat;
 }
 
 void add(Sums& sums, const Sums& more) {
-  const bool counted = addCount(sums.records, more.records);
-  sums.overflow = sums.overflow || more.overflow || !counted || !addFigures(sums.units, more.units);
+  sums.unknown = sums.unknown || more.unknown;
+  if (!addCount(sums.records, more.records) || sums.unknown) return;
+  sums.total += more.total;
+  sums.taxable += more.taxable;
+  sums.vat += more.vat;
+}
+
+std::optional<UnitAmounts> figuresOf(const Sums& sums) {
+  if (sums.unknown || sums.records > kMostCount || !withinSum(sums.total) ||
+      !withinSum(sums.taxable) || !withinSum(sums.vat))
+    return std::nullopt;
+  return UnitAmounts{.total = static_cast<std::int64_t>(sums.total),
+                     .vat = static_cast<std::int64_t>(sums.vat),
+                     .taxable = static_cast<std::int64_t>(sums.taxable)};
 }
 
 void add(SummaryTable& table, const SummaryTable& more) {
@@ -211,7 +229,7 @@ void writeSummaryTable(const SummaryTable& table, const SummaryLayout& layout, s
     RateSums all;
     for (const auto& [key, rates] : table.groups) {
       writer.block(key, false, rates);
-      for (const auto& [rate, sum] : rates) add(all[rate], sum);
+      for (const auto& [rate, sum] : rates) addWritten(all[rate], sum);
     }
     writer.block(kAllGroups, true, all);
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,23 +21,33 @@ namespace velmorantis {
 using RateKey = int;
 
 // A summary's sum goes as far as a spreadsheet keeps a figure exactly
-// (15 digits), so that twice the largest amount still sums and a part of
-// a register sums whatever the whole does; a count as far as 18 digits.
+// (15 digits), so that twice the largest amount still sums; a count as
+// far as 18 digits.
 inline constexpr std::int64_t kMostSum = 999'999'999'999'999;
 inline constexpr std::int64_t kMostCount = 999'999'999'999'999'999;
 
-// The good records of a rate and the sums of their three figures. Each
-// count and sum is checked against its limit before it is added, so none
-// ever passes it.
+// A sum held exactly past any limit, so that the figures of a register do
+// not depend on the order of its records nor on where it is cut: at most
+// kMostCount addends of at most 18 digits each, well within 127 bits.
+__extension__ typedef __int128 ExactSum;
+
+// The good records of a rate and the exact sums of their three figures.
 struct Sums {
   std::int64_t records = 0;  // past kMostCount (then kMostCount + 1): not written
-  UnitAmounts units;
-  bool overflow = false;  // a sum or the count passed its limit: the figures are not written
+  ExactSum total = 0;
+  ExactSum taxable = 0;
+  ExactSum vat = 0;
+  bool unknown = false;  // a part's sums were past their limit when written, so not known
 };
 
-// Adds one record's figures, or the counts and sums of another.
+// Adds one record's figures, or the counts and sums of another. Each
+// count is checked against its limit before it is added; once it has
+// passed it, or a sum is unknown, no more figures are added.
 void add(Sums& sums, const UnitAmounts& units);
 void add(Sums& sums, const Sums& more);
+
+// The figures of sums, when the count and each sum are within their limits.
+std::optional<UnitAmounts> figuresOf(const Sums& sums);
 
 // Adds more to a count; false, and the count past kMostCount, once it
 // would pass it.

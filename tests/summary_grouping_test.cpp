@@ -352,7 +352,15 @@ TEST(SummaryGrouping, AtTheLimitsAMergeIsTheWhole) {
   const UnitAmounts largest = {.total = kLargest, .vat = 18032786885246, .taxable = 81967213114753};
   const UnitAmounts credit = {
       .total = -largest.total, .vat = -largest.vat, .taxable = -largest.taxable};
-  // Sums of amounts past the largest one: the largest twice, and its credit note.
+  const auto times = [](std::size_t n, const UnitAmounts& units) {
+    return std::vector<UnitAmounts>(n, units);
+  };
+  const auto then = [](std::vector<UnitAmounts> a, const std::vector<UnitAmounts>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  // Sums of amounts past the largest one: the largest twice, and its
+  // credit note; the sums are exact whatever the order of the records.
   struct Case {
     std::vector<UnitAmounts> records;
     const char* problem;  // of the whole's summary and of every merge of its parts; "": none
@@ -360,8 +368,9 @@ TEST(SummaryGrouping, AtTheLimitsAMergeIsTheWhole) {
   const Case cases[] = {
       {{largest, largest, credit}, ""},
       {{largest, largest}, "riepilogo: il totale al 22% e' troppo grande per dividerlo"},
-      {std::vector<UnitAmounts>(11, largest), "riepilogo: una somma al 22% supera il limite"},
-      {std::vector<UnitAmounts>(11, credit), "riepilogo: una somma al 22% supera il limite"},
+      {times(11, largest), "riepilogo: una somma al 22% supera il limite"},
+      {times(11, credit), "riepilogo: una somma al 22% supera il limite"},
+      {then(then(times(11, largest), times(11, credit)), {largest}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records.size());
@@ -375,17 +384,26 @@ TEST(SummaryGrouping, AtTheLimitsAMergeIsTheWhole) {
     EXPECT_EQ(problems.empty() ? "" : problems.front(), c.problem);
     for (std::size_t cut = 0; cut <= c.records.size(); ++cut) {
       SCOPED_TRACE(cut);
-      std::vector<std::string> ignored;
-      const std::string parts =
-          summary(of(0, cut), ignored) + summary(of(cut, c.records.size()), ignored);
+      std::vector<std::string> own;
+      const std::string parts = summary(of(0, cut), own) + summary(of(cut, c.records.size()), own);
       std::vector<std::string> merging;
-      EXPECT_EQ(merged(parts, merging), whole);
+      const std::string merge = merged(parts, merging);
+      // A part whose own sum passed the limit has no figures to give: the
+      // merge says the same, never a figure of its own.
+      if (std::count(own.begin(), own.end(), "riepilogo: una somma al 22% supera il limite") > 0) {
+        EXPECT_NE(merge.find("\n22;" + std::to_string(c.records.size()) + ";;;;;\n"),
+                  std::string::npos)
+            << merge;
+        EXPECT_EQ(merging.front(), "riepilogo: una somma al 22% supera il limite");
+        continue;
+      }
+      EXPECT_EQ(merge, whole);
       EXPECT_EQ(merging, problems);
     }
   }
   // Counts: ten copies of a summary of the most records and refusals.
   SummaryTable most;
-  Sums rows{.records = kMostCount, .units = {.total = 122, .vat = 22, .taxable = 100}};
+  Sums rows{.records = kMostCount, .total = 122, .taxable = 100, .vat = 22, .unknown = false};
   add(most.groups[""][2200], rows);
   most.refused = kMostCount;
   std::vector<std::string> problems;
