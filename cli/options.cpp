@@ -220,8 +220,8 @@ constexpr Option kOptions[] = {
      "cliente), i gruppi in ordine con i numeri letti come\n"
      "tali (9 prima di 10), poi in tutto; la memoria cresce\n"
      "col numero dei gruppi e con nient'altro; un gruppo che\n"
-     "si chiama tutti, tutte, scartate o metodo, o che comincia\n"
-     "con ', si scrive dopo un ' ('tutti)"},
+     "si chiama tutti, tutte, scartate o metodo, o che\n"
+     "comincia con ', si scrive dopo un ' ('tutti)"},
     {OptionId::kMerge, "--unisci", "", "FILE...", OptionGroup::kOwn, false, false,
      "manca il file di un riepilogo (- per lo standard input)", addMergeFile,
      "unisce riepiloghi scritti da --riepilogo con lo stesso\n"

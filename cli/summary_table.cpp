@@ -16,17 +16,6 @@ namespace {
 
 constexpr std::string_view kSummaryNames[] = {
     "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
-// Adds value to sum unless either, or what they make, passes kMostSum:
-// the splits of a block's rates, each within one amount.
-bool addTo(std::int64_t& sum, std::int64_t value) {
-  constexpr auto kMost = static_cast<std::uint64_t>(kMostSum);
-  if (magnitude(sum) > kMost || magnitude(value) > kMost) return false;
-  const std::int64_t next = sum + value;  // both within kMostSum: far from the 64-bit limit
-  if (magnitude(next) > kMost) return false;
-  sum = next;
-  return true;
-}
-
 bool withinSum(ExactSum sum) { return sum >= -kMostSum && sum <= kMostSum; }
 
 // Adds a row to a sum over rows (a block's "tutte", a rate over all
@@ -105,7 +94,7 @@ struct Writer {
   // all groups.
   void block(std::string_view group, bool own, const RateSums& sums) {
     Sums all;
-    std::optional<UnitAmounts> splits = UnitAmounts{};
+    Sums splitSums;        // the rates' splits, summed as exactly
     bool unsplit = false;  // a rate's total could not be split: already said
     const std::string in = layout.groupColumn.empty() ? "" : " di " + std::string(group);
     for (const auto& [rate, sum] : sums) {
@@ -123,12 +112,10 @@ struct Writer {
       unsplit = unsplit || !split;
       row(group, own, name, sum, split);
       addWritten(all, sum);
-      if (splits && split && addTo(splits->taxable, split->taxable) &&
-          addTo(splits->vat, split->vat)) {
-        continue;
-      }
-      splits.reset();
+      if (split) add(splitSums, *split);
+      splitSums.unknown = splitSums.unknown || !split;
     }
+    const std::optional<UnitAmounts> splits = figuresOf(splitSums);
     if (all.records > kMostCount) {
       problems.push_back("riepilogo: il numero di tutte le righe" + in + " supera il limite");
     } else if (!figuresOf(all)) {
