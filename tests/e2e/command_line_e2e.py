@@ -710,6 +710,95 @@ def grouping_checks(results):
     shutil.rmtree(folder, ignore_errors=True)
 
 
+def merge_checks(results):
+    """Merges that cannot lie: counts and sums at their limits, rows whose
+    figures contradict each other, readers that stop at an overlong line,
+    and the slips of a command line."""
+    folder = tempfile.mkdtemp(prefix="velmorantis-merge-")
+    path = lambda name: os.path.join(folder, name)
+    header = b"aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
+    end = b"scartate;0;;;;;\nmetodo;modulo\n"
+    good = header + b"22;1;122,00;100,00;22,00;100,00;22,00\ntutte;1;122,00;100,00;22,00;100,00;22,00\n" + end
+    most = (header + b"22;999999999999999999;122,00;100,00;22,00;100,00;22,00\n"
+            b"tutte;999999999999999999;122,00;100,00;22,00;100,00;22,00\n"
+            b"scartate;999999999999999999;;;;;\nmetodo;modulo\n")
+    # The largest amount twice and its credit note: whole, and cut after
+    # the first record and after the second.
+    register = [PROGRAM, "--totale", "-", "--colonna", "1", "--aliquota", "22", "--euro", "--riepilogo"]
+    records = [b"999999999999,99\n", b"999999999999,99\n", b"-999999999999,99\n"]
+    for cut in (1, 2):
+        for part, lines in enumerate((records[:cut], records[cut:])):
+            with open(path("cut%d.%d" % (cut, part)), "wb") as f:
+                f.write(subprocess.run(register, input=b"".join(lines), capture_output=True).stdout)
+    largest = (header + b"22;3;999999999999,99;819672131147,53;180327868852,46;819672131147,53;180327868852,46\n"
+               b"tutte;3;999999999999,99;819672131147,53;180327868852,46;819672131147,53;180327868852,46\n" + end)
+    with open(path("good"), "wb") as f:
+        f.write(good)
+    os.mkdir(path("folder"))
+    with open(path("zeros"), "wb") as f:
+        f.truncate(300 << 20)  # 300 MB of NUL bytes, sparse
+    customers = b"cliente;importo\ntutti;122,00\nScartate;12,20\nmetodo;1,22\n'x;2,44\nRossi;1,00\n"
+    grouped = ["--aliquota", "22", "--euro", "--raggruppa", "cliente"]
+    by_customer = (b"cliente;aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
+                   b"''x;22;1;2,44;2,00;0,44;2,00;0,44\n''x;tutte;1;2,44;2,00;0,44;2,00;0,44\n"
+                   b"Rossi;22;1;1,00;0,82;0,18;0,82;0,18\nRossi;tutte;1;1,00;0,82;0,18;0,82;0,18\n"
+                   b"'Scartate;22;1;12,20;10,00;2,20;10,00;2,20\n'Scartate;tutte;1;12,20;10,00;2,20;10,00;2,20\n"
+                   b"'metodo;22;1;1,22;1,00;0,22;1,00;0,22\n'metodo;tutte;1;1,22;1,00;0,22;1,00;0,22\n"
+                   b"'tutti;22;1;122,00;100,00;22,00;100,00;22,00\n'tutti;tutte;1;122,00;100,00;22,00;100,00;22,00\n"
+                   b"tutti;22;5;138,86;113,82;25,04;113,82;25,04\ntutti;tutte;5;138,86;113,82;25,04;113,82;25,04\n"
+                   b"tutti;scartate;0;;;;;\ntutti;metodo;modulo\n")
+    damaged = lambda old, new: good.replace(old, new, 1)
+    stdin_line = lambda line, why: ("velmorantis: standard input: riga %d: %s\n" % (line, why)).encode()
+    # name, arguments, standard input, output, status, standard error
+    rows = [
+        ("ten summaries of the most records: no count wraps", ["--unisci", "-"], most * 10,
+         header + b"22;;;;;;\ntutte;;;;;;\nscartate;;;;;;\nmetodo;modulo\n", 1,
+         b"velmorantis: riepilogo: il numero delle righe al 22% supera il limite\n"
+         b"velmorantis: riepilogo: il numero di tutte le righe supera il limite\n"
+         b"velmorantis: riepilogo: il numero delle scartate supera il limite\n"),
+        ("a cent more on a row's and tutte's taxable amount", ["--unisci", "-"],
+         good.replace(b";122,00;100,00;", b";122,00;100,01;"), b"", 2,
+         stdin_line(2, "il totale non e' la somma di imponibile e I.V.A.")),
+        ("an exempt row with VAT", ["--unisci", "-"],
+         header + b"esente;1;1,00;0,50;0,50;1,00;0,00\ntutte;1;1,00;0,50;0,50;1,00;0,00\n" + end, b"", 2,
+         stdin_line(2, "un'aliquota esente ha I.V.A.")),
+        ("a row of 0 records with 122,00", ["--unisci", "-"],
+         damaged(b"22;1;", b"22;0;").replace(b"tutte;1;", b"tutte;0;"), b"", 2,
+         stdin_line(2, "una riga di 0 record ha importi diversi da zero")),
+        ("the largest amount twice and its credit note, whole", register[1:], b"".join(records), largest, 0, b""),
+        ("the same cut after the first record, merged", ["--unisci", path("cut1.0"), path("cut1.1")], b"",
+         largest, 0, b""),
+        ("the same cut after the second record, merged", ["--unisci", path("cut2.0"), path("cut2.1")], b"",
+         largest, 0, b""),
+        ("--unisci /dev/zero ends at once", ["--unisci", "/dev/zero"], b"", b"", 2,
+         b"velmorantis: /dev/zero: riga 1: record troppo lungo\n"),
+        ("300 MB of NUL bytes refused at once", ["--unisci", path("zeros")], b"", b"", 2,
+         ("velmorantis: %s: riga 1: record troppo lungo\n" % path("zeros")).encode()),
+        ("--unisci --euro: an option, not a file", ["--unisci", "--euro"], b"", b"", 2,
+         b"velmorantis: --unisci: manca il file di un riepilogo (- per lo standard input) "
+         b"(vedere velmorantis --help)\n"),
+        ("a file twice: added twice, with a note", ["--unisci", path("good"), path("good")], b"",
+         header + b"22;2;244,00;200,00;44,00;200,00;44,00\ntutte;2;244,00;200,00;44,00;200,00;44,00\n" + end, 0,
+         ("velmorantis: %s: dato piu' di una volta: le sue somme si contano ogni volta\n" % path("good")).encode()),
+        ("a folder, by its name", ["--unisci", path("folder")], b"", b"", 2,
+         ("velmorantis: %s: e' una cartella, non un riepilogo\n" % path("folder")).encode()),
+        ("customers named as the summary's rows, marked", grouped + ["--totale", "-", "--colonna", "importo",
+                                                                     "--riepilogo"], customers, by_customer, 0, b""),
+        ("customers named as the summary's rows, merged back", grouped + ["--unisci", "-"], by_customer,
+         by_customer, 0, b""),
+    ]
+    for name, arguments, data, wanted, status, errors in rows:
+        try:
+            done = subprocess.run([PROGRAM] + arguments, input=data, capture_output=True, timeout=5)
+        except subprocess.TimeoutExpired:
+            results.check("merge: " + name, False, "still running after 5 s")
+            continue
+        results.check("merge: " + name, done.stdout == wanted and done.returncode == status
+                      and done.stderr == errors, "status %d, %r, %r" % (done.returncode, done.stdout[-200:],
+                                                                        done.stderr[-300:]))
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 # A shop's order export: comma-separated, point decimals, a "totale" and
 # an "IVA" column of its own, signs as banks write them, nature codes.
 SHOP = ("ordine,cliente,totale,IVA,aliquota\n"
@@ -939,6 +1028,7 @@ def main():
     settings_checks(results)
     register_checks(results)
     grouping_checks(results)
+    merge_checks(results)
     hostile_register_checks(results)
     record_checks(results)
     export_checks(results)
