@@ -26,11 +26,13 @@ struct Finding {
   std::string expected;   // what the rule wants
   std::string tolerance;  // empty when the rule compares exactly
   Severity severity = Severity::kError;
+  bool fileText = false;  // found is the file's own text: quoted in a line
 };
 
 // One rate (or nature) of a body's summary, as the lines give it and as
 // the file has it, each figure as a data file writes it ("100.00").
 struct SummaryRow {
+  std::string key;         // "22,00 N2.2", as the findings name the summary
   std::string rate;        // AliquotaIVA
   std::string nature;      // Natura, empty for none
   std::string taxable;     // ImponibileImporto from the lines and pension-fund blocks

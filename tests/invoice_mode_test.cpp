@@ -82,15 +82,15 @@ class InvoiceFilesOnDisk : public ::testing::Test {
 
 TEST_F(InvoiceFilesOnDisk, EachFileIsReportedAndTheWorstStatusWins) {
   EXPECT_EQ(run({.files = {path("giusta.xml")}}), 0);
-  EXPECT_EQ(out, path("giusta.xml") + ": 22 controlli, 0 errori, 0 avvisi\n");
+  EXPECT_EQ(out, path("giusta.xml") + ": 21 controlli, 0 errori, 0 avvisi\n");
   EXPECT_EQ(err, "");
 
   EXPECT_EQ(run({.files = {path("sbagliata.xml"), path("giusta.xml")}}), 1);
   EXPECT_EQ(out, path("sbagliata.xml") +
                      ": fattura 1 (numero 7 del 2024-03-01): 00421 DatiRiepilogo[22,00]/Imposta: "
                      "trovato 45,00, atteso 44,00 (tolleranza 0,01)\n" +
-                     path("sbagliata.xml") + ": 21 controlli, 1 errori, 0 avvisi\n" +
-                     path("giusta.xml") + ": 22 controlli, 0 errori, 0 avvisi\n");
+                     path("sbagliata.xml") + ": 20 controlli, 1 errori, 0 avvisi\n" +
+                     path("giusta.xml") + ": 21 controlli, 0 errori, 0 avvisi\n");
 
   // A file that cannot be read or is no invoice: its own message, the
   // others checked all the same, and no progress line in a file.
@@ -108,9 +108,9 @@ TEST_F(InvoiceFilesOnDisk, EachFileIsReportedAndTheWorstStatusWins) {
                      "velmorantis: " +
                      path("manca.xml") +
                      ": apertura non riuscita: non esiste\n"
-                     "velmorantis: (ingresso): 22 controlli, 0 errori, 0 avvisi\n"
+                     "velmorantis: (ingresso): 21 controlli, 0 errori, 0 avvisi\n"
                      "velmorantis: " +
-                     path("sbagliata.xml") + ": 21 controlli, 1 errori, 0 avvisi\n");
+                     path("sbagliata.xml") + ": 20 controlli, 1 errori, 0 avvisi\n");
 }
 
 }  // namespace
