@@ -50,6 +50,9 @@ struct InvoiceSink {
   std::function<void(const BodyIdentity&, const std::vector<SummaryRow>&)> summary;
   // After each invoice, for a progress line.
   std::function<void()> invoiceDone;
+  // Whether the findings can go nowhere any more: then the file is read
+  // no further.
+  std::function<bool()> halted;
   bool wantSummary = false;
 };
 
@@ -58,6 +61,7 @@ struct FileOutcome {
     kChecked,     // an ordinary invoice, every body checked
     kSimplified,  // a simplified invoice, recognised and left unchecked
     kUnreadable,  // not read, not XML, not an invoice: message says why
+    kHalted,      // left unfinished because the sink halted
   } kind = kChecked;
   std::string message;  // Italian, for kUnreadable
   int readError = 0;    // the system's error number when reading failed

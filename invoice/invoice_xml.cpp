@@ -267,7 +267,14 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
       if (reader.sink->invoiceDone) reader.sink->invoiceDone();
       break;
     }
-    default: break;
+    default: return;
+  }
+  // A block may have made findings: where they can go nowhere, nothing
+  // more is read.
+  if (reader.sink->halted && reader.sink->halted() && !reader.stopped) {
+    reader.stopped = true;
+    reader.outcome->kind = FileOutcome::kHalted;
+    XML_StopParser(reader.parser, XML_FALSE);
   }
 }
 
@@ -410,7 +417,7 @@ void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& r
     }
     going = feed(static_cast<std::size_t>(count), count == 0) && count != 0;
   }
-  if (outcome.kind == FileOutcome::kUnreadable) return;
+  if (outcome.kind == FileOutcome::kUnreadable || outcome.kind == FileOutcome::kHalted) return;
   if (reader.simplified) {
     outcome.kind = FileOutcome::kSimplified;
   } else if (outcome.invoices == 0) {
