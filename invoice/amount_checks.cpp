@@ -3,14 +3,13 @@
 #include <array>
 #include <string_view>
 
+#include "invoice/check_table.hpp"
 #include "invoice/long_decimal.hpp"
 
 namespace velmorantis {
 
 namespace {
 
-constexpr ExactDecimal kCentTolerance = exactDecimalCents(1);
-constexpr ExactDecimal kRateTolerance = exactDecimalCents(100);
 constexpr ExactDecimal kHundred = exactDecimalCents(10000);
 constexpr ExactDecimal kOne = exactDecimalCents(100);
 // What a finding expects where the figure passes the arithmetic's room.
@@ -66,9 +65,8 @@ std::string quoted(const std::string& text) {
 std::optional<ExactDecimal> figure(BodyChecks& body, const FieldText& text, Where element,
                                    int fewestDecimals, int mostDecimals, bool mayBeNegative) {
   if (!text) {
-    check(body, false, [&] {
-      return Finding{"00200", element.text(), "nessun valore", "un numero", "", Severity::kError};
-    });
+    check(body, false,
+          [&] { return findingOf(Check::kFormat, element.text(), "nessun valore", "un numero"); });
     return std::nullopt;
   }
   const std::optional<ReadDecimal> read = readDecimal(*text);
@@ -79,9 +77,8 @@ std::optional<ExactDecimal> figure(BodyChecks& body, const FieldText& text, Wher
   wanted += fewestDecimals == mostDecimals ? "2 decimali (1234.50)"
                                            : "da 2 a 8 decimali dopo il punto (1234.50)";
   if (!mayBeNegative) wanted += ", non negativo";
-  check(body, false, [&] {
-    return Finding{"00200", element.text(), quoted(*text), wanted, "", Severity::kError, true};
-  });
+  check(body, false,
+        [&] { return findingOf(Check::kFormat, element.text(), quoted(*text), wanted, true); });
   return std::nullopt;
 }
 
@@ -91,16 +88,15 @@ std::optional<ExactDecimal> figure(BodyChecks& body, const FieldText& text, Wher
 std::optional<ExactDecimal> rate(BodyChecks& body, const FieldText& text, Where element) {
   if (!text) {
     check(body, false, [&] {
-      return Finding{"00200", element.text(),  "nessun valore", "una percentuale (22.00)",
-                     "",      Severity::kError};
+      return findingOf(Check::kFormat, element.text(), "nessun valore", "una percentuale (22.00)");
     });
     return std::nullopt;
   }
   const std::optional<ReadDecimal> read = readDecimal(*text);
   if (!read) {
     check(body, false, [&] {
-      return Finding{"00200", element.text(),   quoted(*text), "una percentuale (22.00)",
-                     "",      Severity::kError, true};
+      return findingOf(Check::kFormat, element.text(), quoted(*text), "una percentuale (22.00)",
+                       true);
     });
     return std::nullopt;
   }
@@ -109,13 +105,8 @@ std::optional<ExactDecimal> rate(BodyChecks& body, const FieldText& text, Where 
   const bool percentage = inRange && read->integerDigits <= 3 && read->decimals == 2 &&
                           (value.scaled == 0 || value >= kOne);
   check(body, percentage, [&] {
-    return Finding{"00424",
-                   element.text(),
-                   quoted(*text),
-                   "una percentuale da 1.00 a 100.00, o 0.00 (22.00)",
-                   "",
-                   Severity::kError,
-                   true};
+    return findingOf(Check::kRateAsFraction, element.text(), quoted(*text),
+                     "una percentuale da 1.00 a 100.00, o 0.00 (22.00)", true);
   });
   if (!inRange) return std::nullopt;
   return value;
@@ -132,16 +123,15 @@ FieldText nature(BodyChecks& body, const FieldText& text, Where element) {
   };
   if (!known(kNatures) && !known(kLateNatures)) {
     check(body, false, [&] {
-      return Finding{"00200", element.text(),   quoted(*text), "un codice di natura (da N1 a N7)",
-                     "",      Severity::kError, true};
+      return findingOf(Check::kFormat, element.text(), quoted(*text),
+                       "un codice di natura (da N1 a N7)", true);
     });
     return std::nullopt;
   }
   if (*text == "N2" || *text == "N3" || *text == "N6") {
     check(body, body.identity.date < kFirstDayWithoutGenericNatures, [&] {
-      return Finding{"00445", element.text(),
-                     *text,   *text + ".x (le nature generiche valgono fino al 2020-12-31)",
-                     "",      Severity::kError};
+      return findingOf(Check::kGenericNature, element.text(), *text,
+                       *text + ".x (le nature generiche valgono fino al 2020-12-31)");
     });
   }
   return text;
@@ -150,21 +140,15 @@ FieldText nature(BodyChecks& body, const FieldText& text, Where element) {
 // Rate 0 wants a nature and a rate above it forbids one: each of a line's,
 // a summary's and a pension-fund block's pair of codes.
 void natureAgreesWithRate(BodyChecks& body, ExactDecimal rateValue, const FieldText& natureCode,
-                          Where element, std::string_view missing, std::string_view forbidden) {
+                          Where element, Check missing, Check forbidden) {
   if (rateValue.scaled == 0) {
     check(body, natureCode.has_value(), [&] {
-      return Finding{
-          std::string(missing), element.text(), "nessuna natura", "una natura (aliquota 0,00)", "",
-          Severity::kError};
+      return findingOf(missing, element.text(), "nessuna natura", "una natura (aliquota 0,00)");
     });
   } else {
     check(body, !natureCode.has_value(), [&] {
-      return Finding{std::string(forbidden),
-                     element.text(),
-                     natureCode.value_or(""),
-                     "nessuna natura (aliquota " + italianText(rateValue) + ")",
-                     "",
-                     Severity::kError};
+      return findingOf(forbidden, element.text(), natureCode.value_or(""),
+                       "nessuna natura (aliquota " + italianText(rateValue) + ")");
     });
   }
 }
@@ -175,7 +159,7 @@ void natureAgreesWithRate(BodyChecks& body, ExactDecimal rateValue, const FieldT
 // is reported), empty alone when the price outgrows the room.
 std::optional<LongDecimal> discounted(BodyChecks& body, ExactDecimal price,
                                       const std::vector<DiscountBlock>& discounts, Where line,
-                                      std::string_view code, bool& unread) {
+                                      Check code, bool& unread) {
   LongDecimal result = longDecimal(price);
   bool room = true;
   for (std::size_t k = 0; k < discounts.size(); ++k) {
@@ -184,21 +168,15 @@ std::optional<LongDecimal> discounted(BodyChecks& body, ExactDecimal price,
     const bool surcharge = discount.type == "MG";
     if (discount.type != "SC" && !surcharge) {
       check(body, false, [&] {
-        return Finding{"00200",
-                       element + "/Tipo",
-                       quoted(discount.type.value_or("")),
-                       "SC o MG",
-                       "",
-                       Severity::kError,
-                       true};
+        return findingOf(Check::kFormat, element + "/Tipo", quoted(discount.type.value_or("")),
+                         "SC o MG", true);
       });
       unread = true;
       continue;
     }
     check(body, discount.percent || discount.amount, [&] {
-      return Finding{
-          std::string(code),       element, *discount.type + " senza Percentuale ne' Importo",
-          "Percentuale o Importo", "",      Severity::kError};
+      return findingOf(code, element, *discount.type + " senza Percentuale ne' Importo",
+                       "Percentuale o Importo");
     });
     if (discount.amount) {
       // An amount, where both are given, is what counts; the format lets it
@@ -278,22 +256,13 @@ void checkDocumentDiscount(BodyChecks& body, const DiscountBlock& discount) {
   const bool known = discount.type == "SC" || discount.type == "MG";
   if (!known) {
     check(body, false, [&] {
-      return Finding{"00200",
-                     element + "/Tipo",
-                     quoted(discount.type.value_or("")),
-                     "SC o MG",
-                     "",
-                     Severity::kError,
-                     true};
+      return findingOf(Check::kFormat, element + "/Tipo", quoted(discount.type.value_or("")),
+                       "SC o MG", true);
     });
   } else {
     check(body, discount.percent || discount.amount, [&] {
-      return Finding{"00437",
-                     element,
-                     *discount.type + " senza Percentuale ne' Importo",
-                     "Percentuale o Importo",
-                     "",
-                     Severity::kError};
+      return findingOf(Check::kDocumentDiscountEmpty, element,
+                       *discount.type + " senza Percentuale ne' Importo", "Percentuale o Importo");
     });
   }
   body.documentDiscounts.push_back(discount);
@@ -305,8 +274,8 @@ void checkPensionFund(BodyChecks& body, const PensionFundBlock& fund) {
       rate(body, fund.rate, Where{base, "", "AliquotaIVA"});
   const FieldText natureCode = nature(body, fund.nature, Where{base, "", "Natura"});
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, fund.nature, Where{base, "", "Natura"}, "00413",
-                         "00414");
+    natureAgreesWithRate(body, *rateValue, fund.nature, Where{base, "", "Natura"},
+                         Check::kFundNatureMissing, Check::kFundNatureForbidden);
   const std::optional<ExactDecimal> amount =
       figure(body, fund.contribution, Where{base, "", "ImportoContributoCassa"}, 2, 2, true);
   addToLines(body, rateValue, natureCode, amount);
@@ -321,7 +290,8 @@ void checkLine(BodyChecks& body, const LineBlock& line) {
   const std::optional<ExactDecimal> rateValue = rate(body, line.rate, at("AliquotaIVA"));
   const FieldText natureCode = nature(body, line.nature, at("Natura"));
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, line.nature, at("Natura"), "00400", "00401");
+    natureAgreesWithRate(body, *rateValue, line.nature, at("Natura"), Check::kLineNatureMissing,
+                         Check::kLineNatureForbidden);
 
   const std::optional<ExactDecimal> unit =
       figure(body, line.unitPrice, at("PrezzoUnitario"), 2, 8, true);
@@ -331,18 +301,15 @@ void checkLine(BodyChecks& body, const LineBlock& line) {
   if (line.quantity) quantity = figure(body, line.quantity, at("Quantita"), 2, 8, false);
   bool unread = !unit || (line.quantity && !quantity);
   std::optional<LongDecimal> expected;
-  if (unit) expected = discounted(body, *unit, line.discounts, where, "00438", unread);
+  if (unit)
+    expected = discounted(body, *unit, line.discounts, where, Check::kLineDiscountEmpty, unread);
   if (expected && quantity && !multiplyBy(*expected, *quantity, 0)) expected.reset();
   // A figure that cannot be read is its own finding; an expected price
   // that cannot be computed fails the line rather than pass it.
   if (total && !unread) {
-    check(body, expected && within(*expected, *total, kCentTolerance), [&] {
-      return Finding{"00423",
-                     at("PrezzoTotale").text(),
-                     italianText(*total),
-                     expected ? italianText(*expected) : std::string(kBeyondRoom),
-                     italianText(kCentTolerance),
-                     Severity::kError};
+    check(body, expected && within(*expected, *total, toleranceOf(Check::kLinePrice)), [&] {
+      return findingOf(Check::kLinePrice, at("PrezzoTotale").text(), italianText(*total),
+                       expected ? italianText(*expected) : std::string(kBeyondRoom));
     });
   }
   addToLines(body, rateValue, natureCode, total);
@@ -361,13 +328,12 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
       rate(body, summary.rate, Where{base, "", "AliquotaIVA"});
   const FieldText natureCode = nature(body, summary.nature, Where{base, "", "Natura"});
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, summary.nature, Where{base, "", "Natura"}, "00429",
-                         "00430");
+    natureAgreesWithRate(body, *rateValue, summary.nature, Where{base, "", "Natura"},
+                         Check::kSummaryNatureMissing, Check::kSummaryNatureForbidden);
   if (natureCode && natureCode->starts_with("N6")) {
     check(body, summary.chargeability != "S", [&] {
-      return Finding{"00420", base + "/EsigibilitaIVA",
-                     "S",     "I o D (inversione contabile, " + *natureCode + ")",
-                     "",      Severity::kError};
+      return findingOf(Check::kReverseChargeSplit, base + "/EsigibilitaIVA", "S",
+                       "I o D (inversione contabile, " + *natureCode + ")");
     });
   }
   const std::optional<ExactDecimal> taxable =
@@ -384,13 +350,9 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
     if (!natureCode) expected = percentOf(*taxable, *rateValue);
     if (expected) {
       const ExactDecimal cents = roundedToCents(*expected);
-      check(body, absolute(*tax - cents) <= kCentTolerance, [&] {
-        return Finding{"00421",
-                       base + "/Imposta",
-                       italianText(*tax),
-                       italianText(cents),
-                       italianText(kCentTolerance),
-                       Severity::kError};
+      check(body, absolute(*tax - cents) <= toleranceOf(Check::kSummaryTax), [&] {
+        return findingOf(Check::kSummaryTax, base + "/Imposta", italianText(*tax),
+                         italianText(cents));
       });
     }
   }
@@ -421,34 +383,24 @@ void finishBody(BodyChecks& body) {
     if (totals.inLines) {
       ++linesRates;
       check(body, totals.inSummaries, [&] {
-        return Finding{"00443",
-                       "DatiRiepilogo[" + key + "]",
-                       "nessun riepilogo",
-                       "un riepilogo per l'aliquota " + key + " delle linee",
-                       "",
-                       Severity::kError};
+        return findingOf(Check::kRateWithoutSummary, "DatiRiepilogo[" + key + "]",
+                         "nessun riepilogo", "un riepilogo per l'aliquota " + key + " delle linee");
       });
     }
     if (!totals.inSummaries) continue;
     const ExactDecimal expected = totals.lines + totals.summaryRounding;
-    check(body, absolute(totals.summaryTaxable - expected) <= kRateTolerance, [&] {
-      return Finding{"00422",
-                     "DatiRiepilogo[" + key + "]/ImponibileImporto",
-                     italianText(totals.summaryTaxable),
-                     italianText(expected),
-                     italianText(kRateTolerance),
-                     Severity::kError};
-    });
+    check(body, absolute(totals.summaryTaxable - expected) <= toleranceOf(Check::kRateTaxable),
+          [&] {
+            return findingOf(Check::kRateTaxable, "DatiRiepilogo[" + key + "]/ImponibileImporto",
+                             italianText(totals.summaryTaxable), italianText(expected));
+          });
   }
   if (linesRates > 0) {
     check(body, body.summaries >= linesRates, [&] {
-      return Finding{
-          "00419",
-          "DatiRiepilogo",
-          std::to_string(body.summaries) + " riepiloghi",
-          "almeno " + std::to_string(linesRates) + ", quante le aliquote delle linee e della cassa",
-          "",
-          Severity::kError};
+      return findingOf(Check::kSummaryCount, "DatiRiepilogo",
+                       std::to_string(body.summaries) + " riepiloghi",
+                       "almeno " + std::to_string(linesRates) +
+                           ", quante le aliquote delle linee e della cassa");
     });
   }
   for (const auto& natureEntry : body.natures) {
@@ -456,12 +408,8 @@ void finishBody(BodyChecks& body) {
     const BodyChecks::NatureUse& use = natureEntry.second;
     if (!use.inLines) continue;
     check(body, use.inSummaries, [&] {
-      return Finding{"00444",
-                     "DatiRiepilogo[" + code + "]",
-                     "nessun riepilogo",
-                     "un riepilogo con natura " + code + " delle linee",
-                     "",
-                     Severity::kError};
+      return findingOf(Check::kNatureWithoutSummary, "DatiRiepilogo[" + code + "]",
+                       "nessun riepilogo", "un riepilogo con natura " + code + " delle linee");
     });
   }
 
@@ -482,10 +430,10 @@ void finishBody(BodyChecks& body) {
     if (expected || !computable) {
       const std::optional<ExactDecimal> cents = expected ? roundedToCents(*expected) : std::nullopt;
       ++body.checks;
-      if (!cents || absolute(*total - *cents) > kCentTolerance) {
-        report(body, {"avviso", "DatiGeneraliDocumento/ImportoTotaleDocumento", italianText(*total),
-                      cents ? italianText(*cents) : std::string(kBeyondRoom),
-                      italianText(kCentTolerance), Severity::kWarning});
+      if (!cents || absolute(*total - *cents) > toleranceOf(Check::kDocumentTotal)) {
+        report(body, findingOf(Check::kDocumentTotal,
+                               "DatiGeneraliDocumento/ImportoTotaleDocumento", italianText(*total),
+                               cents ? italianText(*cents) : std::string(kBeyondRoom)));
       }
     }
   }

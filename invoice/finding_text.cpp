@@ -1,5 +1,6 @@
 #include "invoice/finding_text.hpp"
 
+#include "invoice/check_table.hpp"
 #include "text/csv_field.hpp"
 
 namespace velmorantis {
@@ -106,8 +107,8 @@ std::vector<std::string> summaryRecords(std::string_view file, const BodyIdentit
                                         const SummaryRow& row) {
   const std::string element = "DatiRiepilogo[" + row.key + "]/";
   const auto record = [&](std::string_view name, const std::string& own, const std::string& lines) {
-    return findingRecord(
-        file, body, {"riepilogo", element + std::string(name), own, lines, "", Severity::kSummary});
+    return findingRecord(file, body,
+                         findingOf(Check::kSummaryRow, element + std::string(name), own, lines));
   };
   return {record("ImponibileImporto", row.ownTaxable, row.taxable),
           record("Imposta", row.ownTax, row.tax)};
