@@ -81,58 +81,50 @@ struct FieldOf {
   bool decimal = false;
 };
 
-// Whether the format reads the element named local as a decimal, whose
-// blanks around it collapse away.
-bool isDecimal(std::string_view local) {
-  static constexpr std::array<std::string_view, 11> kDecimals = {
-      "ImportoTotaleDocumento", "Arrotondamento",    "Percentuale", "Importo",
-      "ImportoContributoCassa", "AliquotaIVA",       "Quantita",    "PrezzoUnitario",
-      "PrezzoTotale",           "ImponibileImporto", "Imposta"};
-  return std::find(kDecimals.begin(), kDecimals.end(), local) != kDecimals.end();
-}
-
 // The text of the field named local inside the block at place, if it is
-// one that is read.
+// one that is read; whether the format reads it as a decimal, whose
+// blanks around it collapse away.
 FieldOf fieldOf(Reader& reader, Place place, std::string_view local) {
   struct Name {
     std::string_view local;
     FieldText* field;
+    bool decimal = true;
   };
   const auto find = [&](std::initializer_list<Name> names) -> FieldOf {
     for (const Name& name : names) {
-      if (name.local == local) return {name.field, isDecimal(local)};
+      if (name.local == local) return {name.field, name.decimal};
     }
     return {};
   };
   switch (place) {
     case Place::kDocument:
-      return find({{"Numero", &reader.number},
-                   {"Data", &reader.date},
+      return find({{"Numero", &reader.number, false},
+                   {"Data", &reader.date, false},
                    {"ImportoTotaleDocumento", &reader.body.total},
                    {"Arrotondamento", &reader.body.rounding}});
     case Place::kDocumentDiscount:
     case Place::kLineDiscount:
-      return find({{"Tipo", &reader.discount.type},
+      return find({{"Tipo", &reader.discount.type, false},
                    {"Percentuale", &reader.discount.percent},
                    {"Importo", &reader.discount.amount}});
     case Place::kPensionFund:
       return find({{"ImportoContributoCassa", &reader.fund.contribution},
                    {"AliquotaIVA", &reader.fund.rate},
-                   {"Natura", &reader.fund.nature}});
+                   {"Natura", &reader.fund.nature, false}});
     case Place::kLine:
-      return find({{"NumeroLinea", &reader.line.number},
+      return find({{"NumeroLinea", &reader.line.number, false},
                    {"Quantita", &reader.line.quantity},
                    {"PrezzoUnitario", &reader.line.unitPrice},
                    {"PrezzoTotale", &reader.line.totalPrice},
                    {"AliquotaIVA", &reader.line.rate},
-                   {"Natura", &reader.line.nature}});
+                   {"Natura", &reader.line.nature, false}});
     case Place::kSummary:
       return find({{"AliquotaIVA", &reader.summary.rate},
-                   {"Natura", &reader.summary.nature},
+                   {"Natura", &reader.summary.nature, false},
                    {"Arrotondamento", &reader.summary.rounding},
                    {"ImponibileImporto", &reader.summary.taxable},
                    {"Imposta", &reader.summary.tax},
-                   {"EsigibilitaIVA", &reader.summary.chargeability}});
+                   {"EsigibilitaIVA", &reader.summary.chargeability, false}});
     default: return {};
   }
 }

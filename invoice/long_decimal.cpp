@@ -201,6 +201,12 @@ std::optional<ExactDecimal> roundedToCents(const LongDecimal& a) {
 std::string italianText(const LongDecimal& a) {
   LongDecimal rest = roundedTo(a, kExactDecimals);
   const bool negative = rest.negative;
+  if (rest.used <= 3) {  // an ExactDecimal's count: written as every other figure is
+    UnsignedWide magnitude = 0;
+    for (std::size_t k = rest.used; k-- > 0;) magnitude = (magnitude << 32) | rest.limbs[k];
+    const auto count = static_cast<WideInteger>(magnitude);
+    return italianText(ExactDecimal{negative ? -count : count});
+  }
   std::string digits;  // least significant first
   do {
     std::uint32_t part = divideSmall(rest, kBillion);
