@@ -182,9 +182,8 @@ bool add(LongDecimal& a, ExactDecimal b) {
 
 bool within(const LongDecimal& a, ExactDecimal b, ExactDecimal tolerance) {
   LongDecimal difference = a;
-  // Both have room: neither magnitude passes the larger's limbs by more
-  // than the one carry that a difference never makes.
-  addAligned(difference, alignedTo(-b, a));
+  // A difference with no room is far past any tolerance.
+  if (!addAligned(difference, alignedTo(-b, a))) return false;
   return compareMagnitudes(difference, alignedTo(absolute(tolerance), a)) <= 0;
 }
 

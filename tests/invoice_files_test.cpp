@@ -170,6 +170,10 @@ TEST(InvoiceFiles, FindingsAsCsvNeverHoldAFormulaOrDoubledQuotes) {
             "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00443;DatiRiepilogo[10,00];nessun riepilogo;"
             "un riepilogo per l'aliquota 10,00 delle linee;;errore\n"
             "f.xml: 20 controlli, 6 errori, 0 avvisi\n");
+  // A file's name may come from a third party too.
+  EXPECT_EQ(findingRecord("=x.xml", {.index = 1, .number = "7", .date = "2024-03-01"},
+                          {.code = "00421", .element = "DatiRiepilogo[22,00]/Imposta"}),
+            "\"'=x.xml\";1;7;2024-03-01;00421;DatiRiepilogo[22,00]/Imposta;;;;errore\n");
   // XML gives a CR only as a reference: a CR written in the file is a line end.
   const std::pair<std::string, std::string> numbers[] = {
       {"+39", "+39"}, {"-1", "-1"}, {"\t=1", "\t=1"}, {"&#13;=1", "\r=1"}};
