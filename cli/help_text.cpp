@@ -166,7 +166,7 @@ Fatture elettroniche: per ogni file una riga per ogni controllo che non passa,
 col codice di scarto del Sistema di Interscambio (qui su due), poi il conto:
   f.xml: fattura 1 (numero 7 del 2024-03-01): 00421
     DatiRiepilogo[22,00]/Imposta: trovato 45,00, atteso 44,00 (tolleranza 0,01)
-  f.xml: 22 controlli, 1 errori, 0 avvisi
+  f.xml: 21 controlli, 1 errori, 0 avvisi
 Tolleranze: 0,01 per linea (00423) e per imposta (00421), 1,00 per imponibile
 (00422); una differenza pari alla tolleranza passa. Un ImportoTotaleDocumento
 che non torna e' un avviso. La firma di un .p7m o XAdES non si verifica.

@@ -11,12 +11,30 @@ namespace {
 
 constexpr std::size_t kFirstBytes = 64u << 10;
 
-// XML begins with "<", after a byte order mark or blanks at most; an
-// envelope with DER's tag or base64 letters.
+// XML begins with "<", after a byte order mark or blanks at most, in
+// UTF-8 or in UTF-16 of either order, which XML tells by the first two
+// bytes: a mark, or "<" with a zero byte beside it. An envelope begins
+// with DER's tag or base64 letters.
 bool looksLikeXml(std::string_view start) {
-  if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
-  const std::size_t first = start.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && start[first] == '<';
+  std::size_t step = 1;  // bytes a character of the blanks and "<" takes
+  std::size_t low = 0;   // where in it the ASCII byte is
+  if (start.substr(0, 3) == "\xEF\xBB\xBF") {
+    start.remove_prefix(3);
+  } else if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") {
+    step = 2;
+    low = start[0] == '\xFF' ? 0 : 1;
+    start.remove_prefix(2);
+  } else if (start.size() >= 2 && (start[0] == '\0') != (start[1] == '\0')) {
+    step = 2;
+    low = start[0] == '\0' ? 1 : 0;
+  }
+  for (std::size_t at = 0; at + step <= start.size(); at += step) {
+    if (step == 2 && start[at + 1 - low] != '\0') return false;
+    const char c = start[at + low];
+    if (c == '<') return true;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return false;
 }
 
 // Reads on into bytes until the end, at most limit in all; false with

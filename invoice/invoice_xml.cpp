@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ constexpr std::string_view kSignatureNamespace = "http://www.w3.org/2000/09/xmld
 // The most of a figure's text kept: enough to quote it, never a figure.
 constexpr std::size_t kMostFieldBytes = 256;
 constexpr std::size_t kChunkBytes = 256u << 10;
+// The white space of XML, which a decimal's value collapses.
+constexpr std::string_view kXmlBlanks = " \t\r\n";
 
 // Where an open element stands among the blocks that carry amounts.
 enum class Place : std::uint8_t {
@@ -43,6 +46,7 @@ enum class Place : std::uint8_t {
 struct Open {
   Place place;
   FieldText* field = nullptr;  // for kField
+  bool decimal = false;        // a figure: XML blanks around it are no part of it
 };
 
 struct Reader {
@@ -53,6 +57,7 @@ struct Reader {
   bool simplified = false;
   bool stopped = false;
   std::size_t pieceBytes = 0;  // of the text since the last tag
+  bool fieldCut = false;       // the open field lost more than blanks past its room
 
   BodyChecks body;
   FieldText number;  // the document's Numero and Data
@@ -71,49 +76,56 @@ void stop(Reader& reader, std::string message) {
   XML_StopParser(reader.parser, XML_FALSE);
 }
 
+struct FieldOf {
+  FieldText* field = nullptr;  // null for a field that is not read
+  bool decimal = false;
+};
+
 // The text of the field named local inside the block at place, if it is
-// one that is read.
-FieldText* fieldOf(Reader& reader, Place place, std::string_view local) {
+// one that is read; whether the format reads it as a decimal, whose
+// blanks around it collapse away.
+FieldOf fieldOf(Reader& reader, Place place, std::string_view local) {
   struct Name {
     std::string_view local;
     FieldText* field;
+    bool decimal = true;
   };
-  const auto find = [&](std::initializer_list<Name> names) -> FieldText* {
+  const auto find = [&](std::initializer_list<Name> names) -> FieldOf {
     for (const Name& name : names) {
-      if (name.local == local) return name.field;
+      if (name.local == local) return {name.field, name.decimal};
     }
-    return nullptr;
+    return {};
   };
   switch (place) {
     case Place::kDocument:
-      return find({{"Numero", &reader.number},
-                   {"Data", &reader.date},
+      return find({{"Numero", &reader.number, false},
+                   {"Data", &reader.date, false},
                    {"ImportoTotaleDocumento", &reader.body.total},
                    {"Arrotondamento", &reader.body.rounding}});
     case Place::kDocumentDiscount:
     case Place::kLineDiscount:
-      return find({{"Tipo", &reader.discount.type},
+      return find({{"Tipo", &reader.discount.type, false},
                    {"Percentuale", &reader.discount.percent},
                    {"Importo", &reader.discount.amount}});
     case Place::kPensionFund:
       return find({{"ImportoContributoCassa", &reader.fund.contribution},
                    {"AliquotaIVA", &reader.fund.rate},
-                   {"Natura", &reader.fund.nature}});
+                   {"Natura", &reader.fund.nature, false}});
     case Place::kLine:
-      return find({{"NumeroLinea", &reader.line.number},
+      return find({{"NumeroLinea", &reader.line.number, false},
                    {"Quantita", &reader.line.quantity},
                    {"PrezzoUnitario", &reader.line.unitPrice},
                    {"PrezzoTotale", &reader.line.totalPrice},
                    {"AliquotaIVA", &reader.line.rate},
-                   {"Natura", &reader.line.nature}});
+                   {"Natura", &reader.line.nature, false}});
     case Place::kSummary:
       return find({{"AliquotaIVA", &reader.summary.rate},
-                   {"Natura", &reader.summary.nature},
+                   {"Natura", &reader.summary.nature, false},
                    {"Arrotondamento", &reader.summary.rounding},
                    {"ImponibileImporto", &reader.summary.taxable},
                    {"Imposta", &reader.summary.tax},
-                   {"EsigibilitaIVA", &reader.summary.chargeability}});
-    default: return nullptr;
+                   {"EsigibilitaIVA", &reader.summary.chargeability, false}});
+    default: return {};
   }
 }
 
@@ -197,9 +209,10 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     reader.open.push_back({Place::kIgnored});
     return;
   }
-  if (FieldText* field = fieldOf(reader, parent, full)) {
-    field->emplace();
-    reader.open.push_back({Place::kField, field});
+  if (const FieldOf field = fieldOf(reader, parent, full); field.field != nullptr) {
+    field.field->emplace();
+    reader.fieldCut = false;
+    reader.open.push_back({Place::kField, field.field, field.decimal});
     return;
   }
   const Place place = blockOf(parent, full);
@@ -223,10 +236,14 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
   reader.open.pop_back();
   switch (closed.place) {
     case Place::kField:
+      if (closed.decimal && !reader.fieldCut) {
+        std::string& text = closed.field->value();
+        text.erase(std::min(text.size(), text.find_last_not_of(kXmlBlanks) + 1));
+      }
       // The blocks after them in the document's data name the invoice by them.
       if (closed.field == &reader.number) reader.body.identity.number = *reader.number;
       if (closed.field == &reader.date) reader.body.identity.date = *reader.date;
-      break;
+      return;
     case Place::kDocumentDiscount: checkDocumentDiscount(reader.body, reader.discount); break;
     case Place::kLineDiscount: reader.line.discounts.push_back(reader.discount); break;
     case Place::kPensionFund: checkPensionFund(reader.body, reader.fund); break;
@@ -242,7 +259,14 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
       if (reader.sink->invoiceDone) reader.sink->invoiceDone();
       break;
     }
-    default: break;
+    default: return;
+  }
+  // A block may have made findings: where they can go nowhere, nothing
+  // more is read.
+  if (reader.sink->halted && reader.sink->halted() && !reader.stopped) {
+    reader.stopped = true;
+    reader.outcome->kind = FileOutcome::kHalted;
+    XML_StopParser(reader.parser, XML_FALSE);
   }
 }
 
@@ -254,12 +278,19 @@ void XMLCALL onText(void* data, const XML_Char* text, int length) {
     return;
   }
   if (reader.open.empty() || reader.open.back().place != Place::kField) return;
-  std::string& field = reader.open.back().field->value();
-  // A figure that long is wrong anyway; what is kept is enough to show it.
-  if (field.size() < kMostFieldBytes) {
-    field.append(text,
-                 std::min(static_cast<std::size_t>(length), kMostFieldBytes + 1 - field.size()));
+  const Open& open = reader.open.back();
+  std::string& field = open.field->value();
+  std::string_view piece(text, static_cast<std::size_t>(length));
+  if (open.decimal && field.empty())
+    piece.remove_prefix(std::min(piece.size(), piece.find_first_not_of(kXmlBlanks)));
+  // A figure that long is wrong anyway; what is kept is enough to show it,
+  // and a figure's blanks beyond it change nothing.
+  const std::size_t room = kMostFieldBytes + 1 - std::min(field.size(), kMostFieldBytes + 1);
+  if (piece.size() > room &&
+      (!open.decimal || piece.find_first_not_of(kXmlBlanks, room) != std::string_view::npos)) {
+    reader.fieldCut = true;
   }
+  field.append(piece.substr(0, room));
 }
 
 // Invoices need no document type, and one is the way to entities that
@@ -378,7 +409,7 @@ void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& r
     }
     going = feed(static_cast<std::size_t>(count), count == 0) && count != 0;
   }
-  if (outcome.kind == FileOutcome::kUnreadable) return;
+  if (outcome.kind == FileOutcome::kUnreadable || outcome.kind == FileOutcome::kHalted) return;
   if (reader.simplified) {
     outcome.kind = FileOutcome::kSimplified;
   } else if (outcome.invoices == 0) {

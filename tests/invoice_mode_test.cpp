@@ -2,6 +2,7 @@
 // with one that cannot be read, standard input, and the exit statuses.
 #include "cli/invoice_mode.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,15 +83,15 @@ class InvoiceFilesOnDisk : public ::testing::Test {
 
 TEST_F(InvoiceFilesOnDisk, EachFileIsReportedAndTheWorstStatusWins) {
   EXPECT_EQ(run({.files = {path("giusta.xml")}}), 0);
-  EXPECT_EQ(out, path("giusta.xml") + ": 22 controlli, 0 errori, 0 avvisi\n");
+  EXPECT_EQ(out, path("giusta.xml") + ": 21 controlli, 0 errori, 0 avvisi\n");
   EXPECT_EQ(err, "");
 
   EXPECT_EQ(run({.files = {path("sbagliata.xml"), path("giusta.xml")}}), 1);
   EXPECT_EQ(out, path("sbagliata.xml") +
                      ": fattura 1 (numero 7 del 2024-03-01): 00421 DatiRiepilogo[22,00]/Imposta: "
                      "trovato 45,00, atteso 44,00 (tolleranza 0,01)\n" +
-                     path("sbagliata.xml") + ": 21 controlli, 1 errori, 0 avvisi\n" +
-                     path("giusta.xml") + ": 22 controlli, 0 errori, 0 avvisi\n");
+                     path("sbagliata.xml") + ": 20 controlli, 1 errori, 0 avvisi\n" +
+                     path("giusta.xml") + ": 21 controlli, 0 errori, 0 avvisi\n");
 
   // A file that cannot be read or is no invoice: its own message, the
   // others checked all the same, and no progress line in a file.
@@ -108,9 +109,36 @@ TEST_F(InvoiceFilesOnDisk, EachFileIsReportedAndTheWorstStatusWins) {
                      "velmorantis: " +
                      path("manca.xml") +
                      ": apertura non riuscita: non esiste\n"
-                     "velmorantis: (ingresso): 22 controlli, 0 errori, 0 avvisi\n"
+                     "velmorantis: (ingresso): 21 controlli, 0 errori, 0 avvisi\n"
                      "velmorantis: " +
-                     path("sbagliata.xml") + ": 21 controlli, 1 errori, 0 avvisi\n");
+                     path("sbagliata.xml") + ": 20 controlli, 1 errori, 0 avvisi\n");
+}
+
+// A failed write ends the call, as in the list: nothing more is read, no
+// other file is opened, and the message says it was the output.
+TEST_F(InvoiceFilesOnDisk, TheFirstFailedWriteStopsTheCheck) {
+  support::Body wrong = support::correctBody();
+  wrong.summaries[0].tax = "45.00";
+  wrong.total = "";
+  const std::string body = support::bodyXml(wrong);
+  std::string lotto = support::invoiceStart();
+  // Some 20 MB, a finding per invoice: over 3 MB of findings.
+  for (int k = 0; k < 30'000; ++k) lotto += body;
+  lotto += support::invoiceEnd();
+  std::FILE* in = std::tmpfile();
+  std::fwrite(lotto.data(), 1, lotto.size(), in);
+  std::rewind(in);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  std::FILE* errFile = std::tmpfile();
+  EXPECT_EQ(checkInvoices({.files = {"-", path("manca.xml")}}, fileno(in), full, fileno(errFile)),
+            1);
+  const long read = ::lseek(fileno(in), 0, SEEK_CUR);
+  ::close(full);
+  std::fclose(in);
+  EXPECT_EQ(support::contents(errFile),
+            "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n");
+  EXPECT_LT(read, static_cast<long>(lotto.size() / 10)) << "of " << lotto.size() << " bytes";
 }
 
 }  // namespace
