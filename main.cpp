@@ -33,18 +33,24 @@ int main(int argc, char** argv) {
   const CommandLine line = parseCommandLine(arguments, defaults);
   // Without a currency option the command line takes the form's choice.
   const auto currency = [&] { return line.currency.value_or(preselectedCurrency(systemYear())); };
+  // The rate taken when none was given; out before the list's own messages,
+  // which go straight to the descriptor.
+  const auto sayRate = [&] {
+    writeText(stderr, rateNotice(line));
+    std::fflush(stderr);
+  };
   switch (line.action) {
     case CommandLine::kHelp:
     case CommandLine::kVersion: return printText(line.text, stdout, stderr);
     case CommandLine::kError: writeText(stderr, line.text); return line.status;
     case CommandLine::kCompute:
-      if (!line.rateHundredths) writeText(stderr, rateNotice(line));
+      if (!line.rateHundredths) sayRate();
       return computeOne(line, currency(), stdout, stderr);
     case CommandLine::kList:
-      if (!line.rateHundredths) writeText(stderr, rateNotice(line));
+      if (!line.rateHundredths) sayRate();
       return computeList(line, currency(), 0, 1, 2);
     case CommandLine::kRegister:
-      if (!line.rateHundredths && line.rateColumn.empty()) writeText(stderr, rateNotice(line));
+      if (!line.rateHundredths && line.rateColumn.empty()) sayRate();
       return computeRegister(line, currency(), 0, 1, 2);
     case CommandLine::kMerge: return mergeSummaries(line, currency(), 0, 1, 2);
     case CommandLine::kInvoices:
