@@ -68,8 +68,6 @@ void startUp(CalculatorState& state, TextConsole& console) {
   state.nulChar = std::string(1, '\0');
   state.keyUp = state.nulChar + scan::kUp;
   state.keyDown = state.nulChar + scan::kDown;
-  state.keyLeft = state.nulChar + scan::kLeft;
-  state.keyRight = state.nulChar + scan::kRight;
 
   showLogo(console);
   showCpuSpeed(state, console);
