@@ -43,12 +43,6 @@ std::optional<std::int64_t> unitsWithin(double x, Currency currency, std::int64_
 
 }  // namespace
 
-std::optional<double> roundToUnit(double x, Currency currency) {
-  const std::optional<std::int32_t> units = wholeUnits(x, currency);
-  if (!units) return std::nullopt;
-  return static_cast<double>(*units) / unitsPerAmount(currency);
-}
-
 std::int64_t unitCount(double x, Currency currency) {
   const double units = nearestEven(x * unitsPerAmount(currency));
   // Amounts here are at most about 2^32 units; the clamp only keeps a

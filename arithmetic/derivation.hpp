@@ -40,8 +40,6 @@ inline constexpr UnitRange kLineRange = {.mostPart = kMostAmountUnits,
 // x in whole units (cents in Euro, lire in Lire), nearest with ties to the
 // even integer; empty when the count is outside the signed 32-bit range.
 std::optional<std::int32_t> wholeUnits(double x, Currency currency);
-// x brought to whole units and back to currency units; empty out of range.
-std::optional<double> roundToUnit(double x, Currency currency);
 // The count of whole units shown for an amount; 64 bits, because a total
 // (the sum of two 32-bit parts) may pass the 32-bit range.
 std::int64_t unitCount(double x, Currency currency);

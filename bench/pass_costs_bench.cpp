@@ -146,7 +146,7 @@ void BM_BlockLetterPass(benchmark::State& bench) {
   const auto art = [](int pass) {
     Grid grid{};
     for (int n = 1; n <= kArtHeight; ++n) {
-      const std::u32string glyphs = decodeUtf8(artLines()[static_cast<std::size_t>(n - 1)]);
+      const std::u32string glyphs = decodeUtf8(kArtLines[static_cast<std::size_t>(n - 1)]);
       for (int j = 1; j <= kArtWidth; ++j) {
         if (glyphs[static_cast<std::size_t>(j - 1)] == U' ') continue;
         grid[cellIndex(n + 7, j + 17)] =

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/ascii.hpp"
+
 namespace velmorantis::ansi {
 
 inline constexpr std::string_view kCsi = "\x1b[";  // begins every sequence below
@@ -78,6 +80,14 @@ inline constexpr std::string_view kDeviceAttributesAnswer = "\x1b[?";
 inline constexpr std::size_t terminatorLength(std::string_view end) {
   if (end[0] == '\a') return 1;
   return end[1] == '\\' ? 2 : end[1] == '\x1b' ? 1 : 0;
+}
+
+// A byte of a colour as terminals write it in an answer ("rgb:ffff/0000/0000",
+// "#ff0000"): what the decoder takes as an answer's text, and all that is
+// ever sent back of one.
+constexpr bool colourTextByte(char c) {
+  return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#' ||
+         c == ':' || c == '/' || c == '.';
 }
 
 // The parts joined into one constant, at compile time.

@@ -4,6 +4,7 @@
 
 #include "console/escape_sequences.hpp"
 #include "console/key_codes.hpp"
+#include "text/ascii.hpp"
 #include "text/utf8.hpp"
 
 namespace velmorantis {
@@ -36,11 +37,6 @@ struct AnswerFit {
 
 constexpr std::size_t kLongestAnswerText = 64;
 
-bool colourTextByte(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#' ||
-         c == ':' || c == '/' || c == '.';
-}
-
 // "ESC ] number ; colour" ended by BEL or ST: the answers to the questions
 // the program asks (10, 11, 4 ; entry). Up to the ";" after the number the
 // bytes are also Alt-] and digits.
@@ -55,7 +51,7 @@ AnswerFit fitColourAnswer(std::string_view bytes) {
       at = 2 + number.size();
       if (number == "4;") {
         std::size_t digits = 0;
-        while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && digits < 2) {
+        while (at < bytes.size() && isAsciiDigit(bytes[at]) && digits < 2) {
           ++at;
           ++digits;
         }
@@ -68,7 +64,7 @@ AnswerFit fitColourAnswer(std::string_view bytes) {
   }
   if (at == 0) return {};
   const std::size_t text = at;
-  while (at < bytes.size() && colourTextByte(bytes[at])) {
+  while (at < bytes.size() && ansi::colourTextByte(bytes[at])) {
     if (++at - text > kLongestAnswerText) return {};
   }
   if (at == bytes.size()) return {AnswerFit::kOpen, 0, true};
@@ -83,7 +79,7 @@ AnswerFit fitColourAnswer(std::string_view bytes) {
 // "ESC [ ? digits and ; c": the device attributes. No key sends "ESC [ ?".
 AnswerFit fitAttributesAnswer(std::string_view bytes) {
   std::size_t at = ansi::kDeviceAttributesAnswer.size();
-  while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) {
+  while (at < bytes.size() && (isAsciiDigit(bytes[at]) || bytes[at] == ';')) {
     if (++at > kLongestAnswerText) return {};
   }
   if (at == bytes.size()) return {AnswerFit::kOpen, 0, true};
@@ -181,7 +177,8 @@ Parse parseCsi(std::string_view bytes, bool keyGapPassed) {
     if (c < 0x20 || c > 0x3F) return altKey();
     // Only the first parameter names a key; the cap keeps a long run of
     // digits from overflowing, and no key number has more than two.
-    if (c >= '0' && c <= '9' && firstParameter && number < 10000) number = number * 10 + (c - '0');
+    if (isAsciiDigit(static_cast<char>(c)) && firstParameter && number < 10000)
+      number = number * 10 + (c - '0');
     if (c == ';') firstParameter = false;
   }
   return bytes.size() > kMaxSequence ? altKey() : incomplete();
@@ -351,7 +348,7 @@ void feedAnswer(KeyDecoder& decoder, char byte, std::int64_t nowNs, KeyQueue& ke
     decoder.lastByteNs = nowNs;
     // A byte of the answer that no key of the form sends: the terminal's,
     // and so is everything held before it.
-    if (byte != kEsc && (byte < '0' || byte > '9')) {
+    if (byte != kEsc && !isAsciiDigit(byte)) {
       decoder.answer += decoder.held;
       decoder.held.clear();
       decoder.answerRead = decoder.reads;

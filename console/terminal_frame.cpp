@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/ascii.hpp"
+
 namespace velmorantis {
 
 namespace {
@@ -27,10 +29,7 @@ void appendPaletteEntry(std::string& out, int entry, std::string_view text) {
 // answer may reach the terminal as a control of its own.
 bool plainColourText(std::string_view text) {
   if (text.empty() || text.size() > kLongestColourText) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#' ||
-           c == ':' || c == '/' || c == '.';
-  });
+  return std::all_of(text.begin(), text.end(), ansi::colourTextByte);
 }
 
 // One answer, its text between "ESC ]" and the terminator: "10;colour",
@@ -48,7 +47,7 @@ void takeAnswer(std::string_view answer, TerminalColours& answered) {
     if (second == std::string_view::npos || second == 0 || second > 2) return;
     int entry = 0;
     for (char c : text.substr(0, second)) {
-      if (c < '0' || c > '9') return;
+      if (!isAsciiDigit(c)) return;
       entry = entry * 10 + (c - '0');
     }
     if (entry > 15) return;
@@ -101,8 +100,7 @@ bool readAnswers(std::string_view bytes, TerminalColours& answered, std::string&
     const std::string_view& da = ansi::kDeviceAttributesAnswer;
     if (from.substr(0, da.size()) == da) {
       std::size_t end = da.size();
-      while (end < from.size() && ((from[end] >= '0' && from[end] <= '9') || from[end] == ';'))
-        ++end;
+      while (end < from.size() && (isAsciiDigit(from[end]) || from[end] == ';')) ++end;
       if (end == from.size()) break;
       if (from[end] == 'c') {
         rest.append(from.substr(end + 1));

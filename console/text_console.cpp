@@ -166,16 +166,4 @@ float randomUnit(TextConsole& console) {
   return static_cast<float>(console.randomState) / static_cast<float>(kModulus);
 }
 
-std::string rowText(const TextConsole& console, int row) {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    appendUtf8(text, console.grid[cellIndex(row, column)].glyph);
-  }
-  return text;
-}
-
-const Cell& cellAt(const TextConsole& console, int row, int column) {
-  return console.grid[cellIndex(row, column)];
-}
-
 }  // namespace velmorantis

@@ -76,8 +76,4 @@ float secondsSinceMidnight(TextConsole& console);
 int currentYear(TextConsole& console);
 float randomUnit(TextConsole& console);
 
-// The text of a row as UTF-8, and the cell at a place: for tests and tools.
-std::string rowText(const TextConsole& console, int row);
-const Cell& cellAt(const TextConsole& console, int row, int column);
-
 }  // namespace velmorantis

@@ -6,14 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace velmorantis {
+#include "text/utf8.hpp"
 
-// Characters (code points) in a UTF-8 text.
-constexpr std::size_t glyphCount(std::string_view text) {
-  std::size_t count = 0;
-  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
-  return count;
-}
+namespace velmorantis {
 
 struct FrameLine {
   std::string_view left;

@@ -6,6 +6,7 @@
 #include "form/frame_lines.hpp"
 #include "form/main_frame.hpp"
 #include "presentation/presentation_layout.hpp"
+#include "text/utf8.hpp"
 
 namespace velmorantis {
 

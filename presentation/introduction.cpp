@@ -11,39 +11,12 @@ namespace velmorantis {
 
 namespace {
 
-constexpr std::array<std::string_view, kArtHeight> kArt = {
-    "    ██    █    █      ██                       ",
-    "    ██    █    █     ████                      ",
-    "    ██    ██  ██    ██  ██                     ",
-    "    ██     █  █     ██  ██                     ",
-    "    ██     ████     ██████                     ",
-    "    ██ ██   ██   ██ ██  ██ ██                  ",
-    "    ██ ██   ██   ██ ██  ██ ██                  ",
-    "                                               ",
-    "                                               ",
-    "    ██   ██ ███████ ██      ██   ██  █████     ",
-    "    ██   ██ ██      ██      ███ ███ ██   ██    ",
-    "    ██   ██ ██      ██      ███████ ██   ██    ",
-    "    ██   ██ ██████  ██      ██ █ ██ ██   ██    ",
-    "     ██ ██  ██      ██      ██   ██ ██   ██    ",
-    "      ███   ██      ██      ██   ██ ██   ██    ",
-    "       █    ███████ ███████ ██   ██  █████     ",
-    "                                               ",
-    "                                               ",
-    "██████    ███   ██   ██ ███████ ███████  ██████",
-    "██   ██  ██ ██  ███  ██ ███████   ███   ██     ",
-    "██   ██ ██   ██ ████ ██   ███     ███   ██     ",
-    "██████  ██   ██ ██ ████   ███     ███    █████ ",
-    "██ ██   ███████ ██  ███   ███     ███        ██",
-    "██  ██  ██   ██ ██   ██   ███     ███        ██",
-    "██   ██ ██   ██ ██   ██   ███   ███████ ██████ ",
-};
 
 constexpr std::string_view kBlock = "█";
 
 // Every line is 47 glyphs of blocks and blanks only.
 static_assert([] {
-  for (std::string_view line : kArt) {
+  for (std::string_view line : kArtLines) {
     if (glyphCount(line) != kArtWidth) return false;
     for (std::size_t i = 0; i < line.size(); i += line[i] == ' ' ? 1 : kBlock.size()) {
       if (line[i] != ' ' && line.substr(i, kBlock.size()) != kBlock) return false;
@@ -115,8 +88,6 @@ PcColour helpColour(std::size_t n) { return n <= kHelp.size() ? kHelp[n - 1].col
 
 }  // namespace
 
-const std::array<std::string_view, kArtHeight>& artLines() { return kArt; }
-
 int artColour(int pass, int row, int position) {
   const int shade = (row % 2) - (position % 2);
   return pass + kBrightShade * (shade < 0 ? -shade : shade);
@@ -125,7 +96,7 @@ int artColour(int pass, int row, int position) {
 void showArtPass(TextConsole& console, int pass) {
   for (int n = 1; n <= kArtHeight; ++n) {
     const int row = n + kAreaTop - 1;
-    const std::u32string glyphs = decodeUtf8(kArt[static_cast<std::size_t>(n - 1)]);
+    const std::u32string glyphs = decodeUtf8(kArtLines[static_cast<std::size_t>(n - 1)]);
     for (int j = 1; j <= kArtWidth; ++j) {
       if (glyphs[static_cast<std::size_t>(j - 1)] == U' ') continue;
       setColour(console, artColour(pass, row, j));

@@ -15,7 +15,34 @@ inline constexpr int kArtWidth = 47;
 inline constexpr int kArtHeight = 25;
 inline constexpr int kArtPasses = 7;
 
-const std::array<std::string_view, kArtHeight>& artLines();
+// The title in block letters: I.V.A. above the product's name.
+inline constexpr std::array<std::string_view, kArtHeight> kArtLines = {
+    "    ██    █    █      ██                       ",
+    "    ██    █    █     ████                      ",
+    "    ██    ██  ██    ██  ██                     ",
+    "    ██     █  █     ██  ██                     ",
+    "    ██     ████     ██████                     ",
+    "    ██ ██   ██   ██ ██  ██ ██                  ",
+    "    ██ ██   ██   ██ ██  ██ ██                  ",
+    "                                               ",
+    "                                               ",
+    "    ██   ██ ███████ ██      ██   ██  █████     ",
+    "    ██   ██ ██      ██      ███ ███ ██   ██    ",
+    "    ██   ██ ██      ██      ███████ ██   ██    ",
+    "    ██   ██ ██████  ██      ██ █ ██ ██   ██    ",
+    "     ██ ██  ██      ██      ██   ██ ██   ██    ",
+    "      ███   ██      ██      ██   ██ ██   ██    ",
+    "       █    ███████ ███████ ██   ██  █████     ",
+    "                                               ",
+    "                                               ",
+    "██████    ███   ██   ██ ███████ ███████  ██████",
+    "██   ██  ██ ██  ███  ██ ███████   ███   ██     ",
+    "██   ██ ██   ██ ████ ██   ███     ███   ██     ",
+    "██████  ██   ██ ██ ████   ███     ███    █████ ",
+    "██ ██   ███████ ██  ███   ███     ███        ██",
+    "██  ██  ██   ██ ██   ██   ███     ███        ██",
+    "██   ██ ██   ██ ██   ██   ███   ███████ ██████ ",
+};
 
 // Colour of an art block on pass k at screen row and art position.
 int artColour(int pass, int row, int position);

@@ -57,8 +57,6 @@ struct CalculatorState {
   std::string nulChar;     // the one character with code 0, prefix of extended keys
   std::string keyUp;       // nulChar + "H"
   std::string keyDown;     // nulChar + "P"
-  std::string keyLeft;     // nulChar + "K"; built, never acted on
-  std::string keyRight;    // nulChar + "M"; built, never acted on
   // An entry is open at the focus (the custom rate or an amount): keys go
   // to it, the focus stays, and the marks are drawn only as it changes them.
   bool entryOpen = false;

@@ -65,16 +65,52 @@ const std::vector<Case>& cases() {
       {"\x1b\x1b", {kEsc, kEsc}},
       {"\x1b\x1b[A", {kEsc, ext(scan::kUp)}},
       {"a\x1b[Ab", {"a", ext(scan::kUp), "b"}},
-      {"\x1b[15~", {ext(scan::function(5))}},  // F5
-      {"\x1b[3~", {ext(scan::kDelete)}},       // Delete
-      {"\x1bOP", {ext(scan::function(1))}},    // F1
+      // Every "ESC [ n ~" key, and numbers that name none (16 and 22 were
+      // skipped by VT220 keyboards; 201 ends a paste that never began).
+      {"\x1b[1~", {ext(scan::kHome)}},
+      {"\x1b[2~", {ext(scan::kInsert)}},
+      {"\x1b[3~", {ext(scan::kDelete)}},
+      {"\x1b[4~", {ext(scan::kEnd)}},
+      {"\x1b[5~", {ext(scan::kPageUp)}},
+      {"\x1b[6~", {ext(scan::kPageDown)}},
+      {"\x1b[7~", {ext(scan::kHome)}},
+      {"\x1b[8~", {ext(scan::kEnd)}},
+      {"\x1b[11~", {ext(scan::function(1))}},
+      {"\x1b[12~", {ext(scan::function(2))}},
+      {"\x1b[13~", {ext(scan::function(3))}},
+      {"\x1b[14~", {ext(scan::function(4))}},
+      {"\x1b[15~", {ext(scan::function(5))}},
+      {"\x1b[17~", {ext(scan::function(6))}},
+      {"\x1b[18~", {ext(scan::function(7))}},
+      {"\x1b[19~", {ext(scan::function(8))}},
+      {"\x1b[20~", {ext(scan::function(9))}},
+      {"\x1b[21~", {ext(scan::function(10))}},
+      {"\x1b[23~", {ext(scan::kF11)}},
+      {"\x1b[24~", {ext(scan::kF12)}},
+      {"\x1b[3;5~", {ext(scan::kDelete)}},  // with a modifier
+      {"\x1b[~", {}},
+      {"\x1b[0~", {}},
+      {"\x1b[9~", {}},
+      {"\x1b[10~", {}},
+      {"\x1b[16~", {}},
+      {"\x1b[22~", {}},
+      {"\x1b[25~", {}},
+      {"\x1b[32~", {}},
+      {"\x1b[201~", {}},
+      {"\x1b[1000002~", {}},
+      {"\x1bOP", {ext(scan::function(1))}},  // F1
       // A bracketed paste is one key that holds its text, whatever is in it.
       {"\x1b[200~5\x1b[201~", {pasteKey("5")}},
       {"\x1b[200~1.220,50 \xe2\x82\xac\x1b[201~9", {pasteKey("1.220,50 \xe2\x82\xac"), "9"}},
       {"\x1b[200~\x1b[A\x1b\r3\x1b[20\x1b[201~", {pasteKey("\x1b[A\x1b\r3\x1b[20")}},
       {"\x1b[200~\x1b[201~", {pasteKey("")}},
-      {"\x1b[200~" + std::string(100, '7') + "\x1b[201~\r",
-       {pasteKey(std::string(100, '7')), "\r"}},
+      // At most 64 bytes are kept: a longer paste is NUL, the mark, NUL.
+      {"\x1b[200~" + std::string(63, '7') + "\x1b[201~",
+       {std::string("\0\xFF", 2) + std::string(63, '7')}},
+      {"\x1b[200~" + std::string(64, '7') + "\x1b[201~",
+       {std::string("\0\xFF", 2) + std::string(64, '7')}},
+      {"\x1b[200~" + std::string(65, '7') + "\x1b[201~", {std::string("\0\xFF\0", 3)}},
+      {"\x1b[200~" + std::string(100, '7') + "\x1b[201~\r", {std::string("\0\xFF\0", 3), "\r"}},
       {"\x1b[<0;10;20M", {}},  // mouse report
       {"\x1b[M !!7", {"7"}},   // legacy mouse report and its three bytes
       {"\x1b[?1;2c", {}},      // a terminal's answer

@@ -64,7 +64,7 @@ TEST(Banners, RotateInTheOrderOneTwoThreeOne) {
                             "S P A Z I O"};
   for (const char* text : expected) {
     rotateBanner(p.state, p.console);
-    const std::string rows = rowText(p.console, 37) + rowText(p.console, 38);
+    const std::string rows = support::rowText(p.console, 37) + support::rowText(p.console, 38);
     EXPECT_NE(rows.find(text), std::string::npos) << text;
   }
 }
@@ -229,7 +229,7 @@ TEST(Introduction, ArtShadesFollowRowAndPositionParity) {
   EXPECT_EQ(artColour(1, 10, 3), 9);
   // The letters stand within their bounds: I.V.A. in positions 5 to 29 of
   // lines 1 to 7, nothing in lines 8 and 9.
-  const auto& art = artLines();
+  const auto& art = kArtLines;
   for (std::size_t n = 0; n < art.size(); ++n) {
     const std::u32string line = decodeUtf8(art[n]);
     for (std::size_t j = 0; j < line.size(); ++j) {
@@ -252,7 +252,7 @@ TEST(Introduction, BlanksOfTheArtAreNeverDrawn) {
   // have the same parity, or white elsewhere.
   int blanks = 0;
   for (int row = 8; row <= 32; ++row) {
-    const std::u32string art = decodeUtf8(artLines()[static_cast<std::size_t>(row - 8)]);
+    const std::u32string art = decodeUtf8(kArtLines[static_cast<std::size_t>(row - 8)]);
     for (int j = 1; j <= 47; ++j) {
       if (art[static_cast<std::size_t>(j - 1)] != U' ' || row % 2 != j % 2) continue;
       ++blanks;

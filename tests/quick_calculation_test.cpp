@@ -410,6 +410,35 @@ TEST(CommandLine, OptionsGoodAndBad) {
   }
 }
 
+// A field's number: 1 to 999999, one under, at and one over each end,
+// the same for every option that names a field.
+TEST(CommandLine, AFieldNumberGoesFromOneTo999999) {
+  struct Row {
+    const char* number;
+    bool taken;
+  };
+  const Row rows[] = {{"0", false},     {"1", true},        {"2", true},      {"999998", true},
+                      {"999999", true}, {"1000000", false}, {"000001", true}, {"9999999", false}};
+  const std::vector<std::string> registers[] = {
+      {"--totale", "-", "--colonna"}, {"--totale", "-", "--colonna", "3", "--colonna-aliquota"}};
+  for (const std::vector<std::string>& before : registers) {
+    const std::string& option = before.back();
+    for (const Row& row : rows) {
+      SCOPED_TRACE(option + " " + row.number);
+      std::vector<std::string> arguments = before;
+      arguments.emplace_back(row.number);
+      const CommandLine line = parseCommandLine(arguments);
+      if (row.taken) {
+        EXPECT_EQ(line.action, CommandLine::kRegister) << line.text;
+      } else {
+        EXPECT_EQ(line.text, "velmorantis: " + option +
+                                 ": i campi si contano da 1 a 999999, o si nominano"
+                                 " (vedere velmorantis --help)\n");
+      }
+    }
+  }
+}
+
 // The keys that give the form the rate and the amount, from the focus on
 // Euro: the currency, the custom rate typed in full, then the amount.
 std::vector<KeyCode> formKeys(int hundredths, bool euro, char known, std::int64_t units) {

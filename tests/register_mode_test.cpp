@@ -9,6 +9,7 @@
 
 #include "cli/list_io.hpp"
 #include "cli/record_fields.hpp"
+#include "text/csv_field.hpp"
 
 namespace velmorantis {
 namespace {
@@ -94,6 +95,42 @@ void expectRecords(std::string_view input, bool quoted, std::size_t longest,
   for (std::size_t cut = 0; cut <= input.size(); ++cut) {
     SCOPED_TRACE(cut);
     EXPECT_EQ(recordsOf({input.substr(0, cut), input.substr(cut)}, quoted, longest), expected);
+  }
+}
+
+// A field the program writes (a group's name in a summary) is quoted
+// wherever, unquoted, it would not read back as one field of one record:
+// a lone CR ends a record as a line feed does.
+TEST(Register, AWrittenFieldReadsBackAsOneField) {
+  struct Row {
+    std::string text;
+    char separator;
+    std::string written;
+  };
+  const Row rows[] = {
+      {"F1", ';', "F1"},
+      {"", ';', ""},
+      {"a,b", ';', "a,b"},
+      {"a;b", ';', "\"a;b\""},
+      {"a,b", ',', "\"a,b\""},
+      {"a\tb", '\t', "\"a\tb\""},
+      {"24\" LG", ';', "\"24\"\" LG\""},
+      {"a\rb", ';', "\"a\rb\""},
+      {"a\nb", ';', "\"a\nb\""},
+      {"a\r\nb", ';', "\"a\r\nb\""},
+      {"\r", ';', "\"\r\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.text));
+    std::string record;
+    appendCsvField(record, row.text, row.separator);
+    EXPECT_EQ(record, row.written);
+    record += row.separator;
+    record += "x";
+    const std::vector<Seen> records = recordsOf({record}, true);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(fieldAt(records[0].text, row.separator, 1), row.text);
+    EXPECT_EQ(fieldAt(records[0].text, row.separator, 2), "x");
   }
 }
 

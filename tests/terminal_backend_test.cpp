@@ -23,6 +23,7 @@
 
 #include "console/escape_sequences.hpp"
 #include "console/text_console.hpp"
+#include "support/console_support.hpp"
 #include "support/pty_console.hpp"
 
 namespace {
@@ -404,7 +405,7 @@ TEST(TerminalBackend, ANeverOpenedConsoleHasNoKeysAndTheSystemClock) {
   EXPECT_GE(currentYear(console), 2024);
   const float now = secondsSinceMidnight(console);
   EXPECT_TRUE(now >= 0 && now < 86400);
-  EXPECT_EQ(rowText(console, 2).substr(2, 1), "a");
+  EXPECT_EQ(support::rowText(console, 2).substr(2, 1), "a");
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "support/console_support.hpp"
+#include "support/round_to_unit.hpp"
 
 namespace velmorantis {
 namespace {
 
+using support::roundToUnit;
 using support::textAt;
 
 Currency currencyOf(bool euro) { return euro ? Currency::kEuro : Currency::kLire; }

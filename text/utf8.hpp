@@ -9,11 +9,11 @@
 
 namespace velmorantis {
 
-// What stands at the front of some bytes.
 // U+FEFF in UTF-8: at the start of a file, a byte-order mark that some
 // programs write and that belongs to no line of it.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// What stands at the front of some bytes.
 struct Utf8Sequence {
   enum Status {
     kValid,       // length bytes make codePoint
@@ -32,5 +32,13 @@ Utf8Sequence frontUtf8(std::string_view bytes);
 // Each invalid sequence, and an unfinished one at the end, becomes U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t codePoint);
+
+// Characters (code points) in a UTF-8 text, counted by their lead bytes: for
+// the program's own texts, whose widths the compiler checks.
+constexpr std::size_t glyphCount(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+  return count;
+}
 
 }  // namespace velmorantis

@@ -10,6 +10,18 @@
 
 namespace velmorantis::support {
 
+inline const Cell& cellAt(const TextConsole& console, int row, int column) {
+  return console.grid[cellIndex(row, column)];
+}
+
+// The glyphs of a whole row, as UTF-8.
+inline std::string rowText(const TextConsole& console, int row) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column)
+    appendUtf8(text, cellAt(console, row, column).glyph);
+  return text;
+}
+
 // The glyphs of length cells from (row, column), as UTF-8.
 inline std::string textAt(const TextConsole& console, int row, int column, int length) {
   std::string text;

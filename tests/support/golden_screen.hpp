@@ -11,7 +11,7 @@
 
 #include "build_settings.hpp"
 #include "console/text_console.hpp"
-#include "text/utf8.hpp"
+#include "support/console_support.hpp"
 
 namespace velmorantis::support {
 
