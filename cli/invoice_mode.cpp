@@ -1,10 +1,4 @@
-// The checker itself is built where expat and libcrypto are; Windows has
-// invoice_mode_windows.cpp.
-#ifndef _WIN32
 #include "cli/invoice_mode.hpp"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +6,7 @@
 
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
+#include "cli/standard_streams.hpp"
 #include "invoice/finding_text.hpp"
 #include "invoice/invoice_check.hpp"
 
@@ -38,7 +33,7 @@ constexpr auto kQuietStart = std::chrono::seconds(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 
 void writeProgress(const Progress& progress, const std::string& text) {
-  (void)!::write(progress.fd, text.data(), text.size());  // a progress line is no result
+  (void)writeDescriptor(progress.fd, text.data(), text.size());  // a progress line is no result
 }
 
 void drawProgress(Progress& progress) {
@@ -75,7 +70,7 @@ void addRow(ListIo& io, Progress& progress, const std::string& line) {
 ByteSource descriptorSource(int fd) {
   return [fd](char* buffer, std::size_t size) -> std::ptrdiff_t {
     for (;;) {
-      const ssize_t count = ::read(fd, buffer, size);
+      const long count = readDescriptor(fd, buffer, size);
       if (count >= 0) return count;
       if (errno != EINTR) return -errno;
     }
@@ -88,7 +83,7 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
   ListIo io(in, out, err);
   Progress progress;
   progress.fd = err;
-  progress.terminal = ::isatty(err) == 1;
+  progress.terminal = isTerminal(err);
   progress.files = request.files.size();
   int status = kStatusDone;
   std::string name;
@@ -118,14 +113,14 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
   if (request.csv) io.rows += kFindingCsvHeader;
   for (const std::string& file : request.files) {
     name = file == "-" ? "(ingresso)" : file;
-    const int fd = file == "-" ? in : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = file == "-" ? in : openInputFile(file);
     if (fd < 0) {
       reportProgram(io, name + ": apertura non riuscita: " + systemReason(errno));
       status = kStatusUsage;
       continue;
     }
     const FileOutcome outcome = checkInvoice(reader, descriptorSource(fd), sink);
-    if (fd != in) ::close(fd);
+    if (fd != in) closeDescriptor(fd);
     ++progress.filesDone;
     drawProgress(progress);
     if (outcome.kind == FileOutcome::kUnreadable) {
@@ -152,4 +147,3 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
 }
 
 }  // namespace velmorantis
-#endif

@@ -37,6 +37,9 @@ long writeDescriptor(int fd, const char* data, std::size_t size);
 int openInputFile(const std::string& name);
 void closeDescriptor(int fd);
 
+// Whether the descriptor is a terminal, or a console on Windows.
+bool isTerminal(int fd);
+
 #ifdef _WIN32
 // The settings file opened for reading, or nullptr with errno set (EISDIR
 // for a folder, as reading one gives elsewhere).

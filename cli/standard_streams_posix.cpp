@@ -29,6 +29,8 @@ int openInputFile(const std::string& name) { return ::open(name.c_str(), O_RDONL
 
 void closeDescriptor(int fd) { ::close(fd); }
 
+bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
 long readDescriptor(int fd, char* buffer, std::size_t size) {
   return static_cast<long>(::read(fd, buffer, size));
 }

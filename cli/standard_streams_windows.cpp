@@ -155,6 +155,8 @@ int openInputFile(const std::string& name) {
 
 void closeDescriptor(int fd) { _close(fd); }
 
+bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
+
 std::FILE* openSettingsFile(const std::string& name) {
   const std::wstring wide = widened(name);
   std::FILE* file = _wfopen(wide.c_str(), L"rb");
