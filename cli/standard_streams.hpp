@@ -41,8 +41,9 @@ void closeDescriptor(int fd);
 bool isTerminal(int fd);
 
 #ifdef _WIN32
-// The settings file opened for reading, or nullptr with errno set (EISDIR
-// for a folder, as reading one gives elsewhere).
+// The settings file opened for reading, or nullptr with errno set: ENODEV
+// for a device or a pipe, EISDIR for a folder (as reading one gives
+// elsewhere).
 std::FILE* openSettingsFile(const std::string& name);
 
 // While flag is not null, Ctrl-C and Ctrl-Break at the console set it to
