@@ -186,9 +186,9 @@ constexpr Option kOptions[] = {
     {OptionId::kEncoding, "--codifica", "", "C", OptionGroup::kOwn, true, false,
      "manca la codifica, utf-8, cp1252 o utf-16",
      setChoice<kEncodings, &CommandLine::encoding, kNotAnEncoding>,
-     "con IMPORTO \"-\": la codifica di un elenco o registro senza\n"
-     "marca d'inizio: utf-8 (la predefinita), cp1252 (il CSV di\n"
-     "Excel) o utf-16; uno in UTF-16 con la marca e' letto e\n"
+     "la codifica di un elenco o registro senza marca\n"
+     "d'inizio: utf-8 (la predefinita), cp1252 (il CSV di\n"
+     "Excel) o utf-16; uno con la marca UTF-16 e' letto e\n"
      "riscritto in UTF-16 anche senza"},
     {OptionId::kEuro, "--euro", "", "", OptionGroup::kCurrency, false, true, "",
      setCurrency<Currency::kEuro>,
