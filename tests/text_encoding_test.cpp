@@ -9,15 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.hpp"
-#include "cli/quick_calculation.hpp"
-#include "cli/register_mode.hpp"
-#include "support/captured_file.hpp"
+#include "support/command_run.hpp"
 
 namespace velmorantis {
 namespace {
-
-using support::contents;
 
 std::string utf16le(std::u16string_view text) {
   std::string bytes;
@@ -194,26 +189,7 @@ TEST(TextEncoding, AWholeTextInUtf16IsUtf8AfterwardsAndAnyOtherIsLeftAlone) {
             "prima");
 }
 
-struct Printed {
-  int status;
-  std::string out, err;
-};
-
-Printed run(const std::vector<std::string>& arguments, const std::string& input) {
-  const CommandLine line = parseCommandLine(arguments);
-  EXPECT_NE(line.action, CommandLine::kError) << line.text;
-  std::FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status =
-      line.action == CommandLine::kList
-          ? computeList(line, Currency::kEuro, fileno(in), fileno(out), fileno(err))
-          : computeRegister(line, Currency::kEuro, fileno(in), fileno(out), fileno(err));
-  std::fclose(in);
-  return {status, contents(out), contents(err)};
-}
+using support::Printed;
 
 TEST(TextEncoding, ListsAndRegistersAreWrittenBackInTheirOwnEncoding) {
   const std::vector<std::string> tabs = {
@@ -262,7 +238,7 @@ TEST(TextEncoding, ListsAndRegistersAreWrittenBackInTheirOwnEncoding) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Printed printed = run(row.arguments, row.input);
+    const Printed printed = support::runCommandLine(row.arguments, row.input);
     EXPECT_EQ(printed.status, row.printed.status);
     EXPECT_EQ(printed.out, row.printed.out);
     EXPECT_EQ(printed.err, row.printed.err);
