@@ -511,8 +511,11 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
     return false;
   }
   saveCells(saved, info);
+  // Wine's console window draws the user's buffer's cursor over the
+  // program's buffer: both are hidden.
   const CONSOLE_CURSOR_INFO hidden = {1, FALSE};
   SetConsoleCursorInfo(saved.screen, &hidden);
+  SetConsoleCursorInfo(saved.out, &hidden);
   fitGrid(saved.screen);
   if (!SetConsoleActiveScreenBuffer(saved.screen)) {
     error = setUpError();
