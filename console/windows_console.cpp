@@ -155,10 +155,17 @@ bool windowSize(HANDLE screen, int& rows, int& columns) {
 void fitGrid(HANDLE screen) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(screen, &info)) return;
-  const SHORT columns = static_cast<SHORT>(
+  SHORT columns = static_cast<SHORT>(
       std::max(info.srWindow.Right - info.srWindow.Left + 1, static_cast<int>(kColumns)));
-  const SHORT rows = static_cast<SHORT>(
+  SHORT rows = static_cast<SHORT>(
       std::max(info.srWindow.Bottom - info.srWindow.Top + 1, static_cast<int>(kRows)));
+  // Not beyond what the screen shows at the console's font: some consoles
+  // (wine's) would make the window taller than the screen.
+  const COORD largest = GetLargestConsoleWindowSize(screen);
+  if (largest.X > 0 && largest.Y > 0) {
+    columns = std::min(columns, largest.X);
+    rows = std::min(rows, largest.Y);
+  }
   const COORD larger = {std::max(info.dwSize.X, columns), std::max(info.dwSize.Y, rows)};
   SetConsoleScreenBufferSize(screen, larger);
   const SMALL_RECT window = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
@@ -524,7 +531,8 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
     putBack(saved);
     return false;
   }
-  FlushConsoleInputBuffer(saved.in);  // what was typed before the program ran
+  SetConsoleCursorInfo(saved.screen, &hidden);  // wine's takes it only for the buffer shown
+  FlushConsoleInputBuffer(saved.in);            // what was typed before the program ran
   gRestore = std::move(saved);
   InterlockedExchange(&gRestore.taken, 1);
   InterlockedExchange(&gInterrupted, 0);

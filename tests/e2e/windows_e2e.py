@@ -4,13 +4,15 @@ for byte, the invoice check's among them; then the form started under wine
 in tmux and ended with Esc; the form read back cell by cell through the
 console's own interface (console_probe.exe beside the unit tests), with the
 console's VT processing off and on, and the console's state before and
-after Esc and Ctrl-C; and the launcher's console under Xvfb.
+after Esc and Ctrl-C; and wine's console windows under Xvfb: the launcher's
+size, and the notice on a screen too small.
 
 Usage: windows_e2e.py LINUX_PROGRAM WINDOWS_PROGRAM WINE_PREFIX [WINDOWS_UNIT_TESTS [ZIP_FOLDER]]"""
 
 import base64
 import getpass
 import os
+import re
 import select
 import shlex
 import shutil
@@ -475,11 +477,12 @@ def read_back(results):
                   repr((out.get("before.txt"), out.get("after.txt"))))
 
 
-def x_server():
-    """Xvfb on a display it picks itself, and that display once it is ready."""
+def x_server(screen):
+    """Xvfb with a screen of that size on a display it picks itself, and
+    that display once it is ready."""
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp"], pass_fds=(write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
+                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     with os.fdopen(read) as told:
         ready = select.select([told], [], [], 30)[0]
@@ -495,33 +498,62 @@ def window_size(display, name):
     return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
 
 
-def launcher(results):
-    """velmorantis.cmd as a double click runs it, in wine's console window
-    under Xvfb: the form in a window of its own of 80 x 43 cells, measured
-    by the cells of wine's own console window, which opens at 80 x 25."""
-    if not ZIP_FOLDER or not (shutil.which("Xvfb") and shutil.which("xdotool")):
-        print("skip the launcher: it needs the unpacked zip, Xvfb and xdotool")
+def launcher(results, env, display):
+    """velmorantis.cmd as a double click runs it: the form in a window of
+    its own of 80 x 43 cells, measured by the cells of wine's own console
+    window, which opens at 80 x 25."""
+    subprocess.Popen([WINE, "wineconsole", "cmd"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    width, height = window_size(display, "cmd")
+    cell = (width // 80, height / 25)  # a window of 80 x 25, its scroll bar narrower than a cell
+    subprocess.Popen([WINE, "wineconsole", "cmd", "/c", windows_path(os.path.join(ZIP_FOLDER, "velmorantis.cmd"))],
+                     env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    width, height = window_size(display, "^velmorantis$")
+    size = (width // cell[0] if cell[0] else 0, height / cell[1] if cell[1] else 0)
+    results.check("the launcher opens the form in a console of 80 x 43 (%d x %d pixels)" % (width, height),
+                  size == (80, 43), repr((size, cell)))
+
+
+def too_small(results, env, display):
+    """On a screen too low for 43 rows the notice says what is needed, what
+    there is and how to leave; Ctrl-C leaves, the console as before."""
+    folder = tempfile.mkdtemp(prefix="velmorantis-probe-")
+    subprocess.run([WINE, "wineconsole", PROBE, windows_path(folder), "plain", "notice", windows_path(WINDOWS)],
+                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    found = {}
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            found[name] = f.read()
+    notice = found.get("notice.txt", "")
+    there = re.search(r"ora sono 80 colonne e (\d+) righe\.", notice)
+    results.check("too small a screen: the notice with both sizes and the way out",
+                  "Finestra troppo piccola." in notice and "Servono almeno 80 colonne e 43 righe;" in notice
+                  and there is not None and int(there.group(1)) < 43 and "Premere Ctrl-C per uscire." in notice,
+                  notice[:600] + found.get("failed.txt", "")[:600])
+    results.check("too small a screen: Ctrl-C ends it with status 130, the console as before",
+                  found.get("status.txt", "").strip() == "130" and "before.txt" in found
+                  and found.get("before.txt") == found.get("after.txt"),
+                  repr((found.get("status.txt"), found.get("before.txt"), found.get("after.txt"))))
+
+
+def wine_windows(results):
+    """Wine's console in a window of its own under Xvfb: the launcher on a
+    screen that has room, the notice on one that has not."""
+    if not ZIP_FOLDER or not PROBE or not (shutil.which("Xvfb") and shutil.which("xdotool")):
+        print("skip wine's console windows: they need the unpacked zip, the probe, Xvfb and xdotool")
         return
     # Wine's desktop belongs to its server: one started without a display
-    # makes no windows, so the server starts anew on this one.
+    # makes no windows, so the server starts anew on each.
     wineserver = shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
-    subprocess.run([wineserver, "-k"], env=wine_env(), timeout=60)
-    server, display = x_server()
-    env = wine_env({"DISPLAY": display})
-    try:
-        subprocess.Popen([WINE, "wineconsole", "cmd"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        width, height = window_size(display, "cmd")
-        cell = (width // 80, height / 25)  # a window of 80 x 25, its scroll bar narrower than a cell
-        subprocess.Popen([WINE, "wineconsole", "cmd", "/c", windows_path(os.path.join(ZIP_FOLDER, "velmorantis.cmd"))],
-                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        width, height = window_size(display, "^velmorantis$")
-        size = (width // cell[0] if cell[0] else 0, height / cell[1] if cell[1] else 0)
-        results.check("the launcher opens the form in a console of 80 x 43 (%d x %d pixels)" % (width, height),
-                      size == (80, 43), repr((size, cell)))
-    finally:
-        subprocess.run([wineserver, "-k"], env=env, timeout=60)
-        server.terminate()
-        server.wait()
+    for screen, test in (("1280x1024x24", launcher), ("800x480x24", too_small)):
+        subprocess.run([wineserver, "-k"], env=wine_env(), timeout=60)
+        server, display = x_server(screen)
+        env = wine_env({"DISPLAY": display})
+        try:
+            test(results, env, display)
+        finally:
+            subprocess.run([wineserver, "-k"], env=env, timeout=60)
+            server.terminate()
+            server.wait()
 
 
 def main():
@@ -547,7 +579,7 @@ def main():
             read_back(results)
         interrupted(results)
         list_interrupted(results)
-        launcher(results)
+        wine_windows(results)
     finally:
         subprocess.run([server, "-k"], env=wine_env(), timeout=60)
     print("%.1f s" % (time.time() - started))

@@ -2,7 +2,7 @@
 // shows back through the console's own read interface (ReadConsoleOutputW),
 // cell by cell, glyphs and attributes, as a user's console holds them.
 //
-//   console_probe.exe FOLDER vt|plain esc|ctrl-c COMMAND...
+//   console_probe.exe FOLDER vt|plain esc|ctrl-c|notice COMMAND...
 //
 // The console's output is first set with VT processing on or off. Then
 // COMMAND starts in the same console; the probe types its way through the
@@ -12,6 +12,9 @@
 // golden screens' format, the console's state before and after
 // (before.txt, after.txt: modes, code pages, buffer, window, cursor), the
 // window while the form showed (window.txt) and the status (status.txt).
+// With "notice" the console is expected to be too small for the form: the
+// screen with the notice (notice.txt) instead of the two screens, then
+// Ctrl-C.
 // It exits 0 when all of that was written, 1 when a step timed out.
 #include <windows.h>
 
@@ -174,12 +177,13 @@ int fail(const char* step) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 5) {
-    std::fputs("usage: console_probe FOLDER vt|plain esc|ctrl-c COMMAND...\n", stderr);
+    std::fputs("usage: console_probe FOLDER vt|plain esc|ctrl-c|notice COMMAND...\n", stderr);
     return 2;
   }
   folder = utf8(argv[1]);
   const bool vt = std::wcscmp(argv[2], L"vt") == 0;
-  const bool ctrlC = std::wcscmp(argv[3], L"ctrl-c") == 0;
+  const bool notice = std::wcscmp(argv[3], L"notice") == 0;
+  const bool ctrlC = notice || std::wcscmp(argv[3], L"ctrl-c") == 0;
   std::wstring command;
   for (int i = 4; i < argc; ++i) {
     if (!command.empty()) command += L' ';
@@ -206,24 +210,29 @@ int wmain(int argc, wchar_t** argv) {
   SetConsoleCtrlHandler(nullptr, TRUE);
 
   Screen screen;
-  if (!waitFor(L"S P A Z I O", screen)) return fail("introduction");
-  Sleep(500);
-  press('Q', L'q');
-  Sleep(1000);
-  press('Q', L'q');
-  if (!waitFor(L"Inserimento dati noti:", screen)) return fail("form");
-  save("form.txt", goldenText(screen));
-  save("window.txt", activeWindow());
+  if (notice) {
+    if (!waitFor(L"Finestra troppo piccola.", screen)) return fail("notice");
+    save("notice.txt", utf8(screen.text));
+  } else {
+    if (!waitFor(L"S P A Z I O", screen)) return fail("introduction");
+    Sleep(500);
+    press('Q', L'q');
+    Sleep(1000);
+    press('Q', L'q');
+    if (!waitFor(L"Inserimento dati noti:", screen)) return fail("form");
+    save("form.txt", goldenText(screen));
+    save("window.txt", activeWindow());
 
-  for (int i = 0; i < 5; ++i) press(VK_DOWN, 0);  // to the custom rate
-  press(VK_RETURN, L'\r');
-  type(L"2200");
-  press(VK_RETURN, L'\r');
-  press(VK_DOWN, 0);  // to the total
-  type(L"12200");
-  press(VK_RETURN, L'\r');
-  if (!waitFor(L"100,00", screen)) return fail("total");
-  save("total.txt", goldenText(screen));
+    for (int i = 0; i < 5; ++i) press(VK_DOWN, 0);  // to the custom rate
+    press(VK_RETURN, L'\r');
+    type(L"2200");
+    press(VK_RETURN, L'\r');
+    press(VK_DOWN, 0);  // to the total
+    type(L"12200");
+    press(VK_RETURN, L'\r');
+    if (!waitFor(L"100,00", screen)) return fail("total");
+    save("total.txt", goldenText(screen));
+  }
 
   if (ctrlC) {
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
