@@ -11,6 +11,7 @@
 #include "arithmetic/amount_syntax.hpp"
 #include "cli/record_period.hpp"
 #include "state/calculator_state.hpp"
+#include "text/text_encoding.hpp"
 
 namespace velmorantis {
 
@@ -53,8 +54,10 @@ struct CommandLine {
   std::string groupColumn;
   std::vector<std::string> mergeFiles;     // summaries to merge; "-" for standard input
   std::optional<DecimalMark> decimalMark;  // --decimale; empty: by the separator
-  std::vector<std::string> invoiceFiles;   // --fattura and the files after it
-  bool csv = false;                        // an invoice check's findings in CSV
+  // --codifica: a list's or register's encoding where it has no mark.
+  TextEncoding encoding = TextEncoding::kUtf8;
+  std::vector<std::string> invoiceFiles;  // --fattura and the files after it
+  bool csv = false;                       // an invoice check's findings in CSV
   RatesSource fixedRatesFrom = RatesSource::kDefaults;
   std::string settingsName;  // the settings file the defaults came from, if any
 };

@@ -208,7 +208,8 @@ const std::string& helpText() {
     }
     return "Uso: " + name + " " + synopsis(Synopsis::kForm) + "\n" +  //
            "     " + name + " " + amounts + "\n" +                    //
-           "                 " + synopsis(Synopsis::kCalculation) + " e le stesse opzioni\n" +
+           wrapped("                 " + synopsis(Synopsis::kCalculation) +
+                   " e le stesse opzioni") +
            wrapped("     " + name + " " + std::string(optionName(OptionId::kTotal)) + " - " +
                    std::string(optionName(OptionId::kColumn)) + " " +
                    std::string(options()[static_cast<std::size_t>(OptionId::kColumn)].value) + " " +

@@ -1,10 +1,7 @@
-// The checker itself is built where expat and libcrypto are; Windows has
-// invoice_mode_windows.cpp, and so has a page built without them.
-#if !defined(_WIN32) && !defined(VELMORANTIS_NO_INVOICES)
+// The checker itself is built where expat and libcrypto are; a page built
+// without them has invoice_mode_missing.cpp.
+#ifndef VELMORANTIS_NO_INVOICES
 #include "cli/invoice_mode.hpp"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +9,7 @@
 
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
+#include "cli/standard_streams.hpp"
 #include "invoice/finding_text.hpp"
 #include "invoice/invoice_check.hpp"
 
@@ -38,7 +36,7 @@ constexpr auto kQuietStart = std::chrono::seconds(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 
 void writeProgress(const Progress& progress, const std::string& text) {
-  (void)!::write(progress.fd, text.data(), text.size());  // a progress line is no result
+  (void)writeDescriptor(progress.fd, text.data(), text.size());  // a progress line is no result
 }
 
 void drawProgress(Progress& progress) {
@@ -75,24 +73,11 @@ void addRow(ListIo& io, Progress& progress, const std::string& line) {
 ByteSource descriptorSource(int fd) {
   return [fd](char* buffer, std::size_t size) -> std::ptrdiff_t {
     for (;;) {
-      const ssize_t count = ::read(fd, buffer, size);
+      const long count = readDescriptor(fd, buffer, size);
       if (count >= 0) return count;
       if (errno != EINTR) return -errno;
     }
   };
-}
-
-// A file opened for reading above the standard descriptors: where one of
-// those is closed, an invoice that took its number would be written to
-// as the output, or read as the input.
-int openInvoice(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || fd > 2) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return moved;
 }
 
 }  // namespace
@@ -101,7 +86,7 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
   ListIo io(in, out, err);
   Progress progress;
   progress.fd = err;
-  progress.terminal = ::isatty(err) == 1;
+  progress.terminal = isTerminal(err);
   progress.files = request.files.size();
   int status = kStatusDone;
   std::string name;
@@ -135,14 +120,14 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
   for (const std::string& file : request.files) {
     if (io.failed) break;
     name = file == "-" ? "(ingresso)" : file;
-    const int fd = file == "-" ? in : openInvoice(file);
+    const int fd = file == "-" ? in : openInputFile(file);
     if (fd < 0) {
       reportProgram(io, name + ": apertura non riuscita: " + systemReason(errno));
       status = kStatusUsage;
       continue;
     }
     const FileOutcome outcome = checkInvoice(reader, descriptorSource(fd), sink);
-    if (fd != in) ::close(fd);
+    if (fd != in) closeDescriptor(fd);
     if (outcome.kind == FileOutcome::kHalted) break;
     ++progress.filesDone;
     drawProgress(progress);

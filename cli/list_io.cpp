@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -152,7 +153,13 @@ void writeMessages(ListIo& io) {
 
 bool writeRows(ListIo& io) {
   if (io.failed) return false;
-  const Written written = writeAll(io.out, io.rows);
+  std::string_view rows = io.rows;
+  if (io.codec != nullptr && transcodes(*io.codec)) {
+    io.encoded.clear();
+    encodeOutput(*io.codec, io.rows, io.encoded);
+    rows = io.encoded;
+  }
+  const Written written = writeAll(io.out, rows);
   io.rows.clear();
   if (written == Written::kEnding) {
     writeMessages(io);
@@ -219,7 +226,9 @@ bool rowsWritten(ListIo& io) {
   return !io.failed;
 }
 
-long readBlock(ListIo& io, char* buffer, std::size_t size) {
+namespace {
+
+long readRawBlock(ListIo& io, char* buffer, std::size_t size) {
   if (gListSignal != 0) {
     writePending(io);
     endBySignal();
@@ -245,6 +254,35 @@ long readBlock(ListIo& io, char* buffer, std::size_t size) {
     reportProgram(io, "lettura dell'ingresso non riuscita: " + systemReason(errno));
     return -1;
   }
+}
+
+}  // namespace
+
+long readBlock(ListIo& io, char* buffer, std::size_t size) {
+  TextCodec* codec = io.codec;
+  const bool drained = io.decodedAt == io.decoded.size();
+  if (codec == nullptr || (codec->decided && !transcodes(*codec) && drained))
+    return readRawBlock(io, buffer, size);
+  // Decoded, the input may take more room than it did: it is handed out
+  // from a buffer of its own, block by block.
+  while (io.decodedAt == io.decoded.size() && !io.inputEnded) {
+    io.decoded.clear();
+    io.decodedAt = 0;
+    const long n = readRawBlock(io, buffer, size);
+    if (n < 0) return n;
+    io.inputEnded = n == 0;
+    std::string why;
+    if (!decodeInput(*codec, {buffer, static_cast<std::size_t>(n)}, n == 0, io.decoded, why)) {
+      io.anyBad = true;
+      reportProgram(io, "l'ingresso " + why);
+      io.decoded.clear();
+      return -1;
+    }
+  }
+  const std::size_t count = std::min(size, io.decoded.size() - io.decodedAt);
+  io.decoded.copy(buffer, count, io.decodedAt);
+  io.decodedAt += count;
+  return static_cast<long>(count);
 }
 
 int finishList(ListIo& io) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/list_io_records.hpp"
+#include "text/text_encoding.hpp"
 
 namespace velmorantis {
 
@@ -27,6 +28,13 @@ struct ListIo {
   std::string messages;  // whole lines for the standard error
   bool failed = false;   // a write of the rows failed: nothing more is read
   bool anyBad = false;   // a bad line or record was reported
+  // Where set, the input is read in its encoding and the rows written back
+  // in it (the list and register modes); else bytes pass as they are.
+  TextCodec* codec = nullptr;
+  std::string decoded;        // input decoded and not yet handed out
+  std::size_t decodedAt = 0;  // how much of it was
+  bool inputEnded = false;
+  std::string encoded;  // the rows in the input's encoding
 };
 
 // A report of a bad line or record: "riga N: message", shown visibly.

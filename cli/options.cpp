@@ -21,6 +21,13 @@ constexpr std::pair<std::string_view, SplitMethod> kMethods[] = {
 constexpr std::pair<std::string_view, DecimalMark> kDecimalMarks[] = {
     {"virgola", DecimalMark::kComma}, {"punto", DecimalMark::kPoint}};
 
+// The encodings --codifica takes; UTF-16 without a mark is Windows' own,
+// the little-endian one.
+constexpr std::pair<std::string_view, TextEncoding> kEncodings[] = {
+    {"utf-8", TextEncoding::kUtf8},
+    {"cp1252", TextEncoding::kWindows1252},
+    {"utf-16", TextEncoding::kUtf16Le}};
+
 // The separators --separatore takes.
 constexpr std::pair<std::string_view, char> kSeparators[] = {
     {";", ';'}, {",", ','}, {"|", '|'}, {"tab", '\t'}, {"\t", '\t'}};
@@ -95,6 +102,7 @@ bool setChoice(const Option& option, const std::string& value, CommandLine& line
 constexpr std::string_view kNotAMethod = "un metodo: modulo o registro";
 constexpr std::string_view kNotADecimalMark = "un segno decimale: virgola o punto";
 constexpr std::string_view kNotASeparator = "un separatore: ; , | o tab";
+constexpr std::string_view kNotAnEncoding = "una codifica: utf-8, cp1252 o utf-16";
 constexpr std::string_view kNotAPeriod = "un periodo: mese, trimestre o anno";
 
 template <Currency currency>
@@ -175,6 +183,13 @@ constexpr Option kOptions[] = {
      "(1.234,56) o punto (1,234.56, come un export inglese);\n"
      "se non dato, punto in un registro con --separatore , e\n"
      "virgola altrove"},
+    {OptionId::kEncoding, "--codifica", "", "C", OptionGroup::kOwn, true, false,
+     "manca la codifica, utf-8, cp1252 o utf-16",
+     setChoice<kEncodings, &CommandLine::encoding, kNotAnEncoding>,
+     "la codifica di un elenco o registro senza marca\n"
+     "d'inizio: utf-8 (la predefinita), cp1252 (il CSV di\n"
+     "Excel) o utf-16; uno con la marca UTF-16 e' letto e\n"
+     "riscritto in UTF-16 anche senza"},
     {OptionId::kEuro, "--euro", "", "", OptionGroup::kCurrency, false, true, "",
      setCurrency<Currency::kEuro>,
      "la valuta Euro, nel modulo e nei calcoli (senza valuta,\n"

@@ -20,6 +20,7 @@ enum class OptionId {
   kRate,
   kMethod,
   kDecimal,
+  kEncoding,
   kEuro,
   kLire,
   kColumn,

@@ -179,6 +179,9 @@ int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::
 int computeList(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
   ListIo io(in, out, err);
+  TextCodec codec;
+  codec.given = line.encoding;
+  io.codec = &codec;
   RecordReader reader;
   reader.longest = kLongestLine;
   LineBatch batch;

@@ -370,6 +370,9 @@ void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency
 int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
   ListIo io(in, out, err);
+  TextCodec codec;
+  codec.given = line.encoding;
+  io.codec = &codec;
   RecordReader reader;
   reader.quoted = true;
   reader.separator = line.separator;

@@ -12,6 +12,7 @@
 #include "cli/messages.hpp"
 #include "cli/options.hpp"
 #include "cli/standard_streams.hpp"
+#include "text/text_encoding.hpp"
 #include "text/utf8.hpp"
 
 namespace velmorantis {
@@ -117,7 +118,9 @@ CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   std::FILE* file = openSettingsFile(name);
   if (file == nullptr) {
     if (errno == ENOENT && !named) return {};
-    return refused(systemReason(errno));
+    // NUL, CON and the like open as devices do elsewhere, and are refused
+    // with the same words.
+    return refused(errno == ENODEV ? "e' un dispositivo, non un file" : systemReason(errno));
   }
   char buffer[4096];
   for (std::size_t n;
@@ -158,6 +161,8 @@ CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   if (const Excess excess = excessOf(text); excess.line != 0)
     return usageError(name + ":" + std::to_string(excess.line) + ": " + std::string(excess.why),
                       false);
+  // Notepad saves "Unicode" as UTF-16 with its mark.
+  if (std::string why; !utf16Text(text, why)) return refused(why);
   return parseSettings(text, name);
 }
 

@@ -37,9 +37,13 @@ long writeDescriptor(int fd, const char* data, std::size_t size);
 int openInputFile(const std::string& name);
 void closeDescriptor(int fd);
 
+// Whether the descriptor is a terminal, or a console on Windows.
+bool isTerminal(int fd);
+
 #ifdef _WIN32
-// The settings file opened for reading, or nullptr with errno set (EISDIR
-// for a folder, as reading one gives elsewhere).
+// The settings file opened for reading, or nullptr with errno set: ENODEV
+// for a device or a pipe, EISDIR for a folder (as reading one gives
+// elsewhere).
 std::FILE* openSettingsFile(const std::string& name);
 
 // While flag is not null, Ctrl-C and Ctrl-Break at the console set it to

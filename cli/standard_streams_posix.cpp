@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "cli/settings_file.hpp"
@@ -25,9 +26,22 @@ bool writeText(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-int openInputFile(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }
+// Above the standard descriptors: where one of those is closed, a file
+// that took its number would be written to as the output, or read as the
+// input.
+int openInputFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
 
 void closeDescriptor(int fd) { ::close(fd); }
+
+bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
 long readDescriptor(int fd, char* buffer, std::size_t size) {
   return static_cast<long>(::read(fd, buffer, size));

@@ -155,9 +155,18 @@ int openInputFile(const std::string& name) {
 
 void closeDescriptor(int fd) { _close(fd); }
 
+bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
+
 std::FILE* openSettingsFile(const std::string& name) {
   const std::wstring wide = widened(name);
   std::FILE* file = _wfopen(wide.c_str(), L"rb");
+  // NUL or CON open as devices, a pipe as a pipe: no settings file, and
+  // one that could hold the program in its read.
+  if (file != nullptr && GetFileType(handleOf(_fileno(file))) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    errno = ENODEV;
+    return nullptr;
+  }
   if (file == nullptr && errno == EACCES) {
     // A folder cannot be opened at all here; the reason is the one a
     // read of it gives elsewhere.

@@ -11,7 +11,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # No DLL beyond the system's: the C++ runtime and the threads inside the .exe.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# No time stamp in the PE header: the same sources link the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 set(CMAKE_AR x86_64-w64-mingw32-ar)
 set(CMAKE_RANLIB x86_64-w64-mingw32-ranlib)
 set(CMAKE_STRIP x86_64-w64-mingw32-strip)

@@ -3,10 +3,25 @@
 # a release build makes a Debian package and a .tar.gz of the same files.
 
 if(WIN32)
-  # For Windows a zip: the program, the README as a text file and the licence.
+  # For Windows a zip a Windows user can follow: the program, its launcher,
+  # the Windows reading and the licence, the texts with CRLF line ends as
+  # Notepad and cmd.exe expect (cmd misreads a batch file of LF lines), the
+  # reading with a byte-order mark so that any Notepad takes it as UTF-8
+  # (it keeps the mark in the sources).
+  set(zip_texts ${CMAKE_CURRENT_BINARY_DIR}/zip)
+  function(velmorantis_crlf source target)
+    file(READ ${source} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${zip_texts}/${target} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  endfunction()
+  velmorantis_crlf(${PROJECT_SOURCE_DIR}/docs/windows/LEGGIMI.txt LEGGIMI.txt)
+  velmorantis_crlf(${PROJECT_SOURCE_DIR}/docs/windows/velmorantis.cmd velmorantis.cmd)
+  velmorantis_crlf(${PROJECT_SOURCE_DIR}/docs/copyright LICENZA.txt)
   install(TARGETS velmorantis RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION . RENAME LICENCE.txt)
+  install(FILES ${zip_texts}/LEGGIMI.txt ${zip_texts}/velmorantis.cmd ${zip_texts}/LICENZA.txt
+          DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME velmorantis)
   set(CPACK_PACKAGE_VENDOR "velmorantis")

@@ -8,43 +8,15 @@
 #include <vector>
 
 #include "arithmetic/amount_text.hpp"
-#include "cli/command_line.hpp"
-#include "cli/quick_calculation.hpp"
-#include "cli/register_mode.hpp"
-#include "support/captured_file.hpp"
+#include "support/command_run.hpp"
 
 namespace velmorantis {
 namespace {
 
-using support::contents;
+using support::Printed;
 
-struct Printed {
-  int status;
-  std::string out, err;
-};
-
-// The program's run for these arguments, with input on standard input.
 Printed run(const std::vector<std::string>& arguments, const std::string& input) {
-  const CommandLine line = parseCommandLine(arguments);
-  EXPECT_NE(line.action, CommandLine::kError) << line.text;
-  std::FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  int status = line.status;
-  switch (line.action) {
-    case CommandLine::kCompute: status = computeOne(line, Currency::kEuro, out, err); break;
-    case CommandLine::kList:
-      status = computeList(line, Currency::kEuro, fileno(in), fileno(out), fileno(err));
-      break;
-    case CommandLine::kRegister:
-      status = computeRegister(line, Currency::kEuro, fileno(in), fileno(out), fileno(err));
-      break;
-    default: break;
-  }
-  std::fclose(in);
-  return {status, contents(out), contents(err)};
+  return support::runCommandLine(arguments, input);
 }
 
 TEST(FigureRoutes, EachSyntaxReadsAloneInAListAndInARegisterInBothConventions) {

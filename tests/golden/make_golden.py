@@ -217,6 +217,17 @@ def form(screen, letter="E", zero="000.000.000,00"):
         screen.put(row, 39, "[ " + letter + ". " + zero + " ]", 15)
 
 
+def total(screen):
+    """After a custom rate of 22 % and a total of 122,00 in Euro, the focus
+    on the total's entry line."""
+    for row, box in ((12, "[X]"), (17, "[ ]")):
+        screen.put(row, 22, box, 15)
+    screen.put(20, 22, "[X] 22.00%", 15)
+    for row, amount in ((10, "100,00"), (12, "22,00"), (15, "122,00")):
+        screen.put(row, 52, amount.rjust(14), 15)
+    screen.put(24, 39, "[ E. " + "122,00".rjust(14) + " ]", 14)
+
+
 def build(name, *steps):
     screen = Screen()
     for step in steps:
@@ -232,4 +243,5 @@ build("logo.txt", logo)
 build("introduction_art.txt", frame, banner2, art)
 build("introduction_help.txt", frame, banner2, art, helptext, banner3)
 build("form_euro.txt", frame, banner1, form)
+build("form_total.txt", frame, banner1, form, total)
 build("form_lire.txt", frame, banner1, lambda s: form(s, "L", "00.000.000.000"))
