@@ -3,10 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <deque>
-#include <functional>
 #include <string_view>
-#include <vector>
 
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/amount_text.hpp"
@@ -36,28 +33,6 @@ int writeFailed(std::FILE* out, std::FILE* err) {
   return kStatusFailed;
 }
 
-// The lines of one block, read first and derived together: the plain
-// figures (nearly all of them) in one loop, which lets the processor
-// overlap their arithmetic; the rest one by one as calculate reads them.
-struct LineBatch {
-  struct Line {
-    std::string_view text;  // trimmed; into the block, or into spill
-    long number;
-    bool plain;  // read by the quick reading: its units are in units
-    PointUse point;
-  };
-  std::vector<Line> lines;
-  std::vector<std::int64_t> units;
-  std::vector<Derivation> derivations;
-  std::deque<std::string> spill;  // texts of lines begun in an earlier block
-
-  void clear() {
-    lines.clear();
-    units.clear();
-    spill.clear();
-  }
-};
-
 // What every line of one list shares.
 struct ListRun {
   const CommandLine& line;
@@ -67,78 +42,95 @@ struct ListRun {
   PointCheck points;
 };
 
-void add(LineBatch& batch, const Record& record, const ListRun& run, bool fromBlock) {
-  std::string_view text = trimmed(record.text);
-  if (!fromBlock && !text.empty()) text = batch.spill.emplace_back(text);
-  std::int64_t units = 0;
-  PointUse point = PointUse::kNone;
-  // An exempt list needs no derivation: its lines go the long way.
-  const bool plain =
-      !isExempt(run.rate) && parsePlainAmount(text, run.currency, run.mark, units, point);
-  batch.lines.push_back({text, record.line, plain, point});
-  if (plain) batch.units.push_back(units);
-}
-
 // A row: the amount as it was written, then the three figures.
 void appendRow(ListIo& io, std::string_view text, const UnitAmounts& units, const ListRun& run) {
   // Made in place and appended once: this runs for every line.
   char row[kLongestLine + 3 * (kMostPlainUnits + 1) + 1];
-  std::memcpy(row, text.data(), text.size());
-  char* at = row + text.size();
-  for (std::int64_t figure : {units.taxable, units.vat, units.total}) {
-    *at++ = ';';
-    at = putPlainUnits(at, figure, run.currency, decimalChar(run.mark));
+  char* at = row;
+  const std::size_t size = text.size();
+  if (size >= 8 && size <= 16) {
+    // Two copies of eight that overlap, in place of a library call for
+    // the short figure nearly every line is.
+    std::memcpy(at, text.data(), 8);
+    std::memcpy(at + size - 8, text.data() + size - 8, 8);
+  } else {
+    std::memcpy(at, text.data(), size);
   }
+  at += size;
+  const char mark = decimalChar(run.mark);
+  *at++ = ';';
+  at = putPlainUnits(at, units.taxable, run.currency, mark);
+  *at++ = ';';
+  at = putPlainUnits(at, units.vat, run.currency, mark);
+  *at++ = ';';
+  at = putPlainUnits(at, units.total, run.currency, mark);
   *at++ = '\n';
   io.rows.append(row, static_cast<std::size_t>(at - row));
 }
 
-void refused(ListIo& io, const LineBatch::Line& line, std::string_view reason) {
-  reportLine(io, line.number, "importo \"" + std::string(line.text) + "\": " + std::string(reason));
+void refused(ListIo& io, const Record& record, std::string_view text, std::string_view reason) {
+  reportLine(io, record.line, "importo \"" + std::string(text) + "\": " + std::string(reason));
 }
 
-// Rows and reports for the lines of the batch, in their order; false once
-// a write failed.
-bool writeBatch(ListIo& io, LineBatch& batch, ListRun& run) {
+// The row or the report of one line that is not the plain figure the
+// quick way computes: a sign, a mark, a zero, a refusal, a bad text.
+void takeOther(ListIo& io, const Record& record, std::string_view text, ListRun& run) {
   const CommandLine& line = run.line;
-  batch.derivations.resize(batch.units.size());
-  if (!isExempt(run.rate)) {
-    deriveMany(batch.units, line.known, rateOfHundredths(run.rate), run.currency, line.method,
-               kLineRange, batch.derivations);
-  }
-  std::size_t plain = 0;
   std::string why;
-  for (const LineBatch::Line& each : batch.lines) {
-    if (each.plain) {
-      const Derivation& derivation = batch.derivations[plain++];
-      if (!run.points.fits(each.number, each.text, each.point, why)) {
-        reportLine(io, each.number, why);
-      } else if (derivation.outcome == Derivation::kDone) {
-        appendRow(io, each.text, derivation.units, run);
-      } else if (derivation.outcome == Derivation::kNothing) {
-        appendRow(io, each.text, UnitAmounts{}, run);  // a zero row: zero figures
-      } else {
-        refused(io, each, refusalReason(derivation, run.currency));
-      }
-    } else if (!each.text.empty()) {
-      const Calculation calculation =
-          calculate(each.text, line.known, run.rate, run.currency, line.method, run.mark);
-      const bool computed =
-          calculation.outcome == Calculation::kDone || calculation.outcome == Calculation::kNothing;
-      if (computed && !run.points.fits(each.number, each.text, calculation.point, why)) {
-        reportLine(io, each.number, why);
-      } else if (computed) {
-        appendRow(io, each.text, calculation.units, run);
-      } else if (calculation.outcome == Calculation::kBadText) {
-        reportLine(io, each.number, calculation.message);
-      } else {
-        refused(io, each, calculation.message);
-      }
+  std::int64_t units = 0;
+  PointUse point = PointUse::kNone;
+  if (!isExempt(run.rate) && parsePlainAmount(text, run.currency, run.mark, units, point)) {
+    Derivation derivation;
+    deriveMany({&units, 1}, line.known, rateOfHundredths(run.rate), run.currency, line.method,
+               kLineRange, {&derivation, 1});
+    if (!run.points.fits(record.line, text, point, why)) {
+      reportLine(io, record.line, why);
+    } else if (derivation.outcome == Derivation::kDone) {
+      appendRow(io, text, derivation.units, run);
+    } else if (derivation.outcome == Derivation::kNothing) {
+      appendRow(io, text, UnitAmounts{}, run);  // a zero row: zero figures
+    } else {
+      refused(io, record, text, refusalReason(derivation, run.currency));
     }
-    if (!rowsWritten(io)) return false;
+    return;
   }
-  batch.clear();
-  return true;
+  if (text.empty()) return;
+  const Calculation calculation =
+      calculate(text, line.known, run.rate, run.currency, line.method, run.mark);
+  const bool computed =
+      calculation.outcome == Calculation::kDone || calculation.outcome == Calculation::kNothing;
+  if (computed && !run.points.fits(record.line, text, calculation.point, why)) {
+    reportLine(io, record.line, why);
+  } else if (computed) {
+    appendRow(io, text, calculation.units, run);
+  } else if (calculation.outcome == Calculation::kBadText) {
+    reportLine(io, record.line, calculation.message);
+  } else {
+    refused(io, record, text, calculation.message);
+  }
+}
+
+// The row or the report of one line. Nearly every line of a list is a
+// plain figure that derives: those go the quick way, straight from the
+// block into the row; whatever else the quick way does not take, the
+// full reading and derivation take, with their words.
+void takeLine(ListIo& io, const Record& record, ListRun& run) {
+  const std::string_view text = trimmed(record.text);
+  std::int64_t units = 0;
+  PointUse point = PointUse::kNone;
+  UnitAmounts figures;
+  if (plainFigure(text, run.currency == Currency::kEuro, run.mark, units, point) &&
+      quickDerive(units, run.line.known, run.rate, run.currency, run.line.method, kLineRange,
+                  figures)) {
+    std::string why;
+    if (run.points.fits(record.line, text, point, why)) {
+      appendRow(io, text, figures, run);
+    } else {
+      reportLine(io, record.line, why);
+    }
+    return;
+  }
+  takeOther(io, record, text, run);
 }
 
 }  // namespace
@@ -181,33 +173,25 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
   ListIo io(in, out, err);
   RecordReader reader;
   reader.longest = kLongestLine;
-  LineBatch batch;
   ListRun run{line, currency, calculationRate(line), decimalMarkOf(line),
               PointCheck::watching(!line.decimalMark)};
   bool over = false;  // a line past the limit ended the list
-  // No header when nothing could be read at all.
+  // No header when nothing could be read at all. Each line is answered
+  // as it comes, while its bytes are alive.
   readRecords(
       io, reader, [&] { io.rows += kHeader; },
-      [&](const Record& record, std::string_view block) {
+      [&](const Record& record, std::string_view) {
         if (record.tooLong) {
-          // The lines before it are answered while their block is alive.
-          if (writeBatch(io, batch, run)) {
-            reportInputLine(io, record.line,
-                            "riga troppo lunga per un importo (oltre " +
-                                std::to_string(kLongestLine) + " byte)");
-          }
+          reportInputLine(
+              io, record.line,
+              "riga troppo lunga per un importo (oltre " + std::to_string(kLongestLine) + " byte)");
           over = true;
           return false;
         }
-        // A record begun in an earlier block lives in the reader until the
-        // next record: its text is kept aside until the batch is written.
-        const std::less<const char*> before;
-        const bool fromBlock = !before(record.text.data(), block.data()) &&
-                               before(record.text.data(), block.data() + block.size());
-        add(batch, record, run, fromBlock);
+        takeLine(io, record, run);
         return true;
       },
-      [&] { return writeBatch(io, batch, run); });
+      [] { return true; });
   if (over) {
     const int status = finishList(io);
     return io.failed ? status : kStatusUsage;
