@@ -87,23 +87,22 @@ inline bool plainFigure(std::string_view text, bool euro, DecimalMark mark, std:
     wholeEnd = size - 2;
     decimals = true;
   }
-  // The whole part: the first group has one to three digits, every later
-  // one three.
+  // The whole part: digits, or a first group of one to three digits and
+  // then the separator before each further three.
   std::int64_t whole = 0;
-  std::size_t run = 0;  // digits since the last separator
+  std::size_t i = 0;
+  for (unsigned d; i < wholeEnd && (d = digit(at[i])) <= 9; ++i) whole = whole * 10 + d;
+  if (i == 0 || (i < wholeEnd && i > 3)) return false;
   std::size_t groups = 0;
-  for (std::size_t i = 0; i < wholeEnd; ++i) {
-    const unsigned d = digit(at[i]);
-    if (d <= 9) {
-      whole = whole * 10 + d;
-      ++run;
-      continue;
-    }
-    if (at[i] != group || run == 0 || (groups > 0 ? run != 3 : run > 3)) return false;
-    ++groups;
-    run = 0;
+  for (; i < wholeEnd; i += 4, ++groups) {
+    if (at[i] != group || wholeEnd - i < 4) return false;
+    const unsigned hundreds = digit(at[i + 1]);
+    const unsigned tens = digit(at[i + 2]);
+    const unsigned ones = digit(at[i + 3]);
+    if (hundreds > 9 || tens > 9 || ones > 9) return false;
+    whole = whole * 1000 + hundreds * 100 + tens * 10 + ones;
   }
-  if (run == 0 || (groups > 0 && run != 3) || wholeEnd - groups > kMostWholeDigits) return false;
+  if (wholeEnd - groups > kMostWholeDigits) return false;
   units = euro ? whole * 100 + cents : whole;
   if (units > kMostAmountUnits) return false;
   point = groups > 0 && group == '.'   ? PointUse::kThousands
