@@ -69,7 +69,7 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency,
     const auto whole = static_cast<std::uint32_t>(left);
     const std::uint32_t high = whole / 10000;
     const std::uint32_t low = whole - high * 10000;
-    char digits[8];
+    char digits[16] = {};  // eight more, for the copy of eight from past the zeros
     std::memcpy(digits, kPairs + 2 * (high / 100), 2);
     std::memcpy(digits + 2, kPairs + 2 * (high % 100), 2);
     std::memcpy(digits + 4, kPairs + 2 * (low / 100), 2);
