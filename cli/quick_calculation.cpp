@@ -1,8 +1,10 @@
 #include "cli/quick_calculation.hpp"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "arithmetic/amount_syntax.hpp"
@@ -33,6 +35,18 @@ int writeFailed(std::FILE* out, std::FILE* err) {
   return kStatusFailed;
 }
 
+// Plain figures of one block read and waiting for their derivation: the
+// derivations of many lines in one loop overlap in the processor, which
+// one line's alone, a chain of divisions, cannot.
+struct PlainLines {
+  static constexpr std::size_t kMost = 64;
+  std::array<std::string_view, kMost> texts{};  // trimmed, into the block
+  std::array<long, kMost> lines{};
+  std::array<std::int64_t, kMost> units{};
+  std::array<PointUse, kMost> points{};
+  std::size_t count = 0;
+};
+
 // What every line of one list shares.
 struct ListRun {
   const CommandLine& line;
@@ -40,6 +54,7 @@ struct ListRun {
   int rate;  // a rate code
   DecimalMark mark;
   PointCheck points;
+  PlainLines plain{};
 };
 
 // A row: the amount as it was written, then the three figures.
@@ -68,13 +83,13 @@ void appendRow(ListIo& io, std::string_view text, const UnitAmounts& units, cons
   io.rows.append(row, static_cast<std::size_t>(at - row));
 }
 
-void refused(ListIo& io, const Record& record, std::string_view text, std::string_view reason) {
-  reportLine(io, record.line, "importo \"" + std::string(text) + "\": " + std::string(reason));
+void refused(ListIo& io, long number, std::string_view text, std::string_view reason) {
+  reportLine(io, number, "importo \"" + std::string(text) + "\": " + std::string(reason));
 }
 
 // The row or the report of one line that is not the plain figure the
 // quick way computes: a sign, a mark, a zero, a refusal, a bad text.
-void takeOther(ListIo& io, const Record& record, std::string_view text, ListRun& run) {
+void takeOther(ListIo& io, long number, std::string_view text, ListRun& run) {
   const CommandLine& line = run.line;
   std::string why;
   std::int64_t units = 0;
@@ -83,14 +98,14 @@ void takeOther(ListIo& io, const Record& record, std::string_view text, ListRun&
     Derivation derivation;
     deriveMany({&units, 1}, line.known, rateOfHundredths(run.rate), run.currency, line.method,
                kLineRange, {&derivation, 1});
-    if (!run.points.fits(record.line, text, point, why)) {
-      reportLine(io, record.line, why);
+    if (!run.points.fits(number, text, point, why)) {
+      reportLine(io, number, why);
     } else if (derivation.outcome == Derivation::kDone) {
       appendRow(io, text, derivation.units, run);
     } else if (derivation.outcome == Derivation::kNothing) {
       appendRow(io, text, UnitAmounts{}, run);  // a zero row: zero figures
     } else {
-      refused(io, record, text, refusalReason(derivation, run.currency));
+      refused(io, number, text, refusalReason(derivation, run.currency));
     }
     return;
   }
@@ -99,38 +114,78 @@ void takeOther(ListIo& io, const Record& record, std::string_view text, ListRun&
       calculate(text, line.known, run.rate, run.currency, line.method, run.mark);
   const bool computed =
       calculation.outcome == Calculation::kDone || calculation.outcome == Calculation::kNothing;
-  if (computed && !run.points.fits(record.line, text, calculation.point, why)) {
-    reportLine(io, record.line, why);
+  if (computed && !run.points.fits(number, text, calculation.point, why)) {
+    reportLine(io, number, why);
   } else if (computed) {
     appendRow(io, text, calculation.units, run);
   } else if (calculation.outcome == Calculation::kBadText) {
-    reportLine(io, record.line, calculation.message);
+    reportLine(io, number, calculation.message);
   } else {
-    refused(io, record, text, calculation.message);
+    refused(io, number, text, calculation.message);
   }
 }
 
-// The row or the report of one line. Nearly every line of a list is a
-// plain figure that derives: those go the quick way, straight from the
-// block into the row; whatever else the quick way does not take, the
-// full reading and derivation take, with their words.
-void takeLine(ListIo& io, const Record& record, ListRun& run) {
+// The row or the report of a plain figure whose derivation came to
+// figures (done), or of any other line (not done).
+void answer(ListIo& io, long number, std::string_view text, PointUse point, bool done,
+            const UnitAmounts& figures, ListRun& run) {
+  if (!done) {
+    takeOther(io, number, text, run);
+    return;
+  }
+  std::string why;
+  if (run.points.fits(number, text, point, why)) {
+    appendRow(io, text, figures, run);
+  } else {
+    reportLine(io, number, why);
+  }
+}
+
+// Rows and reports for the plain lines waiting, in their order; false
+// once a write failed.
+bool answerPlain(ListIo& io, ListRun& run) {
+  PlainLines& plain = run.plain;
+  std::array<UnitAmounts, PlainLines::kMost> figures;
+  std::array<bool, PlainLines::kMost> done{};
+  for (std::size_t i = 0; i < plain.count; ++i) {
+    done[i] = quickDerive(plain.units[i], run.line.known, run.rate, run.currency, run.line.method,
+                          kLineRange, figures[i]);
+  }
+  const std::size_t count = plain.count;
+  plain.count = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    answer(io, plain.lines[i], plain.texts[i], plain.points[i], done[i], figures[i], run);
+    if (!rowsWritten(io)) return false;
+  }
+  return true;
+}
+
+// One line: nearly every line of a list is a plain figure that derives,
+// and those of the block wait to be derived together, then go straight
+// from the block into their rows; whatever else the quick way does not
+// take, the full reading and derivation take, with their words, after
+// the lines before it. False once a write failed.
+bool takeLine(ListIo& io, const Record& record, bool fromBlock, ListRun& run) {
   const std::string_view text = trimmed(record.text);
   std::int64_t units = 0;
   PointUse point = PointUse::kNone;
-  UnitAmounts figures;
-  if (plainFigure(text, run.currency == Currency::kEuro, run.mark, units, point) &&
-      quickDerive(units, run.line.known, run.rate, run.currency, run.line.method, kLineRange,
-                  figures)) {
-    std::string why;
-    if (run.points.fits(record.line, text, point, why)) {
-      appendRow(io, text, figures, run);
-    } else {
-      reportLine(io, record.line, why);
-    }
-    return;
+  const bool plain = plainFigure(text, run.currency == Currency::kEuro, run.mark, units, point);
+  if (plain && fromBlock) {
+    PlainLines& waiting = run.plain;
+    waiting.texts[waiting.count] = text;
+    waiting.lines[waiting.count] = record.line;
+    waiting.units[waiting.count] = units;
+    waiting.points[waiting.count] = point;
+    return ++waiting.count < PlainLines::kMost || answerPlain(io, run);
   }
-  takeOther(io, record, text, run);
+  // A line begun in an earlier block lives in the reader only until the
+  // next one: it is answered now.
+  if (!answerPlain(io, run)) return false;
+  UnitAmounts figures;
+  const bool done = plain && quickDerive(units, run.line.known, run.rate, run.currency,
+                                         run.line.method, kLineRange, figures);
+  answer(io, record.line, text, point, done, figures, run);
+  return true;
 }
 
 }  // namespace
@@ -180,18 +235,23 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
   // as it comes, while its bytes are alive.
   readRecords(
       io, reader, [&] { io.rows += kHeader; },
-      [&](const Record& record, std::string_view) {
+      [&](const Record& record, std::string_view block) {
         if (record.tooLong) {
-          reportInputLine(
-              io, record.line,
-              "riga troppo lunga per un importo (oltre " + std::to_string(kLongestLine) + " byte)");
+          // The lines before it are answered while their block is alive.
+          if (answerPlain(io, run)) {
+            reportInputLine(io, record.line,
+                            "riga troppo lunga per un importo (oltre " +
+                                std::to_string(kLongestLine) + " byte)");
+          }
           over = true;
           return false;
         }
-        takeLine(io, record, run);
-        return true;
+        const std::less<const char*> before;
+        const bool fromBlock = !before(record.text.data(), block.data()) &&
+                               before(record.text.data(), block.data() + block.size());
+        return takeLine(io, record, fromBlock, run);
       },
-      [] { return true; });
+      [&] { return answerPlain(io, run); });
   if (over) {
     const int status = finishList(io);
     return io.failed ? status : kStatusUsage;
