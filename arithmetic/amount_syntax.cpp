@@ -136,56 +136,6 @@ Figure readFigure(std::string_view plain, bool euro, DecimalMark mark, bool with
   return {Fault::kNone, units, point};
 }
 
-// The quick reading of the shape nearly every figure of a list has:
-// digits, grouped by threes with the thousands separator or not grouped,
-// then in Euro the decimal mark and one or two decimals, at most 14 whole
-// digits. One pass, no copy. It takes nothing that readFigure would read
-// otherwise; everything else, good or bad, it leaves to readFigure.
-bool quickFigure(std::string_view text, bool euro, DecimalMark mark, std::int64_t& units,
-                 PointUse& point) {
-  // "999.999.999.999,99", the largest, has 18 characters: no run of
-  // digits this short can pass the 64-bit range.
-  if (text.size() > 18) return false;
-  const char decimal = decimalChar(mark);
-  const char group = mark == DecimalMark::kComma ? '.' : ',';
-  std::int64_t whole = 0;
-  std::size_t digits = 0;
-  std::size_t run = 0;  // digits since the last separator
-  bool grouped = false;
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (isAsciiDigit(c)) {
-      whole = whole * 10 + (c - '0');
-      ++digits;
-      ++run;
-      continue;
-    }
-    if (c != group) break;
-    if (run == 0 || (grouped ? run != 3 : run > 3)) return false;
-    grouped = true;
-    run = 0;
-  }
-  if (run == 0 || (grouped && run != 3) || digits > kMostWholeDigits) return false;
-  std::int64_t cents = 0;
-  const bool decimals = i < text.size();
-  if (decimals) {
-    const std::size_t count = text.size() - i - 1;
-    if (!euro || text[i] != decimal || count == 0 || count > 2) return false;
-    for (std::size_t k = 1; k <= 2; ++k) {
-      const char c = k <= count ? text[i + k] : '0';
-      if (!isAsciiDigit(c)) return false;
-      cents = cents * 10 + (c - '0');
-    }
-  }
-  units = euro ? whole * 100 + cents : whole;
-  if (units > kMostAmountUnits) return false;
-  point = grouped && group == '.'      ? PointUse::kThousands
-          : decimals && decimal == '.' ? PointUse::kDecimal
-                                       : PointUse::kNone;
-  return true;
-}
-
 // Why a figure is not one, with the names of its separators.
 std::string faultReason(Fault fault, Currency currency, DecimalMark mark) {
   const bool comma = mark == DecimalMark::kComma;
@@ -329,11 +279,6 @@ std::int64_t digitsValue(std::string_view digits) {
   return value;
 }
 
-bool parsePlainAmount(std::string_view text, Currency currency, DecimalMark mark,
-                      std::int64_t& units, PointUse& point) {
-  return quickFigure(trimmed(text), currency == Currency::kEuro, mark, units, point);
-}
-
 ParsedNumber parseAmount(std::string_view text, Currency currency, DecimalMark mark) {
   const bool euro = currency == Currency::kEuro;
   // Digits and separators alone need no search for signs, marks and
@@ -341,7 +286,7 @@ ParsedNumber parseAmount(std::string_view text, Currency currency, DecimalMark m
   // the full reading of the figure.
   const std::string_view plainText = trimmed(text);
   Figure quick;
-  if (quickFigure(plainText, euro, mark, quick.units, quick.point))
+  if (plainFigure(plainText, euro, mark, quick.units, quick.point))
     return parsedFigure(quick, plainText, currency, mark);
   const Figure read = readFigure(plainText, euro, mark, false);
   if (read.fault != Fault::kNotPlain) return parsedFigure(read, plainText, currency, mark);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "arithmetic/currency.hpp"
+#include "text/ascii.hpp"
 
 namespace velmorantis {
 
@@ -48,12 +49,67 @@ ParsedNumber parseAmount(std::string_view text, Currency currency,
                          DecimalMark mark = DecimalMark::kComma);
 
 // The quick way into parseAmount for the figures a list holds by the
-// million: true with the units for a text of digits, points and commas
-// alone that parseAmount reads (the same reading, without its search for
-// signs, marks and blanks); false for all else, which parseAmount then
-// reads and words.
-bool parsePlainAmount(std::string_view text, Currency currency, DecimalMark mark,
-                      std::int64_t& units, PointUse& point);
+// million, text already trimmed: true with the units for digits grouped
+// by threes with the thousands separator or not grouped, then in Euro the
+// decimal mark and one or two decimals, at most 14 whole digits; false
+// for all else, which parseAmount then reads and words. It takes nothing
+// that parseAmount reads otherwise. One pass, no copy; inline, so that a
+// list's loop holds it.
+inline bool plainFigure(std::string_view text, bool euro, DecimalMark mark, std::int64_t& units,
+                        PointUse& point) {
+  // "999.999.999.999,99", the largest, has 18 characters: no run of
+  // digits this short can pass the 64-bit range.
+  const std::size_t size = text.size();
+  if (size == 0 || size > 18) return false;
+  constexpr std::size_t kMostWholeDigits = 14;
+  const char* const at = text.data();
+  const char decimal = decimalChar(mark);
+  const char group = mark == DecimalMark::kComma ? '.' : ',';
+  const auto digit = [](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+  };
+  // The decimals first, from the end: the mark stands third or second
+  // from it, or nowhere (then a mark in the whole part refuses it).
+  std::size_t wholeEnd = size;
+  std::int64_t cents = 0;
+  bool decimals = false;
+  if (euro && size >= 3 && at[size - 3] == decimal) {
+    const unsigned tenths = digit(at[size - 2]);
+    const unsigned hundredths = digit(at[size - 1]);
+    if (tenths > 9 || hundredths > 9) return false;
+    cents = tenths * 10 + hundredths;
+    wholeEnd = size - 3;
+    decimals = true;
+  } else if (euro && size >= 2 && at[size - 2] == decimal) {
+    const unsigned tenths = digit(at[size - 1]);
+    if (tenths > 9) return false;
+    cents = tenths * 10;
+    wholeEnd = size - 2;
+    decimals = true;
+  }
+  // The whole part: digits, or a first group of one to three digits and
+  // then the separator before each further three.
+  std::int64_t whole = 0;
+  std::size_t i = 0;
+  for (unsigned d; i < wholeEnd && (d = digit(at[i])) <= 9; ++i) whole = whole * 10 + d;
+  if (i == 0 || (i < wholeEnd && i > 3)) return false;
+  std::size_t groups = 0;
+  for (; i < wholeEnd; i += 4, ++groups) {
+    if (at[i] != group || wholeEnd - i < 4) return false;
+    const unsigned hundreds = digit(at[i + 1]);
+    const unsigned tens = digit(at[i + 2]);
+    const unsigned ones = digit(at[i + 3]);
+    if (hundreds > 9 || tens > 9 || ones > 9) return false;
+    whole = whole * 1000 + hundreds * 100 + tens * 10 + ones;
+  }
+  if (wholeEnd - groups > kMostWholeDigits) return false;
+  units = euro ? whole * 100 + cents : whole;
+  if (units > kMostAmountUnits) return false;
+  point = groups > 0 && group == '.'   ? PointUse::kThousands
+          : decimals && decimal == '.' ? PointUse::kDecimal
+                                       : PointUse::kNone;
+  return true;
+}
 
 // A rate in percent, 0.01 to 99.99, with at most two decimals after a
 // point or a comma: "22", "4,5", "10.00".
@@ -69,6 +125,12 @@ inline std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
+}
+
+// plainFigure of the text trimmed, in the currency's way.
+inline bool parsePlainAmount(std::string_view text, Currency currency, DecimalMark mark,
+                             std::int64_t& units, PointUse& point) {
+  return plainFigure(trimmed(text), currency == Currency::kEuro, mark, units, point);
 }
 
 }  // namespace velmorantis

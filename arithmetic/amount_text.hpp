@@ -43,13 +43,13 @@ std::string amountWithCurrency(std::int64_t units, Currency currency);
 // thousands separators.
 void appendPlainUnits(std::string& out, std::int64_t units, Currency currency,
                       char decimalMark = ',');
-// The same written at at, which has room for kMostPlainUnits characters;
-// the end of what was written. Here, so that a list's loop inlines it.
+// The same written at at, which has room for kMostPlainUnits characters
+// (a sign, 20 digits and the mark; eight digits are copied whole, however
+// many of them show); the end of what was written. Here, so that a list's
+// loop inlines it.
 inline constexpr std::size_t kMostPlainUnits = 24;
 inline char* putPlainUnits(char* at, std::int64_t units, Currency currency,
                            char decimalMark = ',') {
-  // Two digits at a time from the right, straight into place once the
-  // length is known: a list writes three of these for each of its lines.
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -57,53 +57,62 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency,
   if (units < 0) *at++ = '-';
   std::uint64_t left = magnitude(units);
   const bool euro = currency == Currency::kEuro;
-  // Decimal digits from the binary length: log10(2) is about 1233 / 4096,
-  // and one comparison settles the estimate.
-  static constexpr std::uint64_t kPowers[] = {1ULL,
-                                              10ULL,
-                                              100ULL,
-                                              1000ULL,
-                                              10000ULL,
-                                              100000ULL,
-                                              1000000ULL,
-                                              10000000ULL,
-                                              100000000ULL,
-                                              1000000000ULL,
-                                              10000000000ULL,
-                                              100000000000ULL,
-                                              1000000000000ULL,
-                                              10000000000000ULL,
-                                              100000000000000ULL,
-                                              1000000000000000ULL,
-                                              10000000000000000ULL,
-                                              100000000000000000ULL,
-                                              1000000000000000000ULL,
-                                              10000000000000000000ULL};
-  const auto estimate = static_cast<std::size_t>(std::bit_width(left) * 1233 >> 12);
-  std::size_t digits = estimate + (left >= kPowers[estimate] ? 1 : 0);
-  if (digits == 0) digits = 1;
-  if (euro && digits < 3) digits = 3;  // "0,05"
-  char* end = at + digits + (euro ? 1 : 0);
-  char* first = end;
-  const auto pair = [&](std::uint64_t two) {
-    first -= 2;
-    std::memcpy(first, kPairs + 2 * two, 2);
-  };
+  std::uint64_t cents = 0;
   if (euro) {
-    pair(left % 100);
-    *--first = decimalMark;
+    cents = left % 100;
     left /= 100;
   }
-  while (left >= 100) {
-    pair(left % 100);
-    left /= 100;
+  if (left < 100'000'000) {
+    // Eight digits in four pairs from two 32-bit halves, then the leading
+    // zeros skipped in one count over the eight bytes (a zero keeps one):
+    // a list writes three of these for each of its lines.
+    const auto whole = static_cast<std::uint32_t>(left);
+    const std::uint32_t high = whole / 10000;
+    const std::uint32_t low = whole - high * 10000;
+    char digits[16] = {};  // eight more, for the copy of eight from past the zeros
+    std::memcpy(digits, kPairs + 2 * (high / 100), 2);
+    std::memcpy(digits + 2, kPairs + 2 * (high % 100), 2);
+    std::memcpy(digits + 4, kPairs + 2 * (low / 100), 2);
+    std::memcpy(digits + 6, kPairs + 2 * (low % 100), 2);
+    std::uint64_t word = 0;
+    std::memcpy(&word, digits, 8);
+    word ^= 0x3030303030303030ULL;  // the zero digits become zero bytes
+    int zeros = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      zeros = word == 0 ? 8 : std::countr_zero(word) / 8;
+    } else {
+      zeros = word == 0 ? 8 : std::countl_zero(word) / 8;
+    }
+    const std::size_t skip = zeros > 7 ? 7 : static_cast<std::size_t>(zeros);
+    std::memcpy(at, digits + skip, 8);
+    at += 8 - skip;
+  } else {
+    // Past eight whole digits (only the command line's largest figures):
+    // two at a time from the right into a scratch block.
+    char scratch[20];
+    char* const end = scratch + sizeof scratch;
+    char* first = end;
+    while (left >= 100) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * (left % 100), 2);
+      left /= 100;
+    }
+    if (left >= 10) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * left, 2);
+    } else {
+      *--first = static_cast<char>('0' + left);
+    }
+    const auto length = static_cast<std::size_t>(end - first);
+    std::memcpy(at, first, length);
+    at += length;
   }
-  if (left >= 10) {
-    pair(left);
-  } else if (first > at) {
-    *--first = static_cast<char>('0' + left);
+  if (euro) {
+    *at++ = decimalMark;
+    std::memcpy(at, kPairs + 2 * cents, 2);
+    at += 2;
   }
-  return end;
+  return at;
 }
 
 }  // namespace velmorantis

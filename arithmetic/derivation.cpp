@@ -5,21 +5,6 @@
 
 namespace velmorantis {
 
-namespace {
-
-// x to the nearest integer, ties to the even one, as nearbyint does in the
-// default rounding mode, which the program never changes: below 2^52 the
-// addition of 2^52 leaves no fraction, and the hardware's own rounding of
-// that addition is the one wanted. Written out because this runs three
-// times for every line of a list, and nearbyint is a library call.
-double nearestEven(double x) {
-  constexpr double kTwo52 = 4503599627370496.0;
-  if (!(std::fabs(x) < kTwo52)) return x;  // already whole, or not a number
-  return x >= 0 ? (x + kTwo52) - kTwo52 : (x - kTwo52) + kTwo52;
-}
-
-}  // namespace
-
 std::optional<std::int32_t> wholeUnits(double x, Currency currency) {
   // The range is checked on the rounded double, before any conversion.
   const double units = nearestEven(x * unitsPerAmount(currency));

@@ -111,6 +111,83 @@ std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, 
 // The rate a number of hundredths of a percent stands for, as the custom
 // rate makes it: 2000 gives 0.20.
 inline double rateOfHundredths(int hundredths) { return hundredths / 10000.0; }
+
+// x to the nearest integer, ties to the even one, as nearbyint does in the
+// default rounding mode, which the program never changes: below 2^52 the
+// addition of 2^52 leaves no fraction, and the hardware's own rounding of
+// that addition is the one wanted. Written out because a list runs it
+// three times a line, and nearbyint is a library call.
+inline double nearestEven(double x) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  if (!(x < kTwo52 && x > -kTwo52)) return x;  // already whole, or not a number
+  return x >= 0 ? (x + kTwo52) - kTwo52 : (x - kTwo52) + kTwo52;
+}
+
+// The units of a derivation that comes to kDone, the way a list takes
+// nearly all of its lines: deriveAmounts of the given count of units
+// (total, VAT or taxable amount) with the rate of hundredths, the same
+// steps in the same doubles, without the record of amounts around them.
+// False for whatever else deriveAmounts would come to, which the caller
+// then asks of it.
+inline bool quickDerive(std::int64_t units, KnownAmount known, int hundredths, Currency currency,
+                        SplitMethod method, const UnitRange& range, UnitAmounts& out) {
+  // Past 2^51 units the argument below for the given count fails.
+  if (units <= 0 || units >= std::int64_t{1} << 51 || hundredths <= 0 || hundredths >= 10000)
+    return false;
+  const double rate = rateOfHundredths(hundredths);
+  const double scale = unitsPerAmount(currency);
+  const double given = amountOfUnits(units, currency);
+  double total = 0;
+  double vat = 0;
+  double taxable = 0;
+  switch (known) {
+    case KnownAmount::kTotal:
+      total = given;
+      taxable = total / (1 + rate);
+      vat = taxable * rate;
+      break;
+    case KnownAmount::kVat:
+      vat = given;
+      taxable = vat / rate;
+      total = vat + taxable;
+      break;
+    case KnownAmount::kTaxable:
+      taxable = given;
+      vat = taxable * rate;
+      total = vat + taxable;
+      break;
+    case KnownAmount::kNone: return false;
+  }
+  if (total * vat * taxable == 0) return false;
+  // The given amount's own count: a count below 2^51 comes back whole from
+  // its division by 100 and the product by 100 (a relative error of at
+  // most 2^-52 either way stays under half a unit).
+  const std::int64_t knownUnits = units;
+  if (method == SplitMethod::kRegister) {
+    // The register's way is in whole units already; its rate is these
+    // hundredths (nearbyint(hundredths / 10000.0 * 10000) gives them back
+    // for every code from 1 to 9999).
+    const std::optional<UnitAmounts> split = splitRegister(known, knownUnits, hundredths, range);
+    if (!split) return false;
+    out = *split;
+    return true;
+  }
+  const double most = static_cast<double>(range.mostPart);
+  const double taxableUnits = nearestEven(taxable * scale);
+  if (!(taxableUnits >= -most - 1 && taxableUnits <= most)) return false;
+  const double vatUnits = nearestEven(taxableUnits / scale * rate * scale);
+  if (!(vatUnits >= -most - 1 && vatUnits <= most)) return false;
+  const auto t = static_cast<std::int64_t>(taxableUnits);
+  const auto v = static_cast<std::int64_t>(vatUnits);
+  switch (known) {
+    case KnownAmount::kTotal:
+      out = {.total = knownUnits, .vat = v, .taxable = knownUnits - v};
+      break;
+    case KnownAmount::kVat: out = {.total = t + knownUnits, .vat = knownUnits, .taxable = t}; break;
+    default: out = {.total = knownUnits + v, .vat = v, .taxable = knownUnits}; break;
+  }
+  return out.total <= range.mostTotal;
+}
 // The label of a rate beside its box: "20.00%", " 4.00%".
 std::string rateLabel(int hundredths);
 // A rate as the command line writes it: "22", "4,50".

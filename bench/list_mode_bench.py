@@ -4,13 +4,21 @@ the one-column list against a plain line copy (bench/line_copy.cpp, 64 KiB
 reads, a memchr per line, 64 KiB writes) and an awk one-liner, the
 register mode against an awk script doing the same field split, parse,
 division and rounding; every program writes to a file. Then the peak
-memory on ten times the lines.
+memory on ten times the lines, and the instructions of each mode on
+100,000 lines, counted by perf stat where the machine's counters allow it
+and by callgrind otherwise (both repeatable where times move with the
+load), with and without the start-up. With --baseline, an earlier build
+of the program runs on the same inputs and its outputs are compared with
+these byte for byte.
 
     bench/list_mode_bench.py build/release/velmorantis build/bench/bench/line_copy [lines]
+        [--baseline OLD/velmorantis]
 """
 
+import filecmp
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -89,13 +97,89 @@ def best(command, path):
     return min(measure(command, path) for _ in range(5))
 
 
+def perf_instructions(command, path):
+    """Instructions of one run by the processor's counters, or None where
+    perf stat cannot count them here."""
+    if shutil.which("perf") is None:
+        return None
+    with open(path, "rb") as data:
+        done = subprocess.run(["perf", "stat", "-x", ",", "-e", "instructions:u"] + command,
+                              stdin=data, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              text=True)
+    for line in done.stderr.splitlines():
+        fields = line.split(",")
+        if len(fields) > 2 and fields[2].startswith("instructions") and fields[0].isdigit():
+            return int(fields[0])
+    return None
+
+
+def callgrind_instructions(command, path):
+    """Instructions of one run as callgrind counts them, or None without it."""
+    if shutil.which("valgrind") is None:
+        return None
+    folder = os.path.dirname(path)
+    with open(path, "rb") as data:
+        done = subprocess.run(["valgrind", "--tool=callgrind",
+                               "--callgrind-out-file=" + os.path.join(folder, "callgrind.out")]
+                              + command, stdin=data, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+    found = re.search(r"I\s+refs:\s+([\d,]+)", done.stderr)
+    return int(found.group(1).replace(",", "")) if found else None
+
+
+def instructions(command, path):
+    """(count, counter) of one run: perf stat's, else callgrind's."""
+    counted = perf_instructions(command, path)
+    if counted is not None:
+        return counted, "perf stat"
+    return callgrind_instructions(command, path), "callgrind"
+
+
+def same_outputs(new, old, path, folder):
+    """Whether the two programs write the same bytes for the input, on the
+    standard output and the standard error, with the same status."""
+    results = []
+    for index, command in enumerate((new, old)):
+        out = os.path.join(folder, "out-%d" % index)
+        err = os.path.join(folder, "err-%d" % index)
+        with open(path, "rb") as data, open(out, "wb") as o, open(err, "wb") as e:
+            status = subprocess.run(command, stdin=data, stdout=o, stderr=e).returncode
+        results.append((out, err, status))
+    (out1, err1, status1), (out2, err2, status2) = results
+    return (status1 == status2 and filecmp.cmp(out1, out2, shallow=False) and
+            filecmp.cmp(err1, err2, shallow=False))
+
+
+def make_mixed(path, lines):
+    """Totals as people write them, good and bad: signs, marks, blanks,
+    zeros, both separators, too many decimals, words, CR LF line ends."""
+    rng = random.Random(13)
+    shapes = ("%d,%02d", "%d.%02d", "+%d,%02d", "-%d,%02d", "(%d,%02d)", "€ %d,%02d",
+              "  %d,%02d\t", "%d,%02d EUR", "%d,%02d\r", "%d,%02d3", "%d,,%02d", "x%d%02d")
+    with open(path, "w", newline="") as f:
+        for _ in range(lines):
+            shape = rng.choice(shapes + ("%d,%02d",) * 8)
+            f.write((shape % (rng.randrange(0, 10 ** rng.randrange(1, 13)), rng.randrange(100)))
+                    + "\n")
+        f.write("0\n\n1.234.567,8\n1.23.456\n999.999.999.999,99\n")
+
+
 def main():
-    program = os.path.abspath(sys.argv[1])
-    copy = os.path.abspath(sys.argv[2])
-    lines = int(sys.argv[3]) if len(sys.argv) > 3 else 1000000
+    arguments = sys.argv[1:]
+    baseline = None
+    if "--baseline" in arguments:
+        at = arguments.index("--baseline")
+        baseline = os.path.abspath(arguments[at + 1])
+        del arguments[at:at + 2]
+    program = os.path.abspath(arguments[0])
+    copy = os.path.abspath(arguments[1])
+    lines = int(arguments[2]) if len(arguments) > 2 else 1000000
     awk = shutil.which("mawk") or shutil.which("awk")
-    ours = [program, "--totale", "-", "--aliquota", "22", "--euro"]
-    register = [program, "--totale", "-", "--colonna", "importo", "--colonna-aliquota", "aliquota", "--euro"]
+    list_options = ["--totale", "-", "--aliquota", "22", "--euro"]
+    register_options = ["--totale", "-", "--colonna", "importo", "--colonna-aliquota", "aliquota",
+                        "--euro"]
+    ours = [program] + list_options
+    register = [program] + register_options
     folder = tempfile.mkdtemp(prefix="velmorantis-bench-")
     try:
         totals = os.path.join(folder, "totals")
@@ -106,7 +190,7 @@ def main():
             seconds, _ = best(command, totals)
             rates[name] = lines / seconds
             print("  %-12s %6.3f s  %10.0f lines/s" % (name, seconds, lines / seconds))
-        print("  the list mode makes %.1f %% of the line copy's lines a second" %
+        print("  the list mode makes %.1f %% of the line copy's lines a second (at least 30 %%)" %
               (100 * rates["velmorantis"] / rates["line copy"]))
 
         records = os.path.join(folder, "register")
@@ -117,7 +201,7 @@ def main():
             seconds, _ = best(command, records)
             column[name] = lines / seconds
             print("  %-12s %6.3f s  %10.0f records/s" % (name, seconds, lines / seconds))
-        print("  the column mode is %.1f times the awk script" %
+        print("  the column mode is %.1f times the awk script (at least 15)" %
               (column["velmorantis"] / column[os.path.basename(awk)]))
 
         large = os.path.join(folder, "totals-10")
@@ -125,6 +209,42 @@ def main():
         seconds, memory = measure(ours, large, memory=True)
         print("%d lines:" % (10 * lines))
         print("  %-12s %6.3f s  %10.0f lines/s  peak %6d KiB" % ("velmorantis", seconds, 10 * lines / seconds, memory))
+
+        counted = 100000
+        small_totals = os.path.join(folder, "totals-small")
+        small_register = os.path.join(folder, "register-small")
+        empty = os.path.join(folder, "empty")
+        make_totals(small_totals, counted)
+        make_register(small_register, counted)
+        open(empty, "w").close()
+        start, counter = instructions(ours, empty)
+        if start is None:
+            print("instructions: neither perf stat nor callgrind counts them here")
+        else:
+            print("instructions (%s), %d lines; the start-up alone %d:" % (counter, counted, start))
+            for name, command, path, most in (("list", ours, small_totals, 350),
+                                              ("column", register, small_register, 1000)):
+                total, _ = instructions(command, path)
+                print("  %-7s %12d  %6.0f a line with the start-up, %6.0f without (at most %d)" %
+                      (name, total, total / counted, (total - start) / counted, most))
+
+        if baseline is not None:
+            mixed = os.path.join(folder, "mixed")
+            make_mixed(mixed, counted)
+            print("outputs against %s:" % baseline)
+            cases = [("list", list_options, totals), ("list, mixed", list_options, mixed),
+                     ("column", register_options, records)]
+            for known in ("--iva", "--imponibile"):
+                cases.append(("list " + known, [known] + list_options[1:], totals))
+            for method in ("registro",):
+                cases.append(("list --metodo " + method, list_options + ["--metodo", method], totals))
+                cases.append(("column --metodo " + method, register_options + ["--metodo", method],
+                              records))
+            cases.append(("list --lire", ["--totale", "-", "--aliquota", "22", "--lire"], totals))
+            cases.append(("list --decimale punto", list_options + ["--decimale", "punto"], totals))
+            for name, options, path in cases:
+                same = same_outputs([program] + options, [baseline] + options, path, folder)
+                print("  %-28s %s" % (name, "byte for byte the same" if same else "DIFFERENT"))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

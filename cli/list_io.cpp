@@ -221,10 +221,7 @@ void reportInputLine(ListIo& io, long line, std::string_view message) {
   reportProgram(io, "standard input: riga " + std::to_string(line) + ": " + std::string(message));
 }
 
-bool rowsWritten(ListIo& io) {
-  if (io.rows.size() >= kListBlock) return writeRows(io);
-  return !io.failed;
-}
+bool writeRowsNow(ListIo& io) { return writeRows(io); }
 
 namespace {
 

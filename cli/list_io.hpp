@@ -47,9 +47,16 @@ void reportProgram(ListIo& io, std::string_view message);
 // "velmorantis: standard input: riga N: message".
 void reportInputLine(ListIo& io, long line, std::string_view message);
 
+// Writes the rows gathered; false once a write has failed (the message
+// is queued).
+bool writeRowsNow(ListIo& io);
+
 // Writes the rows gathered when they fill a block; false once a write
-// has failed (the message is queued).
-bool rowsWritten(ListIo& io);
+// has failed. Inline: a list asks after every row.
+inline bool rowsWritten(ListIo& io) {
+  if (io.rows.size() >= kListBlock) return writeRowsNow(io);
+  return !io.failed;
+}
 
 // The next block of input into buffer: its size, 0 at the end, -1 when the
 // read failed (the message is queued). Whatever is pending is written

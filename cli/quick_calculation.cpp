@@ -1,12 +1,11 @@
 #include "cli/quick_calculation.hpp"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <string_view>
-#include <vector>
 
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/amount_text.hpp"
@@ -36,26 +35,16 @@ int writeFailed(std::FILE* out, std::FILE* err) {
   return kStatusFailed;
 }
 
-// The lines of one block, read first and derived together: the plain
-// figures (nearly all of them) in one loop, which lets the processor
-// overlap their arithmetic; the rest one by one as calculate reads them.
-struct LineBatch {
-  struct Line {
-    std::string_view text;  // trimmed; into the block, or into spill
-    long number;
-    bool plain;  // read by the quick reading: its units are in units
-    PointUse point;
-  };
-  std::vector<Line> lines;
-  std::vector<std::int64_t> units;
-  std::vector<Derivation> derivations;
-  std::deque<std::string> spill;  // texts of lines begun in an earlier block
-
-  void clear() {
-    lines.clear();
-    units.clear();
-    spill.clear();
-  }
+// Plain figures of one block read and waiting for their derivation: the
+// derivations of many lines in one loop overlap in the processor, which
+// one line's alone, a chain of divisions, cannot.
+struct PlainLines {
+  static constexpr std::size_t kMost = 64;
+  std::array<std::string_view, kMost> texts{};  // trimmed, into the block
+  std::array<long, kMost> lines{};
+  std::array<std::int64_t, kMost> units{};
+  std::array<PointUse, kMost> points{};
+  std::size_t count = 0;
 };
 
 // What every line of one list shares.
@@ -65,79 +54,137 @@ struct ListRun {
   int rate;  // a rate code
   DecimalMark mark;
   PointCheck points;
+  PlainLines plain{};
 };
-
-void add(LineBatch& batch, const Record& record, const ListRun& run, bool fromBlock) {
-  std::string_view text = trimmed(record.text);
-  if (!fromBlock && !text.empty()) text = batch.spill.emplace_back(text);
-  std::int64_t units = 0;
-  PointUse point = PointUse::kNone;
-  // An exempt list needs no derivation: its lines go the long way.
-  const bool plain =
-      !isExempt(run.rate) && parsePlainAmount(text, run.currency, run.mark, units, point);
-  batch.lines.push_back({text, record.line, plain, point});
-  if (plain) batch.units.push_back(units);
-}
 
 // A row: the amount as it was written, then the three figures.
 void appendRow(ListIo& io, std::string_view text, const UnitAmounts& units, const ListRun& run) {
   // Made in place and appended once: this runs for every line.
   char row[kLongestLine + 3 * (kMostPlainUnits + 1) + 1];
-  std::memcpy(row, text.data(), text.size());
-  char* at = row + text.size();
-  for (std::int64_t figure : {units.taxable, units.vat, units.total}) {
-    *at++ = ';';
-    at = putPlainUnits(at, figure, run.currency, decimalChar(run.mark));
+  char* at = row;
+  const std::size_t size = text.size();
+  if (size >= 8 && size <= 16) {
+    // Two copies of eight that overlap, in place of a library call for
+    // the short figure nearly every line is.
+    std::memcpy(at, text.data(), 8);
+    std::memcpy(at + size - 8, text.data() + size - 8, 8);
+  } else {
+    std::memcpy(at, text.data(), size);
   }
+  at += size;
+  const char mark = decimalChar(run.mark);
+  *at++ = ';';
+  at = putPlainUnits(at, units.taxable, run.currency, mark);
+  *at++ = ';';
+  at = putPlainUnits(at, units.vat, run.currency, mark);
+  *at++ = ';';
+  at = putPlainUnits(at, units.total, run.currency, mark);
   *at++ = '\n';
   io.rows.append(row, static_cast<std::size_t>(at - row));
 }
 
-void refused(ListIo& io, const LineBatch::Line& line, std::string_view reason) {
-  reportLine(io, line.number, "importo \"" + std::string(line.text) + "\": " + std::string(reason));
+void refused(ListIo& io, long number, std::string_view text, std::string_view reason) {
+  reportLine(io, number, "importo \"" + std::string(text) + "\": " + std::string(reason));
 }
 
-// Rows and reports for the lines of the batch, in their order; false once
-// a write failed.
-bool writeBatch(ListIo& io, LineBatch& batch, ListRun& run) {
+// The row or the report of one line that is not the plain figure the
+// quick way computes: a sign, a mark, a zero, a refusal, a bad text.
+void takeOther(ListIo& io, long number, std::string_view text, ListRun& run) {
   const CommandLine& line = run.line;
-  batch.derivations.resize(batch.units.size());
-  if (!isExempt(run.rate)) {
-    deriveMany(batch.units, line.known, rateOfHundredths(run.rate), run.currency, line.method,
-               kLineRange, batch.derivations);
-  }
-  std::size_t plain = 0;
   std::string why;
-  for (const LineBatch::Line& each : batch.lines) {
-    if (each.plain) {
-      const Derivation& derivation = batch.derivations[plain++];
-      if (!run.points.fits(each.number, each.text, each.point, why)) {
-        reportLine(io, each.number, why);
-      } else if (derivation.outcome == Derivation::kDone) {
-        appendRow(io, each.text, derivation.units, run);
-      } else if (derivation.outcome == Derivation::kNothing) {
-        appendRow(io, each.text, UnitAmounts{}, run);  // a zero row: zero figures
-      } else {
-        refused(io, each, refusalReason(derivation, run.currency));
-      }
-    } else if (!each.text.empty()) {
-      const Calculation calculation =
-          calculate(each.text, line.known, run.rate, run.currency, line.method, run.mark);
-      const bool computed =
-          calculation.outcome == Calculation::kDone || calculation.outcome == Calculation::kNothing;
-      if (computed && !run.points.fits(each.number, each.text, calculation.point, why)) {
-        reportLine(io, each.number, why);
-      } else if (computed) {
-        appendRow(io, each.text, calculation.units, run);
-      } else if (calculation.outcome == Calculation::kBadText) {
-        reportLine(io, each.number, calculation.message);
-      } else {
-        refused(io, each, calculation.message);
-      }
+  std::int64_t units = 0;
+  PointUse point = PointUse::kNone;
+  if (!isExempt(run.rate) && parsePlainAmount(text, run.currency, run.mark, units, point)) {
+    Derivation derivation;
+    deriveMany({&units, 1}, line.known, rateOfHundredths(run.rate), run.currency, line.method,
+               kLineRange, {&derivation, 1});
+    if (!run.points.fits(number, text, point, why)) {
+      reportLine(io, number, why);
+    } else if (derivation.outcome == Derivation::kDone) {
+      appendRow(io, text, derivation.units, run);
+    } else if (derivation.outcome == Derivation::kNothing) {
+      appendRow(io, text, UnitAmounts{}, run);  // a zero row: zero figures
+    } else {
+      refused(io, number, text, refusalReason(derivation, run.currency));
     }
+    return;
+  }
+  if (text.empty()) return;
+  const Calculation calculation =
+      calculate(text, line.known, run.rate, run.currency, line.method, run.mark);
+  const bool computed =
+      calculation.outcome == Calculation::kDone || calculation.outcome == Calculation::kNothing;
+  if (computed && !run.points.fits(number, text, calculation.point, why)) {
+    reportLine(io, number, why);
+  } else if (computed) {
+    appendRow(io, text, calculation.units, run);
+  } else if (calculation.outcome == Calculation::kBadText) {
+    reportLine(io, number, calculation.message);
+  } else {
+    refused(io, number, text, calculation.message);
+  }
+}
+
+// The row or the report of a plain figure whose derivation came to
+// figures (done), or of any other line (not done).
+void answer(ListIo& io, long number, std::string_view text, PointUse point, bool done,
+            const UnitAmounts& figures, ListRun& run) {
+  if (!done) {
+    takeOther(io, number, text, run);
+    return;
+  }
+  std::string why;
+  if (run.points.fits(number, text, point, why)) {
+    appendRow(io, text, figures, run);
+  } else {
+    reportLine(io, number, why);
+  }
+}
+
+// Rows and reports for the plain lines waiting, in their order; false
+// once a write failed.
+bool answerPlain(ListIo& io, ListRun& run) {
+  PlainLines& plain = run.plain;
+  std::array<UnitAmounts, PlainLines::kMost> figures;
+  std::array<bool, PlainLines::kMost> done{};
+  for (std::size_t i = 0; i < plain.count; ++i) {
+    done[i] = quickDerive(plain.units[i], run.line.known, run.rate, run.currency, run.line.method,
+                          kLineRange, figures[i]);
+  }
+  const std::size_t count = plain.count;
+  plain.count = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    answer(io, plain.lines[i], plain.texts[i], plain.points[i], done[i], figures[i], run);
     if (!rowsWritten(io)) return false;
   }
-  batch.clear();
+  return true;
+}
+
+// One line: nearly every line of a list is a plain figure that derives,
+// and those of the block wait to be derived together, then go straight
+// from the block into their rows; whatever else the quick way does not
+// take, the full reading and derivation take, with their words, after
+// the lines before it. False once a write failed.
+bool takeLine(ListIo& io, const Record& record, bool fromBlock, ListRun& run) {
+  const std::string_view text = trimmed(record.text);
+  std::int64_t units = 0;
+  PointUse point = PointUse::kNone;
+  const bool plain = plainFigure(text, run.currency == Currency::kEuro, run.mark, units, point);
+  if (plain && fromBlock) {
+    PlainLines& waiting = run.plain;
+    waiting.texts[waiting.count] = text;
+    waiting.lines[waiting.count] = record.line;
+    waiting.units[waiting.count] = units;
+    waiting.points[waiting.count] = point;
+    return ++waiting.count < PlainLines::kMost || answerPlain(io, run);
+  }
+  // A line begun in an earlier block lives in the reader only until the
+  // next one: it is answered now.
+  if (!answerPlain(io, run)) return false;
+  UnitAmounts figures;
+  const bool done = plain && quickDerive(units, run.line.known, run.rate, run.currency,
+                                         run.line.method, kLineRange, figures);
+  answer(io, record.line, text, point, done, figures, run);
   return true;
 }
 
@@ -184,17 +231,17 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
   io.codec = &codec;
   RecordReader reader;
   reader.longest = kLongestLine;
-  LineBatch batch;
   ListRun run{line, currency, calculationRate(line), decimalMarkOf(line),
               PointCheck::watching(!line.decimalMark)};
   bool over = false;  // a line past the limit ended the list
-  // No header when nothing could be read at all.
+  // No header when nothing could be read at all. Each line is answered
+  // as it comes, while its bytes are alive.
   readRecords(
       io, reader, [&] { io.rows += kHeader; },
       [&](const Record& record, std::string_view block) {
         if (record.tooLong) {
           // The lines before it are answered while their block is alive.
-          if (writeBatch(io, batch, run)) {
+          if (answerPlain(io, run)) {
             reportInputLine(io, record.line,
                             "riga troppo lunga per un importo (oltre " +
                                 std::to_string(kLongestLine) + " byte)");
@@ -202,15 +249,12 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
           over = true;
           return false;
         }
-        // A record begun in an earlier block lives in the reader until the
-        // next record: its text is kept aside until the batch is written.
         const std::less<const char*> before;
         const bool fromBlock = !before(record.text.data(), block.data()) &&
                                before(record.text.data(), block.data() + block.size());
-        add(batch, record, run, fromBlock);
-        return true;
+        return takeLine(io, record, fromBlock, run);
       },
-      [&] { return writeBatch(io, batch, run); });
+      [&] { return answerPlain(io, run); });
   if (over) {
     const int status = finishList(io);
     return io.failed ? status : kStatusUsage;

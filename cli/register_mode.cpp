@@ -8,6 +8,7 @@
 
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/amount_text.hpp"
+#include "arithmetic/derivation.hpp"
 #include "arithmetic/rate_code.hpp"
 #include "arithmetic/summary_text.hpp"
 #include "cli/list_io.hpp"
@@ -93,6 +94,20 @@ std::array<std::string, 3> appendedNames(const std::vector<std::string_view>& he
   return names;
 }
 
+// A computed figure written at at, as appendRegisterUnits writes it: room
+// for kMostPlainUnits and two quotes. The end of what was written.
+char* putRegisterUnits(char* at, std::int64_t units, Currency currency, char separator,
+                       DecimalMark mark) {
+  // Only the decimal mark can stand in a figure: "1220,00" or "1220.00".
+  const char decimal = decimalChar(mark);
+  if (separator != decimal || currency == Currency::kLire)
+    return putPlainUnits(at, units, currency, decimal);
+  *at++ = '"';
+  at = putPlainUnits(at, units, currency, decimal);
+  *at++ = '"';
+  return at;
+}
+
 struct RegisterRun {
   const CommandLine& line;
   Currency currency;
@@ -127,6 +142,14 @@ struct RegisterRun {
   std::array<KnownRate, 8> knownRates{};
   std::size_t nextKnown = 0;
 
+  // The code of a rate read before, by its text; none when it is new.
+  std::optional<int> knownRate(std::string_view text) const {
+    for (const KnownRate& known : knownRates) {
+      if (!known.text.empty() && known.text == text) return known.rate;
+    }
+    return std::nullopt;
+  }
+
   // The rate code of a rate field, or why there is none.
   std::optional<int> rateOf(const std::string& text, std::string& why) {
     for (const KnownRate& known : knownRates) {
@@ -154,7 +177,7 @@ struct RegisterRun {
   // the one of the records before it.
   void end(const Record& record) {
     if (record.lineEnd || record.crlf) crlf = record.crlf;
-    io.rows += crlf ? "\r\n" : "\n";
+    io.rows.append(crlf ? std::string_view("\r\n") : std::string_view("\n"));
   }
 
   // Before the first record written: the byte-order mark the input began with.
@@ -203,8 +226,44 @@ struct RegisterRun {
     end(record);
   }
 
+  // A field of the record split last as it stands, when it is there and
+  // needs no unquoting; empty otherwise.
+  std::optional<std::string_view> bareField(std::size_t index) const {
+    if (index == 0 || index > inHand.size()) return std::nullopt;
+    const std::string_view field = inHand[index - 1];
+    if (!field.empty() && field[0] == '"') return std::nullopt;
+    return field;
+  }
+
+  // The figures of nearly every record: a bare plain amount, a rate read
+  // before and a derivation that comes to kDone, taken from the fields
+  // where they stand, without copies. False for all else, which the full
+  // way then takes; false with why when the amount reads its point the
+  // other way, as the full way would say.
+  bool quickFigures(const Record& record, int& rate, UnitAmounts& units, std::string& why) {
+    const std::optional<std::string_view> amount = bareField(fields.amount);
+    if (!amount) return false;
+    int code = calculationRate(line);
+    if (fields.rate != 0) {
+      const std::optional<std::string_view> text = bareField(fields.rate);
+      const std::optional<int> known = text ? knownRate(*text) : std::nullopt;
+      if (!known) return false;
+      code = *known;
+    }
+    const std::string_view text = trimmed(*amount);
+    std::int64_t given = 0;
+    PointUse point = PointUse::kNone;
+    if (!plainFigure(text, currency == Currency::kEuro, mark, given, point) ||
+        !quickDerive(given, line.known, code, currency, line.method, kLineRange, units)) {
+      return false;
+    }
+    rate = code;
+    return points.fits(record.line, text, point, why);
+  }
+
   // The three figures of a record, or why there are none.
   std::optional<UnitAmounts> figures(const Record& record, int& rate, std::string& why) {
+    UnitAmounts units;
     if (record.unclosed) {
       why = "un campo tra virgolette non si chiude prima della fine";
       return std::nullopt;
@@ -216,6 +275,8 @@ struct RegisterRun {
             (fromHeader ? "l'intestazione " : "il primo record ") + std::to_string(fieldCount);
       return std::nullopt;
     }
+    if (quickFigures(record, rate, units, why)) return units;
+    if (!why.empty()) return std::nullopt;
     const std::optional<std::string> amount = fieldAt(fields.amount);
     if (!amount) {
       why = "manca il campo " + std::to_string(fields.amount) + " dell'importo";
@@ -282,10 +343,14 @@ struct RegisterRun {
     if (!units) {
       emptyFields();
     } else {
+      // Made in place and appended once: this runs for every record.
+      char row[3 * (1 + kMostPlainUnits + 2)];
+      char* at = row;
       for (std::int64_t figure : {units->taxable, units->vat, units->total}) {
-        io.rows += separator();
-        appendRegisterUnits(io.rows, figure, currency, separator(), mark);
+        *at++ = separator();
+        at = putRegisterUnits(at, figure, currency, separator(), mark);
       }
+      io.rows.append(row, static_cast<std::size_t>(at - row));
     }
     end(record);
   }
@@ -356,15 +421,9 @@ struct RegisterRun {
 
 void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency, char separator,
                          DecimalMark mark) {
-  // Only the decimal mark can stand in a figure: "1220,00" or "1220.00".
-  const char decimal = decimalChar(mark);
-  if (separator != decimal || currency == Currency::kLire) {
-    appendPlainUnits(out, units, currency, decimal);
-    return;
-  }
-  out += '"';
-  appendPlainUnits(out, units, currency, decimal);
-  out += '"';
+  char text[kMostPlainUnits + 2];
+  out.append(text, static_cast<std::size_t>(
+                       putRegisterUnits(text, units, currency, separator, mark) - text));
 }
 
 int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {

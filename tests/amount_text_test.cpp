@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace velmorantis {
 namespace {
@@ -63,6 +67,46 @@ TEST(FormatAmount, EveryLengthUpToFortyDigitsGivesFourteenCharacters) {
                           last.substr(8, 3));
     }
     digits += static_cast<char>('1' + length % 9);
+  }
+}
+
+// A count of units as a spreadsheet reads it, beside the plain reference
+// of the library's own digits: every count around each power of ten, the
+// 64-bit ends and many random ones, in both currencies and with both marks.
+TEST(PlainUnits, WritesTheDigitsTheLibraryWrites) {
+  const auto reference = [](std::int64_t units, Currency currency, char mark) {
+    const std::uint64_t magnitude =
+        units < 0 ? ~static_cast<std::uint64_t>(units) + 1 : static_cast<std::uint64_t>(units);
+    std::string digits = std::to_string(magnitude);
+    if (currency == Currency::kEuro) {
+      if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+      digits.insert(digits.size() - 2, 1, mark);
+    }
+    return (units < 0 ? "-" : "") + digits;
+  };
+  std::vector<std::int64_t> counts = {0, 1, -1, std::numeric_limits<std::int64_t>::max(),
+                                      std::numeric_limits<std::int64_t>::min()};
+  std::int64_t power = 1;
+  for (int exponent = 0; exponent <= 18; ++exponent) {
+    for (std::int64_t near = -2; near <= 2; ++near) {
+      counts.push_back(power + near);
+      counts.push_back(-(power + near));
+    }
+    if (exponent < 18) power *= 10;
+  }
+  std::mt19937_64 random(41);
+  for (int i = 0; i < 100000; ++i) {
+    counts.push_back(static_cast<std::int64_t>(random() % 100'000'000'000ULL));
+    counts.push_back(static_cast<std::int64_t>(random()));
+  }
+  for (std::int64_t units : counts) {
+    for (Currency currency : {Currency::kEuro, Currency::kLire}) {
+      for (char mark : {',', '.'}) {
+        std::string written;
+        appendPlainUnits(written, units, currency, mark);
+        ASSERT_EQ(written, reference(units, currency, mark)) << units;
+      }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,64 @@ TEST(FigureRoutes, EachSyntaxReadsAloneInAListAndInARegisterInBothConventions) {
     EXPECT_EQ(list.out.substr(list.out.size() - total.size() - 2), ";" + total + "\n");
     EXPECT_EQ(record.status, 0) << record.err;
     EXPECT_EQ(record.out.substr(record.out.size() - total.size() - 2), ";" + total + "\n");
+  }
+}
+
+// The quick way of the list and the register (a plain figure, a rate read
+// before) gives the rows the full way gives for the same figure written
+// so that only the full way takes it: with a plus in a list, quoted or
+// with its rate written anew in a register. Many figures, each given
+// amount, both methods.
+TEST(FigureRoutes, TheQuickWayGivesTheRowsOfTheFullWay) {
+  std::mt19937_64 random(31);
+  std::vector<std::string> figures = {"0,01", "1", "999.999.999.999,99", "21.474.836,47"};
+  for (int i = 0; i < 400; ++i) {
+    figures.push_back(std::to_string(random() % 100000000) + "," +
+                      std::to_string(random() % 90 + 10));
+  }
+  for (const char* known : {"--totale", "--iva", "--imponibile"}) {
+    for (const char* method : {"modulo", "registro"}) {
+      SCOPED_TRACE(std::string(known) + " " + method);
+      std::string plain;
+      std::string signed_;
+      std::string bare = "importo;aliquota\n";
+      std::string quoted = "importo;aliquota\n";
+      for (std::size_t i = 0; i < figures.size(); ++i) {
+        const std::string rate = i % 3 == 0 ? "22" : i % 3 == 1 ? "4,5" : "10";
+        plain += figures[i] + "\n";
+        signed_ += "+" + figures[i] + "\n";
+        bare += figures[i] + ";" + rate + "\n";
+        // A rate spelt anew each time is never one read before.
+        quoted += "\"" + figures[i] + "\";" + rate + std::string(i % 7, ' ') + "%\n";
+      }
+      const Printed quick = run({known, "-", "--aliquota", "22", "--metodo", method}, plain);
+      const Printed full = run({known, "-", "--aliquota", "22", "--metodo", method}, signed_);
+      const std::vector<std::string> columns = {
+          known, "-", "--colonna", "importo", "--colonna-aliquota", "aliquota", "--metodo", method};
+      const Printed fast = run(columns, bare);
+      const Printed slow = run(columns, quoted);
+      EXPECT_EQ(fast.err, slow.err);
+      // The three computed fields, after the two the records spell differently.
+      const auto computed = [](const std::string& out) {
+        std::string tails;
+        for (std::size_t at = 0; at < out.size();) {
+          const std::size_t end = out.find('\n', at);
+          std::size_t cut = end;
+          for (int k = 0; k < 3; ++k) cut = out.rfind(';', cut - 1);
+          tails += out.substr(cut, end + 1 - cut);
+          at = end + 1;
+        }
+        return tails;
+      };
+      EXPECT_EQ(computed(fast.out), computed(slow.out));
+      EXPECT_EQ(fast.status, slow.status);
+      std::string unsigned_ = full.err;  // the refusals quote the figure as written
+      for (std::size_t at; (at = unsigned_.find("\"+")) != std::string::npos;)
+        unsigned_.erase(at + 1, 1);
+      EXPECT_EQ(quick.err, unsigned_);
+      EXPECT_EQ(computed(quick.out), computed(full.out));
+      EXPECT_EQ(quick.status, full.status);
+    }
   }
 }
 

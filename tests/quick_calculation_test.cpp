@@ -243,25 +243,96 @@ TEST(AmountSyntax, ReadsEverySignAndBothDecimalMarks) {
   }
 }
 
-// The list's quick way in takes only what parseAmount takes, with the
-// same value and the same reading of the point, in both conventions.
+// The reading of plain figures as the list had it before its quick way
+// was rewritten: digits left to right, then the decimals.
+bool plainFigureAsBefore(std::string_view text, bool euro, DecimalMark mark, std::int64_t& units,
+                         PointUse& point) {
+  if (text.size() > 18) return false;
+  const char decimal = decimalChar(mark);
+  const char group = mark == DecimalMark::kComma ? '.' : ',';
+  std::int64_t whole = 0;
+  std::size_t digits = 0;
+  std::size_t run = 0;
+  bool grouped = false;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      whole = whole * 10 + (c - '0');
+      ++digits;
+      ++run;
+      continue;
+    }
+    if (c != group) break;
+    if (run == 0 || (grouped ? run != 3 : run > 3)) return false;
+    grouped = true;
+    run = 0;
+  }
+  if (run == 0 || (grouped && run != 3) || digits > 14) return false;
+  std::int64_t cents = 0;
+  const bool decimals = i < text.size();
+  if (decimals) {
+    const std::size_t count = text.size() - i - 1;
+    if (!euro || text[i] != decimal || count == 0 || count > 2) return false;
+    for (std::size_t k = 1; k <= 2; ++k) {
+      const char c = k <= count ? text[i + k] : '0';
+      if (c < '0' || c > '9') return false;
+      cents = cents * 10 + (c - '0');
+    }
+  }
+  units = euro ? whole * 100 + cents : whole;
+  if (units > kMostAmountUnits) return false;
+  point = grouped && group == '.'      ? PointUse::kThousands
+          : decimals && decimal == '.' ? PointUse::kDecimal
+                                       : PointUse::kNone;
+  return true;
+}
+
+// The list's quick way in takes what it took before, with the same value
+// and the same reading of the point, in both conventions and currencies:
+// every text of up to six characters over digits and the separators, and
+// random longer ones; what it takes parseAmount reads the same.
 TEST(AmountSyntax, TheQuickWayInReadsAsParseAmountDoes) {
+  constexpr std::string_view kShort = "05.,a";
+  std::vector<std::string> texts;
+  std::vector<std::string> level = {""};
+  for (int length = 1; length <= 6; ++length) {
+    std::vector<std::string> next;
+    for (const std::string& text : level) {
+      for (char c : kShort) next.push_back(text + c);
+    }
+    texts.insert(texts.end(), next.begin(), next.end());
+    level = std::move(next);
+  }
   std::mt19937 random(23);
   constexpr std::string_view kAlphabet = "0123456789012345..,, -";
   for (int i = 0; i < 200000; ++i) {
     std::string text;
-    const std::size_t length = random() % 16 + 1;
+    const std::size_t length = random() % 20 + 1;
     for (std::size_t k = 0; k < length; ++k) text += kAlphabet[random() % kAlphabet.size()];
+    texts.push_back(std::move(text));
+  }
+  for (const char* edge : {"999.999.999.999,99", "1.000.000.000.000,00", "99999999999999",
+                           "100000000000000", "99999999999999,99", "12.345.678,9", "1.2"}) {
+    texts.emplace_back(edge);
+  }
+  for (const std::string& text : texts) {
     for (Currency currency : {Currency::kEuro, Currency::kLire}) {
       for (DecimalMark mark : {DecimalMark::kComma, DecimalMark::kPoint}) {
-        const ParsedNumber parsed = parseAmount(text, currency, mark);
-        std::int64_t units = 0;
+        const bool euro = currency == Currency::kEuro;
+        std::int64_t units = -1;
         PointUse point = PointUse::kNone;
-        if (parsePlainAmount(text, currency, mark, units, point)) {
-          ASSERT_TRUE(parsed.ok) << text;
-          ASSERT_EQ(units, parsed.units) << text;
-          ASSERT_EQ(point, parsed.point) << text;
-        }
+        std::int64_t before = -1;
+        PointUse pointBefore = PointUse::kNone;
+        const bool taken = plainFigure(text, euro, mark, units, point);
+        ASSERT_EQ(taken, plainFigureAsBefore(text, euro, mark, before, pointBefore)) << text;
+        if (!taken) continue;
+        ASSERT_EQ(units, before) << text;
+        ASSERT_EQ(point, pointBefore) << text;
+        const ParsedNumber parsed = parseAmount(text, currency, mark);
+        ASSERT_TRUE(parsed.ok) << text;
+        ASSERT_EQ(units, parsed.units) << text;
+        ASSERT_EQ(point, parsed.point) << text;
       }
     }
   }

@@ -223,5 +223,56 @@ TEST(RoundToUnit, RoundsAsTheLibraryWould) {
   }
 }
 
+// The list's quick derivation comes to the units deriveAmounts gives, and
+// declines exactly where deriveAmounts does not come to kDone: both ways,
+// every given amount, both methods, both ranges, on small counts one by
+// one, random counts up to the largest, the edges of each range and every
+// rate code.
+TEST(QuickDerive, GivesWhatDeriveAmountsGives) {
+  std::mt19937_64 random(29);
+  std::vector<std::int64_t> counts;
+  for (std::int64_t units = 0; units <= 20000; ++units) counts.push_back(units);
+  for (int i = 0; i < 60000; ++i) {
+    counts.push_back(static_cast<std::int64_t>(random() % 100000000));
+    counts.push_back(static_cast<std::int64_t>(random() % (kMostAmountUnits + 2)));
+  }
+  for (std::int64_t edge : {kMostUnits, 2 * kMostUnits + 1, kMostAmountUnits}) {
+    for (std::int64_t near = -3; near <= 3; ++near) counts.push_back(edge + near);
+  }
+  int compared = 0;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const std::int64_t units = counts[i];
+    const int hundredths = i % 4 == 0 ? 2200 : static_cast<int>(random() % 9999 + 1);
+    const Currency currency = i % 3 == 0 ? Currency::kLire : Currency::kEuro;
+    for (KnownAmount known : {KnownAmount::kTotal, KnownAmount::kVat, KnownAmount::kTaxable}) {
+      Amounts given;
+      const double amount = amountOfUnits(units, currency);
+      (known == KnownAmount::kTotal ? given.total
+       : known == KnownAmount::kVat ? given.vat
+                                    : given.taxable) = amount;
+      for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kRegister}) {
+        for (const UnitRange& range : {kFormRange, kLineRange}) {
+          const Derivation d =
+              deriveAmounts(given, rateOfHundredths(hundredths), currency, method, range);
+          UnitAmounts quick;
+          const bool done = quickDerive(units, known, hundredths, currency, method, range, quick);
+          ASSERT_EQ(done, d.outcome == Derivation::kDone)
+              << units << " at " << hundredths << " known " << static_cast<char>(known);
+          if (!done) continue;
+          ++compared;
+          ASSERT_TRUE(quick.total == d.units.total && quick.vat == d.units.vat &&
+                      quick.taxable == d.units.taxable)
+              << units << " at " << hundredths << " known " << static_cast<char>(known);
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000000);
+  // Every rate code comes back from its double as the register's way reads it.
+  for (int hundredths = 1; hundredths <= 9999; ++hundredths) {
+    ASSERT_EQ(std::nearbyint(rateOfHundredths(hundredths) * 10000), hundredths);
+  }
+}
+
 }  // namespace
 }  // namespace velmorantis
