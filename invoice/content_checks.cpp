@@ -1,0 +1,231 @@
+#include "invoice/content_checks.hpp"
+
+#include <chrono>
+#include <initializer_list>
+
+#include "invoice/fiscal_identifiers.hpp"
+#include "text/ascii.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+template <typename Make>
+void check(CheckResults& results, bool passes, Make make) {
+  ++results.checks;
+  if (!passes) results.findings.push_back(make());
+}
+
+Finding error(std::string_view code, std::string element, std::string found, std::string expected) {
+  return {std::string(code), std::move(element), std::move(found), std::move(expected), "",
+          Severity::kError};
+}
+
+std::string quoted(const std::string& text) { return '"' + text + '"'; }
+
+bool italian(const FieldText& country) { return country == "IT"; }
+
+bool oneOf(const FieldText& text, std::initializer_list<std::string_view> values) {
+  if (!text) return false;
+  for (std::string_view value : values) {
+    if (*text == value) return true;
+  }
+  return false;
+}
+
+// One identifier: a fault proves it was never issued.
+void identifier(CheckResults& results, bool& checked, std::string_view code, std::string element,
+                const FieldText& text, bool vatNumber) {
+  if (!text || text->empty()) return;
+  checked = true;
+  const IdentifierFault fault = vatNumber ? vatNumberFault(*text) : taxCodeFault(*text);
+  check(results, fault == IdentifierFault::kNone, [&] {
+    std::string found = quoted(*text);
+    found += fault == IdentifierFault::kCheckDigit ? " (carattere di controllo errato)"
+                                                   : " (forma errata)";
+    return error(code, std::move(element), std::move(found),
+                 vatNumber ? "una partita IVA: 11 cifre, l'ultima di controllo"
+                           : "un codice fiscale: 11 cifre, o 16 caratteri, l'ultimo di controllo");
+  });
+}
+
+// IdPaese and IdCodice of two parties, both given.
+bool sameVatId(const PartyFacts& a, const PartyFacts& b) {
+  return a.country && a.vatCode && a.country == b.country && a.vatCode == b.vatCode;
+}
+
+std::string vatId(const PartyFacts& party) {
+  return party.country.value_or("") + party.vatCode.value_or("");
+}
+
+constexpr std::string_view kSeller = "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici";
+constexpr std::string_view kBuyer =
+    "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici";
+
+std::string at(std::string_view block, std::string_view element) {
+  return std::string(block) + "/" + std::string(element);
+}
+
+}  // namespace
+
+std::string italianDate(std::int64_t secondsSinceEpoch) {
+  using namespace std::chrono;
+  const sys_seconds moment{seconds{secondsSinceEpoch}};
+  const year thisYear = year_month_day{floor<days>(moment)}.year();
+  const auto changeOver = [&](month in) {
+    return sys_seconds{sys_days{year_month_weekday_last{thisYear, in, weekday_last{Sunday}}}} +
+           hours{1};
+  };
+  const bool summer = moment >= changeOver(March) && moment < changeOver(October);
+  const year_month_day day{floor<days>(moment + hours{summer ? 2 : 1})};
+  const auto digits = [](unsigned value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
+  };
+  return digits(static_cast<unsigned>(static_cast<int>(day.year())), 4) + "-" +
+         digits(static_cast<unsigned>(day.month()), 2) + "-" +
+         digits(static_cast<unsigned>(day.day()), 2);
+}
+
+void checkIdentifiers(const HeaderFacts& header, CheckResults& results, bool& identifiersChecked) {
+  const std::string agent = "FatturaElettronicaHeader/RappresentanteFiscale/DatiAnagrafici";
+  const std::string buyerAgent =
+      "FatturaElettronicaHeader/CessionarioCommittente/"
+      "RappresentanteFiscale";
+  bool& checked = identifiersChecked;
+  if (italian(header.transmitterCountry))
+    identifier(results, checked, "00300",
+               "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdCodice",
+               header.transmitterCode, false);
+  if (italian(header.seller.country))
+    identifier(results, checked, "00301", at(kSeller, "IdFiscaleIVA/IdCodice"),
+               header.seller.vatCode, true);
+  identifier(results, checked, "00302", at(kSeller, "CodiceFiscale"), header.seller.taxCode, false);
+  if (italian(header.sellerAgent.country))
+    identifier(results, checked, "00303", at(agent, "IdFiscaleIVA/IdCodice"),
+               header.sellerAgent.vatCode, true);
+  identifier(results, checked, "00304", at(agent, "CodiceFiscale"), header.sellerAgent.taxCode,
+             false);
+  if (italian(header.buyerAgent.country))
+    identifier(results, checked, "00303", at(buyerAgent, "IdFiscaleIVA/IdCodice"),
+               header.buyerAgent.vatCode, true);
+  if (italian(header.buyer.country))
+    identifier(results, checked, "00305", at(kBuyer, "IdFiscaleIVA/IdCodice"), header.buyer.vatCode,
+               true);
+  identifier(results, checked, "00306", at(kBuyer, "CodiceFiscale"), header.buyer.taxCode, false);
+}
+
+void checkHeader(const HeaderFacts& header, CheckResults& results) {
+  if (header.buyer.given) {
+    check(results, header.buyer.vatCode || header.buyer.taxCode, [&] {
+      return error("00417", std::string(kBuyer), "ne' IdFiscaleIVA ne' CodiceFiscale",
+                   "la partita IVA o il codice fiscale del cessionario");
+    });
+  }
+  const std::string transmission = "FatturaElettronicaHeader/DatiTrasmissione/";
+  if (header.format && header.recipientCode) {
+    const bool publicBody = header.format == "FPA12";
+    const std::size_t length = header.recipientCode->size();
+    check(results, length != (publicBody ? 7u : 6u), [&] {
+      return error("00427", transmission + "CodiceDestinatario",
+                   quoted(*header.recipientCode) + " (" + std::to_string(length) +
+                       " caratteri) con " + *header.format,
+                   publicBody ? "6 caratteri (codice ufficio) con FPA12"
+                              : "7 caratteri con " + *header.format);
+    });
+  }
+  if (header.format) {
+    check(results, *header.format == header.version, [&] {
+      return error("00428", transmission + "FormatoTrasmissione", *header.format,
+                   header.version + ", come l'attributo versione della radice");
+    });
+  }
+  if (header.seller.country && header.buyer.country) {
+    check(results, italian(header.seller.country) || italian(header.buyer.country), [&] {
+      return error("00476", at(kBuyer, "IdFiscaleIVA/IdPaese"),
+                   *header.buyer.country + " con il cedente " + *header.seller.country,
+                   "IT per il cedente o per il cessionario");
+    });
+  }
+}
+
+void checkBodyContent(const HeaderFacts& header, const BodyFacts& body, std::string_view today,
+                      CheckResults& results) {
+  const std::string document = "DatiGenerali/DatiGeneraliDocumento/";
+  if (body.date && body.date->size() == 10 && today.size() == 10) {
+    check(results, *body.date <= today, [&] {
+      return error("00403", document + "Data", *body.date,
+                   "una data fino a oggi (" + std::string(today) + ")");
+    });
+  }
+  if (body.lineWithheld) {
+    check(results, body.withholdingData, [&] {
+      return error("00411", document + "DatiRitenuta", "nessun DatiRitenuta",
+                   "DatiRitenuta per le linee con Ritenuta SI");
+    });
+  }
+  if (body.fundWithheld) {
+    check(results, body.withholdingData, [&] {
+      return error("00415", document + "DatiRitenuta", "nessun DatiRitenuta",
+                   "DatiRitenuta per la cassa previdenziale con Ritenuta SI");
+    });
+  }
+  if (body.documentType == "TD04" && body.date && !body.latestLinkedDate.empty()) {
+    check(results, *body.date >= body.latestLinkedDate, [&] {
+      return error("00418", document + "Data", *body.date,
+                   "una data non anteriore a quella della fattura collegata (" +
+                       body.latestLinkedDate + ")");
+    });
+  }
+  if (body.number) {
+    bool digit = false;
+    for (char c : *body.number) digit = digit || isAsciiDigit(c);
+    check(results, digit, [&] {
+      return error("00425", document + "Numero", quoted(*body.number), "almeno una cifra");
+    });
+  }
+  if (!body.documentType) return;
+  const std::string& type = *body.documentType;
+  const std::string typeElement = document + "TipoDocumento";
+  const PartyFacts& seller = header.seller;
+  const PartyFacts& buyer = header.buyer;
+  if (oneOf(body.documentType, {"TD16", "TD17", "TD18", "TD19", "TD20", "TD29"})) {
+    check(results, !sameVatId(seller, buyer), [&] {
+      return error("00471", typeElement, type + " con cedente e cessionario " + vatId(seller),
+                   "un cessionario diverso dal cedente");
+    });
+  }
+  if (type == "TD21" && buyer.vatCode) {
+    check(results, sameVatId(seller, buyer), [&] {
+      return error("00472", typeElement,
+                   type + " con cedente " + vatId(seller) + " e cessionario " + vatId(buyer),
+                   "lo stesso soggetto come cedente e cessionario (autofattura per splafonamento)");
+    });
+  }
+  if (oneOf(body.documentType, {"TD17", "TD18", "TD19", "TD28"}) && seller.country) {
+    check(results, !italian(seller.country), [&] {
+      return error("00473", typeElement, type + " con cedente IT", "un cedente estero");
+    });
+  }
+  if (type == "TD29" && seller.country) {
+    check(results, italian(seller.country), [&] {
+      return error("00473", typeElement, type + " con cedente " + *seller.country,
+                   "un cedente italiano (IT)");
+    });
+  }
+  if (type == "TD21") {
+    check(results, !body.zeroRateLine, [&] {
+      return error("00474", typeElement, type + " con una linea ad aliquota 0.00",
+                   "linee con aliquota IVA");
+    });
+  }
+  if (oneOf(body.documentType,
+            {"TD16", "TD17", "TD18", "TD19", "TD20", "TD22", "TD23", "TD28", "TD29"})) {
+    check(results, buyer.vatCode.has_value(), [&] {
+      return error("00475", typeElement, type + " con un cessionario senza IdFiscaleIVA",
+                   "la partita IVA del cessionario");
+    });
+  }
+}
+
+}  // namespace velmorantis
