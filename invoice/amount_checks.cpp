@@ -57,59 +57,33 @@ std::string quoted(const std::string& text) {
   return '"' + text.substr(0, kMostQuoted) + "...\"";
 }
 
-// A figure with the decimals its element allows: the value, or a finding
-// (00200, the format) and nothing.
-std::optional<ExactDecimal> figure(BodyChecks& body, const FieldText& text, Where element,
-                                   int fewestDecimals, int mostDecimals, bool mayBeNegative) {
-  if (!text) {
-    check(body, false, [&] {
-      return Finding{"00200", element.text(), "nessun valore", "un numero", "", Severity::kError};
-    });
-    return std::nullopt;
-  }
+// A figure with the decimals its element allows, or nothing: the format's
+// check (00200) reports one missing or written wrongly.
+std::optional<ExactDecimal> figure(const FieldText& text, int fewestDecimals, int mostDecimals,
+                                   bool mayBeNegative) {
+  if (!text) return std::nullopt;
   const std::optional<ReadDecimal> read = readDecimal(*text);
   const bool fits = read && read->decimals >= fewestDecimals && read->decimals <= mostDecimals &&
                     (mayBeNegative || !read->negative);
   if (fits) return read->value;
-  std::string wanted = "un numero con ";
-  wanted += fewestDecimals == mostDecimals ? "2 decimali (1234.50)"
-                                           : "da 2 a 8 decimali dopo il punto (1234.50)";
-  if (!mayBeNegative) wanted += ", non negativo";
-  check(body, false, [&] {
-    return Finding{"00200", element.text(), quoted(*text), wanted, "", Severity::kError};
-  });
   return std::nullopt;
 }
 
-// A rate: its value when it is a number from 0 to 100, with 00424 when it
-// is not written as a percentage (three digits at most, two decimals, and
-// not a fraction such as 0.22).
+// A rate: its value when it is written as the format wants (three digits
+// at most, two decimals, 0 to 100; else the format's check reports it),
+// with 00424 for a fraction written for a percentage (0.22).
 std::optional<ExactDecimal> rate(BodyChecks& body, const FieldText& text, Where element) {
-  if (!text) {
-    check(body, false, [&] {
-      return Finding{"00200", element.text(),  "nessun valore", "una percentuale (22.00)",
-                     "",      Severity::kError};
-    });
-    return std::nullopt;
-  }
+  if (!text) return std::nullopt;
   const std::optional<ReadDecimal> read = readDecimal(*text);
-  if (!read) {
-    check(body, false, [&] {
-      return Finding{"00200", element.text(),  quoted(*text), "una percentuale (22.00)",
-                     "",      Severity::kError};
-    });
+  if (!read || read->negative || read->integerDigits > 3 || read->decimals != 2 ||
+      read->value > kHundred)
     return std::nullopt;
-  }
   const ExactDecimal value = read->value;
-  const bool inRange = !read->negative && value <= kHundred;
-  const bool percentage = inRange && read->integerDigits <= 3 && read->decimals == 2 &&
-                          (value.scaled == 0 || value >= kOne);
-  check(body, percentage, [&] {
+  check(body, value.scaled == 0 || value >= kOne, [&] {
     return Finding{
         "00424", element.text(),  quoted(*text), "una percentuale da 1.00 a 100.00, o 0.00 (22.00)",
         "",      Severity::kError};
   });
-  if (!inRange) return std::nullopt;
   return value;
 }
 
@@ -122,13 +96,8 @@ FieldText nature(BodyChecks& body, const FieldText& text, Where element) {
     }
     return false;
   };
-  if (!known(kNatures) && !known(kLateNatures)) {
-    check(body, false, [&] {
-      return Finding{"00200", element.text(),  quoted(*text), "un codice di natura (da N1 a N7)",
-                     "",      Severity::kError};
-    });
-    return std::nullopt;
-  }
+  // An unknown code is the format's to report.
+  if (!known(kNatures) && !known(kLateNatures)) return std::nullopt;
   if (*text == "N2" || *text == "N3" || *text == "N6") {
     check(body, body.identity.date < kFirstDayWithoutGenericNatures, [&] {
       return Finding{"00445", element.text(),
@@ -173,10 +142,6 @@ std::optional<ExactDecimal> discounted(BodyChecks& body, ExactDecimal price,
     const std::string element = line.text() + "/ScontoMaggiorazione[" + std::to_string(k + 1) + "]";
     const bool surcharge = discount.type == "MG";
     if (discount.type != "SC" && !surcharge) {
-      check(body, false, [&] {
-        return Finding{"00200", element + "/Tipo", quoted(discount.type.value_or("")), "SC o MG",
-                       "",      Severity::kError};
-      });
       result.reset();
       continue;
     }
@@ -189,10 +154,9 @@ std::optional<ExactDecimal> discounted(BodyChecks& body, ExactDecimal price,
     if (discount.amount) {
       // An amount, where both are given, is what counts; the format lets it
       // be negative, a percentage not.
-      change = figure(body, discount.amount, Where{element, "", "Importo"}, 2, 8, true);
+      change = figure(discount.amount, 2, 8, true);
     } else if (discount.percent) {
-      const std::optional<ExactDecimal> percent =
-          figure(body, discount.percent, Where{element, "", "Percentuale"}, 2, 8, false);
+      const std::optional<ExactDecimal> percent = figure(discount.percent, 2, 8, false);
       if (percent && result) change = percentOf(*result, *percent);
       if (!percent) result.reset();
     } else {
@@ -256,12 +220,7 @@ void checkDocumentDiscount(BodyChecks& body, const DiscountBlock& discount) {
   const std::string element = "DatiGeneraliDocumento/ScontoMaggiorazione[" +
                               std::to_string(body.documentDiscounts.size() + 1) + "]";
   const bool known = discount.type == "SC" || discount.type == "MG";
-  if (!known) {
-    check(body, false, [&] {
-      return Finding{"00200", element + "/Tipo", quoted(discount.type.value_or("")), "SC o MG",
-                     "",      Severity::kError};
-    });
-  } else {
+  if (known) {
     check(body, discount.percent || discount.amount, [&] {
       return Finding{"00437",
                      element,
@@ -282,8 +241,7 @@ void checkPensionFund(BodyChecks& body, const PensionFundBlock& fund) {
   if (rateValue)
     natureAgreesWithRate(body, *rateValue, fund.nature, Where{base, "", "Natura"}, "00413",
                          "00414");
-  const std::optional<ExactDecimal> amount =
-      figure(body, fund.contribution, Where{base, "", "ImportoContributoCassa"}, 2, 2, true);
+  const std::optional<ExactDecimal> amount = figure(fund.contribution, 2, 2, true);
   addToLines(body, rateValue, natureCode, amount);
 }
 
@@ -298,12 +256,10 @@ void checkLine(BodyChecks& body, const LineBlock& line) {
   if (rateValue)
     natureAgreesWithRate(body, *rateValue, line.nature, at("Natura"), "00400", "00401");
 
-  const std::optional<ExactDecimal> unit =
-      figure(body, line.unitPrice, at("PrezzoUnitario"), 2, 8, true);
-  const std::optional<ExactDecimal> total =
-      figure(body, line.totalPrice, at("PrezzoTotale"), 2, 8, true);
+  const std::optional<ExactDecimal> unit = figure(line.unitPrice, 2, 8, true);
+  const std::optional<ExactDecimal> total = figure(line.totalPrice, 2, 8, true);
   std::optional<ExactDecimal> quantity = kOne;
-  if (line.quantity) quantity = figure(body, line.quantity, at("Quantita"), 2, 8, false);
+  if (line.quantity) quantity = figure(line.quantity, 2, 8, false);
   std::optional<ExactDecimal> price;
   if (unit) price = discounted(body, *unit, line.discounts, where, "00438");
   std::optional<ExactDecimal> expected;
@@ -338,13 +294,10 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
                      "",      Severity::kError};
     });
   }
-  const std::optional<ExactDecimal> taxable =
-      figure(body, summary.taxable, Where{base, "", "ImponibileImporto"}, 2, 2, true);
-  const std::optional<ExactDecimal> tax =
-      figure(body, summary.tax, Where{base, "", "Imposta"}, 2, 2, true);
+  const std::optional<ExactDecimal> taxable = figure(summary.taxable, 2, 2, true);
+  const std::optional<ExactDecimal> tax = figure(summary.tax, 2, 2, true);
   std::optional<ExactDecimal> rounding = ExactDecimal{};
-  if (summary.rounding)
-    rounding = figure(body, summary.rounding, Where{base, "", "Arrotondamento"}, 2, 8, true);
+  if (summary.rounding) rounding = figure(summary.rounding, 2, 8, true);
 
   // The tax from the summary's own taxable amount, never from the lines'.
   if (rateValue && taxable && tax) {
@@ -434,13 +387,9 @@ void finishBody(BodyChecks& body) {
   // The document's total is not the interchange system's to check: a
   // mismatch is only a warning.
   std::optional<ExactDecimal> total;
-  if (body.total)
-    total = figure(body, body.total, {"DatiGeneraliDocumento", "", "ImportoTotaleDocumento"}, 2, 2,
-                   true);
+  if (body.total) total = figure(body.total, 2, 2, true);
   std::optional<ExactDecimal> rounding = ExactDecimal{};
-  if (body.rounding)
-    rounding =
-        figure(body, body.rounding, {"DatiGeneraliDocumento", "", "Arrotondamento"}, 2, 2, true);
+  if (body.rounding) rounding = figure(body.rounding, 2, 2, true);
   if (total && rounding && !body.summariesUnread) {
     const std::optional<ExactDecimal> expected = closingDiscounted(
         body.summaryTaxable + body.summaryTax + *rounding, body.documentDiscounts);

@@ -49,7 +49,7 @@ TEST(InvoiceCheck, ACorrectInvoicePassesEveryCheck) {
   const Checked checked = check(invoiceXml({correctBody()}));
   EXPECT_EQ(checked.findings, "");
   EXPECT_EQ(checked.outcome.kind, FileOutcome::kChecked);
-  EXPECT_EQ(outcomeLine("f.xml", checked.outcome), "f.xml: 22 controlli, 0 errori, 0 avvisi\n");
+  EXPECT_EQ(outcomeLine("f.xml", checked.outcome), "f.xml: 32 controlli, 0 errori, 0 avvisi\n");
 }
 
 // Each check once failing just past its tolerance and once passing within
@@ -229,8 +229,16 @@ TEST(InvoiceCheck, EachCheckFailsJustPastItsToleranceAndPassesWithin) {
                 "255,00 (tolleranza 0,01)\n"},
       {"a total within a cent", [](Body& b) { b.total = "254.99"; }, ""},
       {"a figure that is not one", [](Body& b) { b.summaries[1].tax = "1,00"; },
-       kFirst + "00200 DatiRiepilogo[10,00]/Imposta: trovato \"1,00\", atteso un numero con 2 "
-                "decimali (1234.50)\n"},
+       kFirst + "00200 DatiBeniServizi/DatiRiepilogo[2]/Imposta: trovato \"1,00\", atteso un "
+                "importo con 2 decimali dopo il punto (1234.50)\n"},
+      {"a rate written without decimals is the format's, not 00424",
+       [](Body& b) { b.lines[2].rate = "10"; },
+       kFirst +
+           "00200 DatiBeniServizi/DettaglioLinee[3]/AliquotaIVA: trovato \"10\", atteso una "
+           "percentuale con 2 decimali dopo il punto, al piu' 100.00 (22.00)\n" +
+           kFirst +
+           "00443 DatiRiepilogo[10,00]/AliquotaIVA: trovato 10,00, atteso un'aliquota delle "
+           "linee o della cassa\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
