@@ -1,5 +1,7 @@
 #include "invoice/amount_checks.hpp"
 
+#include "invoice/invoice_codes.hpp"
+
 #include <array>
 #include <string_view>
 
@@ -80,9 +82,12 @@ std::optional<ExactDecimal> rate(BodyChecks& body, const FieldText& text, Where 
     return std::nullopt;
   const ExactDecimal value = read->value;
   check(body, value.scaled == 0 || value >= kOne, [&] {
-    return Finding{
-        "00424", element.text(),  quoted(*text), "una percentuale da 1.00 a 100.00, o 0.00 (22.00)",
-        "",      Severity::kError};
+    return Finding{listedCode("00424"),
+                   element.text(),
+                   quoted(*text),
+                   "una percentuale da 1.00 a 100.00, o 0.00 (22.00)",
+                   "",
+                   Severity::kError};
   });
   return value;
 }
@@ -100,9 +105,12 @@ FieldText nature(BodyChecks& body, const FieldText& text, Where element) {
   if (!known(kNatures) && !known(kLateNatures)) return std::nullopt;
   if (*text == "N2" || *text == "N3" || *text == "N6") {
     check(body, body.identity.date < kFirstDayWithoutGenericNatures, [&] {
-      return Finding{"00445", element.text(),
-                     *text,   *text + ".x (le nature generiche valgono fino al 2020-12-31)",
-                     "",      Severity::kError};
+      return Finding{listedCode("00445"),
+                     element.text(),
+                     *text,
+                     *text + ".x (le nature generiche valgono fino al 2020-12-31)",
+                     "",
+                     Severity::kError};
     });
   }
   return text;
@@ -222,12 +230,9 @@ void checkDocumentDiscount(BodyChecks& body, const DiscountBlock& discount) {
   const bool known = discount.type == "SC" || discount.type == "MG";
   if (known) {
     check(body, discount.percent || discount.amount, [&] {
-      return Finding{"00437",
-                     element,
-                     *discount.type + " senza Percentuale ne' Importo",
-                     "Percentuale o Importo",
-                     "",
-                     Severity::kError};
+      return Finding{
+          listedCode("00437"),     element, *discount.type + " senza Percentuale ne' Importo",
+          "Percentuale o Importo", "",      Severity::kError};
     });
   }
   body.documentDiscounts.push_back(discount);
@@ -239,9 +244,11 @@ void checkPensionFund(BodyChecks& body, const PensionFundBlock& fund) {
       rate(body, fund.rate, Where{base, "", "AliquotaIVA"});
   const FieldText natureCode = nature(body, fund.nature, Where{base, "", "Natura"});
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, fund.nature, Where{base, "", "Natura"}, "00413",
-                         "00414");
+    natureAgreesWithRate(body, *rateValue, fund.nature, Where{base, "", "Natura"},
+                         listedCode("00413"), listedCode("00414"));
   const std::optional<ExactDecimal> amount = figure(fund.contribution, 2, 2, true);
+  if ((fund.rate && !rateValue) || (fund.nature && !natureCode) || !amount)
+    body.blocksUnread = true;
   addToLines(body, rateValue, natureCode, amount);
 }
 
@@ -254,26 +261,24 @@ void checkLine(BodyChecks& body, const LineBlock& line) {
   const std::optional<ExactDecimal> rateValue = rate(body, line.rate, at("AliquotaIVA"));
   const FieldText natureCode = nature(body, line.nature, at("Natura"));
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, line.nature, at("Natura"), "00400", "00401");
+    natureAgreesWithRate(body, *rateValue, line.nature, at("Natura"), listedCode("00400"),
+                         listedCode("00401"));
 
   const std::optional<ExactDecimal> unit = figure(line.unitPrice, 2, 8, true);
   const std::optional<ExactDecimal> total = figure(line.totalPrice, 2, 8, true);
   std::optional<ExactDecimal> quantity = kOne;
   if (line.quantity) quantity = figure(line.quantity, 2, 8, false);
   std::optional<ExactDecimal> price;
-  if (unit) price = discounted(body, *unit, line.discounts, where, "00438");
+  if (unit) price = discounted(body, *unit, line.discounts, where, listedCode("00438"));
   std::optional<ExactDecimal> expected;
   if (price && quantity) expected = multiplied(*price, *quantity);
   if (total && expected) {
     check(body, absolute(*total - *expected) <= kCentTolerance, [&] {
-      return Finding{"00423",
-                     at("PrezzoTotale").text(),
-                     italianText(*total),
-                     italianText(*expected),
-                     italianText(kCentTolerance),
-                     Severity::kError};
+      return Finding{listedCode("00423"),    at("PrezzoTotale").text(),   italianText(*total),
+                     italianText(*expected), italianText(kCentTolerance), Severity::kError};
     });
   }
+  if ((line.rate && !rateValue) || (line.nature && !natureCode) || !total) body.blocksUnread = true;
   addToLines(body, rateValue, natureCode, total);
 }
 
@@ -285,13 +290,16 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
       (rateValue ? rateKey(*rateValue, summary.nature) : summary.rate.value_or("")) + "]";
   const FieldText natureCode = nature(body, summary.nature, Where{base, "", "Natura"});
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, summary.nature, Where{base, "", "Natura"}, "00429",
-                         "00430");
+    natureAgreesWithRate(body, *rateValue, summary.nature, Where{base, "", "Natura"},
+                         listedCode("00429"), listedCode("00430"));
   if (natureCode && natureCode->starts_with("N6")) {
     check(body, summary.chargeability != "S", [&] {
-      return Finding{"00420", base + "/EsigibilitaIVA",
-                     "S",     "I o D (inversione contabile, " + *natureCode + ")",
-                     "",      Severity::kError};
+      return Finding{listedCode("00420"),
+                     base + "/EsigibilitaIVA",
+                     "S",
+                     "I o D (inversione contabile, " + *natureCode + ")",
+                     "",
+                     Severity::kError};
     });
   }
   const std::optional<ExactDecimal> taxable = figure(summary.taxable, 2, 2, true);
@@ -306,12 +314,8 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
     if (expected) {
       const ExactDecimal cents = roundedToCents(*expected);
       check(body, absolute(*tax - cents) <= kCentTolerance, [&] {
-        return Finding{"00421",
-                       base + "/Imposta",
-                       italianText(*tax),
-                       italianText(cents),
-                       italianText(kCentTolerance),
-                       Severity::kError};
+        return Finding{listedCode("00421"), base + "/Imposta",           italianText(*tax),
+                       italianText(cents),  italianText(kCentTolerance), Severity::kError};
       });
     }
   }
@@ -319,6 +323,8 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
   if (taxable) body.summaryTaxable = body.summaryTaxable + *taxable;
   if (tax) body.summaryTax = body.summaryTax + *tax;
   if (!taxable || !tax) body.summariesUnread = true;
+  if ((summary.rate && !rateValue) || (summary.nature && !natureCode) || !taxable)
+    body.blocksUnread = true;
   if (!rateValue) return;
   BodyChecks::RateTotals& totals = body.rates[rateValue->scaled];
   totals.inSummaries = true;
@@ -333,11 +339,12 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
 void finishBody(BodyChecks& body) {
   // Entries, not bindings: a lambda of clang 14 cannot capture a binding.
   for (const auto& rateEntry : body.rates) {
+    if (body.blocksUnread) break;
     const BodyChecks::RateTotals& totals = rateEntry.second;
     const std::string key = italianText({rateEntry.first});
     if (totals.inLines) {
       check(body, totals.inSummaries, [&] {
-        return Finding{"00419",
+        return Finding{listedCode("00419"),
                        "DatiRiepilogo[" + key + "]",
                        "nessun riepilogo",
                        "un riepilogo per l'aliquota " + key + " delle linee",
@@ -347,15 +354,18 @@ void finishBody(BodyChecks& body) {
     }
     if (!totals.inSummaries) continue;
     check(body, totals.inLines, [&] {
-      return Finding{"00443", "DatiRiepilogo[" + key + "]/AliquotaIVA",
-                     key,     "un'aliquota delle linee o della cassa",
-                     "",      Severity::kError};
+      return Finding{listedCode("00443"),
+                     "DatiRiepilogo[" + key + "]/AliquotaIVA",
+                     key,
+                     "un'aliquota delle linee o della cassa",
+                     "",
+                     Severity::kError};
     });
     // A summary without lines is wrong once, not twice.
     if (!totals.inLines) continue;
     const ExactDecimal expected = totals.lines + totals.summaryRounding;
     check(body, absolute(totals.summaryTaxable - expected) <= kRateTolerance, [&] {
-      return Finding{"00422",
+      return Finding{listedCode("00422"),
                      "DatiRiepilogo[" + key + "]/ImponibileImporto",
                      italianText(totals.summaryTaxable),
                      italianText(expected),
@@ -364,11 +374,12 @@ void finishBody(BodyChecks& body) {
     });
   }
   for (const auto& natureEntry : body.natures) {
+    if (body.blocksUnread) break;
     const std::string& code = natureEntry.first;
     const BodyChecks::NatureUse& use = natureEntry.second;
     if (use.inLines) {
       check(body, use.inSummaries, [&] {
-        return Finding{"00444",
+        return Finding{listedCode("00444"),
                        "DatiRiepilogo[" + code + "]",
                        "nessun riepilogo",
                        "un riepilogo con natura " + code + " delle linee",
@@ -377,9 +388,12 @@ void finishBody(BodyChecks& body) {
       });
     } else {
       check(body, false, [&] {
-        return Finding{"00444", "DatiRiepilogo[" + code + "]/Natura",
-                       code,    "una natura delle linee o della cassa",
-                       "",      Severity::kError};
+        return Finding{listedCode("00444"),
+                       "DatiRiepilogo[" + code + "]/Natura",
+                       code,
+                       "una natura delle linee o della cassa",
+                       "",
+                       Severity::kError};
       });
     }
   }
@@ -397,8 +411,9 @@ void finishBody(BodyChecks& body) {
       const ExactDecimal cents = roundedToCents(*expected);
       ++body.checks;
       if (absolute(*total - cents) > kCentTolerance) {
-        report(body, {"avviso", "DatiGeneraliDocumento/ImportoTotaleDocumento", italianText(*total),
-                      italianText(cents), italianText(kCentTolerance), Severity::kWarning});
+        report(body, {listedCode("avviso"), "DatiGeneraliDocumento/ImportoTotaleDocumento",
+                      italianText(*total), italianText(cents), italianText(kCentTolerance),
+                      Severity::kWarning});
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "invoice/fiscal_identifiers.hpp"
+#include "invoice/invoice_codes.hpp"
 #include "text/ascii.hpp"
 
 namespace velmorantis {
@@ -94,31 +95,33 @@ void checkIdentifiers(const HeaderFacts& header, CheckResults& results, bool& id
       "RappresentanteFiscale";
   bool& checked = identifiersChecked;
   if (italian(header.transmitterCountry))
-    identifier(results, checked, "00300",
+    identifier(results, checked, listedCode("00300"),
                "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdCodice",
                header.transmitterCode, false);
   if (italian(header.seller.country))
-    identifier(results, checked, "00301", at(kSeller, "IdFiscaleIVA/IdCodice"),
+    identifier(results, checked, listedCode("00301"), at(kSeller, "IdFiscaleIVA/IdCodice"),
                header.seller.vatCode, true);
-  identifier(results, checked, "00302", at(kSeller, "CodiceFiscale"), header.seller.taxCode, false);
+  identifier(results, checked, listedCode("00302"), at(kSeller, "CodiceFiscale"),
+             header.seller.taxCode, false);
   if (italian(header.sellerAgent.country))
-    identifier(results, checked, "00303", at(agent, "IdFiscaleIVA/IdCodice"),
+    identifier(results, checked, listedCode("00303"), at(agent, "IdFiscaleIVA/IdCodice"),
                header.sellerAgent.vatCode, true);
-  identifier(results, checked, "00304", at(agent, "CodiceFiscale"), header.sellerAgent.taxCode,
-             false);
+  identifier(results, checked, listedCode("00304"), at(agent, "CodiceFiscale"),
+             header.sellerAgent.taxCode, false);
   if (italian(header.buyerAgent.country))
-    identifier(results, checked, "00303", at(buyerAgent, "IdFiscaleIVA/IdCodice"),
+    identifier(results, checked, listedCode("00303"), at(buyerAgent, "IdFiscaleIVA/IdCodice"),
                header.buyerAgent.vatCode, true);
   if (italian(header.buyer.country))
-    identifier(results, checked, "00305", at(kBuyer, "IdFiscaleIVA/IdCodice"), header.buyer.vatCode,
-               true);
-  identifier(results, checked, "00306", at(kBuyer, "CodiceFiscale"), header.buyer.taxCode, false);
+    identifier(results, checked, listedCode("00305"), at(kBuyer, "IdFiscaleIVA/IdCodice"),
+               header.buyer.vatCode, true);
+  identifier(results, checked, listedCode("00306"), at(kBuyer, "CodiceFiscale"),
+             header.buyer.taxCode, false);
 }
 
 void checkHeader(const HeaderFacts& header, CheckResults& results) {
   if (header.buyer.given) {
     check(results, header.buyer.vatCode || header.buyer.taxCode, [&] {
-      return error("00417", std::string(kBuyer), "ne' IdFiscaleIVA ne' CodiceFiscale",
+      return error(listedCode("00417"), std::string(kBuyer), "ne' IdFiscaleIVA ne' CodiceFiscale",
                    "la partita IVA o il codice fiscale del cessionario");
     });
   }
@@ -127,7 +130,7 @@ void checkHeader(const HeaderFacts& header, CheckResults& results) {
     const bool publicBody = header.format == "FPA12";
     const std::size_t length = header.recipientCode->size();
     check(results, length != (publicBody ? 7u : 6u), [&] {
-      return error("00427", transmission + "CodiceDestinatario",
+      return error(listedCode("00427"), transmission + "CodiceDestinatario",
                    quoted(*header.recipientCode) + " (" + std::to_string(length) +
                        " caratteri) con " + *header.format,
                    publicBody ? "6 caratteri (codice ufficio) con FPA12"
@@ -136,13 +139,13 @@ void checkHeader(const HeaderFacts& header, CheckResults& results) {
   }
   if (header.format) {
     check(results, *header.format == header.version, [&] {
-      return error("00428", transmission + "FormatoTrasmissione", *header.format,
+      return error(listedCode("00428"), transmission + "FormatoTrasmissione", *header.format,
                    header.version + ", come l'attributo versione della radice");
     });
   }
   if (header.seller.country && header.buyer.country) {
     check(results, italian(header.seller.country) || italian(header.buyer.country), [&] {
-      return error("00476", at(kBuyer, "IdFiscaleIVA/IdPaese"),
+      return error(listedCode("00476"), at(kBuyer, "IdFiscaleIVA/IdPaese"),
                    *header.buyer.country + " con il cedente " + *header.seller.country,
                    "IT per il cedente o per il cessionario");
     });
@@ -154,25 +157,25 @@ void checkBodyContent(const HeaderFacts& header, const BodyFacts& body, std::str
   const std::string document = "DatiGenerali/DatiGeneraliDocumento/";
   if (body.date && body.date->size() == 10 && today.size() == 10) {
     check(results, *body.date <= today, [&] {
-      return error("00403", document + "Data", *body.date,
+      return error(listedCode("00403"), document + "Data", *body.date,
                    "una data fino a oggi (" + std::string(today) + ")");
     });
   }
   if (body.lineWithheld) {
     check(results, body.withholdingData, [&] {
-      return error("00411", document + "DatiRitenuta", "nessun DatiRitenuta",
+      return error(listedCode("00411"), document + "DatiRitenuta", "nessun DatiRitenuta",
                    "DatiRitenuta per le linee con Ritenuta SI");
     });
   }
   if (body.fundWithheld) {
     check(results, body.withholdingData, [&] {
-      return error("00415", document + "DatiRitenuta", "nessun DatiRitenuta",
+      return error(listedCode("00415"), document + "DatiRitenuta", "nessun DatiRitenuta",
                    "DatiRitenuta per la cassa previdenziale con Ritenuta SI");
     });
   }
   if (body.documentType == "TD04" && body.date && !body.latestLinkedDate.empty()) {
     check(results, *body.date >= body.latestLinkedDate, [&] {
-      return error("00418", document + "Data", *body.date,
+      return error(listedCode("00418"), document + "Data", *body.date,
                    "una data non anteriore a quella della fattura collegata (" +
                        body.latestLinkedDate + ")");
     });
@@ -181,7 +184,8 @@ void checkBodyContent(const HeaderFacts& header, const BodyFacts& body, std::str
     bool digit = false;
     for (char c : *body.number) digit = digit || isAsciiDigit(c);
     check(results, digit, [&] {
-      return error("00425", document + "Numero", quoted(*body.number), "almeno una cifra");
+      return error(listedCode("00425"), document + "Numero", quoted(*body.number),
+                   "almeno una cifra");
     });
   }
   if (!body.documentType) return;
@@ -191,38 +195,40 @@ void checkBodyContent(const HeaderFacts& header, const BodyFacts& body, std::str
   const PartyFacts& buyer = header.buyer;
   if (oneOf(body.documentType, {"TD16", "TD17", "TD18", "TD19", "TD20", "TD29"})) {
     check(results, !sameVatId(seller, buyer), [&] {
-      return error("00471", typeElement, type + " con cedente e cessionario " + vatId(seller),
+      return error(listedCode("00471"), typeElement,
+                   type + " con cedente e cessionario " + vatId(seller),
                    "un cessionario diverso dal cedente");
     });
   }
   if (type == "TD21" && buyer.vatCode) {
     check(results, sameVatId(seller, buyer), [&] {
-      return error("00472", typeElement,
+      return error(listedCode("00472"), typeElement,
                    type + " con cedente " + vatId(seller) + " e cessionario " + vatId(buyer),
                    "lo stesso soggetto come cedente e cessionario (autofattura per splafonamento)");
     });
   }
   if (oneOf(body.documentType, {"TD17", "TD18", "TD19", "TD28"}) && seller.country) {
     check(results, !italian(seller.country), [&] {
-      return error("00473", typeElement, type + " con cedente IT", "un cedente estero");
+      return error(listedCode("00473"), typeElement, type + " con cedente IT", "un cedente estero");
     });
   }
   if (type == "TD29" && seller.country) {
     check(results, italian(seller.country), [&] {
-      return error("00473", typeElement, type + " con cedente " + *seller.country,
+      return error(listedCode("00473"), typeElement, type + " con cedente " + *seller.country,
                    "un cedente italiano (IT)");
     });
   }
   if (type == "TD21") {
     check(results, !body.zeroRateLine, [&] {
-      return error("00474", typeElement, type + " con una linea ad aliquota 0.00",
+      return error(listedCode("00474"), typeElement, type + " con una linea ad aliquota 0.00",
                    "linee con aliquota IVA");
     });
   }
   if (oneOf(body.documentType,
             {"TD16", "TD17", "TD18", "TD19", "TD20", "TD22", "TD23", "TD28", "TD29"})) {
     check(results, buyer.vatCode.has_value(), [&] {
-      return error("00475", typeElement, type + " con un cessionario senza IdFiscaleIVA",
+      return error(listedCode("00475"), typeElement,
+                   type + " con un cessionario senza IdFiscaleIVA",
                    "la partita IVA del cessionario");
     });
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "invoice/file_checks.hpp"
+#include "invoice/invoice_codes.hpp"
 #include "invoice/invoice_xml.hpp"
 #include "invoice/signed_envelope.hpp"
 
@@ -101,7 +102,7 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
   // they are named.
   const std::string_view base = baseName(name);
   FileOutcome outcome;
-  Finding badName = warning("00001", '"' + std::string(base) + '"',
+  Finding badName = warning(listedCode("00001"), '"' + std::string(base) + '"',
                             "un nome PaeseCodice_Progressivo.xml (IT01234567890_00001.xml)");
   const bool nameFits = base.empty() || fileNameFits(base);
   if (!nameFits && sink.finding) sink.finding(BodyIdentity{}, badName);
@@ -113,7 +114,7 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
   if (outcome.kind == FileOutcome::kUnreadable) return outcome;
   if (tally.bytes > kMostFileBytes) {
     fileFinding(outcome, sink,
-                warning("00003", std::to_string(tally.bytes) + " byte",
+                warning(listedCode("00003"), std::to_string(tally.bytes) + " byte",
                         "al piu' 5 MB (" + std::to_string(kMostFileBytes) + " byte)"));
   } else {
     ++outcome.checks;
@@ -136,7 +137,7 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
     if (alike.empty()) {
       ++outcome.checks;
     } else {
-      fileFinding(outcome, sink, warning("00002", alike, "un file non ancora inviato"));
+      fileFinding(outcome, sink, warning(listedCode("00002"), alike, "un file non ancora inviato"));
     }
   }
   return outcome;
@@ -168,7 +169,7 @@ FileOutcome checkFile(InvoiceReader& reader, const ByteSource& source, const Inv
   const std::string_view first(start.data(), filled);
   if (first.empty()) {
     outcome.kind = FileOutcome::kUnreadable;
-    outcome.message = "00106 file vuoto";
+    outcome.message = std::string(listedCode("00106")) + " file vuoto";
     return outcome;
   }
   if (looksLikeXml(first)) {
@@ -182,15 +183,16 @@ FileOutcome checkFile(InvoiceReader& reader, const ByteSource& source, const Inv
   const std::optional<std::string> content = envelopedContent(envelope, message, &integrity);
   if (!content) {
     outcome.kind = FileOutcome::kUnreadable;
-    outcome.message = "00106 " + message;
+    outcome.message = std::string(listedCode("00106")) + " " + message;
     return outcome;
   }
   outcome.signature = "CAdES";
   outcome.signatureIntact = integrity == SignatureIntegrity::kIntact;
   if (integrity == SignatureIntegrity::kBroken) {
-    fileFinding(outcome, sink,
-                {"00102", "firma", "una firma che non corrisponde al contenuto della busta",
-                 "il contenuto com'era quando fu firmato", "", Severity::kError});
+    fileFinding(
+        outcome, sink,
+        {listedCode("00102"), "firma", "una firma che non corrisponde al contenuto della busta",
+         "il contenuto com'era quando fu firmato", "", Severity::kError});
   } else if (integrity == SignatureIntegrity::kIntact) {
     ++outcome.checks;
   }

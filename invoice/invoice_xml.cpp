@@ -9,6 +9,7 @@
 #include "invoice/amount_checks.hpp"
 #include "invoice/content_checks.hpp"
 #include "invoice/format_check.hpp"
+#include "invoice/invoice_codes.hpp"
 
 namespace velmorantis {
 
@@ -120,11 +121,14 @@ void takeFormatFaults(Reader& reader) {
   const bool body = inBody(reader);
   for (FormatFault& fault : reader.format.faults) {
     if (reader.formatFaults > kMostFormatFaults) break;
-    Finding finding{
-        "00200", std::move(fault.element), std::move(fault.found), std::move(fault.expected),
-        "",      Severity::kError};
+    Finding finding{listedCode("00200"),
+                    std::move(fault.element),
+                    std::move(fault.found),
+                    std::move(fault.expected),
+                    "",
+                    Severity::kError};
     if (++reader.formatFaults > kMostFormatFaults) {
-      finding = {"00201",
+      finding = {listedCode("00201"),
                  "",
                  "oltre " + std::to_string(kMostFormatFaults) + " errori di formato",
                  "un file conforme al formato: gli altri errori di formato non sono elencati",
@@ -204,7 +208,8 @@ void checkRepeated(Reader& reader) {
                      (earlier->file < call.names.size() ? call.names[earlier->file] : "");
   ++(sameFile ? reader.body.errors : reader.body.warnings);
   reader.contentFindings.push_back(
-      {sameFile ? "00409" : "00404", "DatiGenerali/DatiGeneraliDocumento/Numero",
+      {sameFile ? listedCode("00409") : listedCode("00404"),
+       "DatiGenerali/DatiGeneraliDocumento/Numero",
        "\"" + *facts.number + "\" dell'anno " + date.substr(0, 4) + ", come " + where,
        "un numero non ripetuto nell'anno per lo stesso cedente", "",
        sameFile ? Severity::kError : Severity::kWarning});

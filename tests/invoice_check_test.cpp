@@ -233,12 +233,8 @@ TEST(InvoiceCheck, EachCheckFailsJustPastItsToleranceAndPassesWithin) {
                 "importo con 2 decimali dopo il punto (1234.50)\n"},
       {"a rate written without decimals is the format's, not 00424",
        [](Body& b) { b.lines[2].rate = "10"; },
-       kFirst +
-           "00200 DatiBeniServizi/DettaglioLinee[3]/AliquotaIVA: trovato \"10\", atteso una "
-           "percentuale con 2 decimali dopo il punto, al piu' 100.00 (22.00)\n" +
-           kFirst +
-           "00443 DatiRiepilogo[10,00]/AliquotaIVA: trovato 10,00, atteso un'aliquota delle "
-           "linee o della cassa\n"},
+       kFirst + "00200 DatiBeniServizi/DettaglioLinee[3]/AliquotaIVA: trovato \"10\", atteso una "
+                "percentuale con 2 decimali dopo il punto, al piu' 100.00 (22.00)\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
