@@ -129,7 +129,7 @@ void takeFormatFaults(Reader& reader) {
                     Severity::kError};
     if (++reader.formatFaults > kMostFormatFaults) {
       finding = {listedCode("00201"),
-                 "",
+                 "FatturaElettronica",
                  "oltre " + std::to_string(kMostFormatFaults) + " errori di formato",
                  "un file conforme al formato: gli altri errori di formato non sono elencati",
                  "",

@@ -127,6 +127,8 @@ struct Header {
   std::string sellerName = "Ditta di prova &amp; figli";
   std::string regime = "RF01";
   std::string sellerNumber = "1";  // NumeroCivico
+  std::string sellerAddress;       // the seller's Sede as XML; empty: with sellerNumber
+  std::string agent;               // RappresentanteFiscale as XML
   std::string buyerCountry = "IT";
   std::string buyerVat = "00743110157";
   std::string buyerTaxCode;
@@ -144,8 +146,9 @@ inline std::string headerXml(const Header& header = {}) {
          element("CodiceFiscale", header.sellerTaxCode) + "<Anagrafica>" +
          element("Denominazione", header.sellerName) + "</Anagrafica>" +
          element("RegimeFiscale", header.regime) + "</DatiAnagrafici>" +
-         addressXml(header.sellerNumber) + "</CedentePrestatore><CessionarioCommittente>" +
-         "<DatiAnagrafici>" + vatIdXml(header.buyerCountry, header.buyerVat) +
+         (header.sellerAddress.empty() ? addressXml(header.sellerNumber) : header.sellerAddress) +
+         "</CedentePrestatore>" + header.agent + "<CessionarioCommittente>" + "<DatiAnagrafici>" +
+         vatIdXml(header.buyerCountry, header.buyerVat) +
          element("CodiceFiscale", header.buyerTaxCode) + "<Anagrafica>" +
          element("Denominazione", header.buyerName) + "</Anagrafica></DatiAnagrafici>" +
          addressXml() + "</CessionarioCommittente>" + element("SoggettoEmittente", header.issuer) +
