@@ -49,44 +49,71 @@ bool fileNameFits(std::string_view name) {
          !progressive.empty() && progressive.size() <= 5 && allAlphanumeric(progressive);
 }
 
-std::uint64_t invoiceKey(std::string_view issuer, std::string_view number, std::string_view year) {
+InvoiceKeys invoiceKeys(std::string_view issuer, std::string_view number, std::string_view date,
+                        bool creditNote, bool art73) {
   std::uint64_t hash = hashed(0xCBF29CE484222325ull, issuer);
   hash = hashed(hashed(hash, "\x1F"), number);
-  hash = hashed(hashed(hash, "\x1F"), year);
-  return hash == 0 ? 1 : hash;
+  hash = hashed(hash, creditNote ? "\x1F" "N" : "\x1F" "F");
+  InvoiceKeys keys;
+  // The lowest bit tells an invoice under Art73 from one without it.
+  keys.year = (hashed(hash, date.substr(0, 4)) & ~1ull) | (art73 ? 1 : 0);
+  keys.day = art73 ? hashed(hashed(hash, "\x1F" "A"), date) & ~1ull : 0;
+  keys.art73 = art73;
+  return keys;
 }
 
-std::optional<SeenInvoice> repeatedInvoice(SeenInvoices& seen, std::uint64_t key,
-                                           const SeenInvoice& invoice) {
-  // Open addressing, kept at most half full.
-  if ((seen.used + 1) * 2 > seen.slots.size()) {
-    std::vector<SeenInvoices::Slot> old = std::move(seen.slots);
-    seen.slots.assign(old.empty() ? 1024 : old.size() * 2, {});
-    const std::size_t mask = seen.slots.size() - 1;
-    for (const SeenInvoices::Slot& slot : old) {
-      if (slot.key == 0) continue;
-      std::size_t at = static_cast<std::size_t>(slot.key) & mask;
-      while (seen.slots[at].key != 0) at = (at + 1) & mask;
-      seen.slots[at] = slot;
+namespace {
+
+// The slot of key, or the empty one where it would go.
+std::size_t slotOf(const SeenInvoices& seen, std::uint64_t key) {
+  const std::size_t mask = seen.keys.size() - 1;
+  std::size_t at = static_cast<std::size_t>(key ^ (key >> 29)) & mask;
+  while (seen.keys[at] != 0 && seen.keys[at] != key) at = (at + 1) & mask;
+  return at;
+}
+
+void insert(SeenInvoices& seen, std::uint64_t key, std::uint32_t ordinal) {
+  if (key == 0) key = 2;  // 0 marks an empty slot
+  if ((seen.used + 1) * 4 > seen.keys.size() * 3) {
+    SeenInvoices grown;
+    grown.keys.assign(seen.keys.empty() ? 1024 : seen.keys.size() * 2, 0);
+    grown.ordinals.assign(grown.keys.size(), 0);
+    for (std::size_t k = 0; k < seen.keys.size(); ++k) {
+      if (seen.keys[k] == 0) continue;
+      const std::size_t at = slotOf(grown, seen.keys[k]);
+      grown.keys[at] = seen.keys[k];
+      grown.ordinals[at] = seen.ordinals[k];
     }
+    grown.used = seen.used;
+    seen = std::move(grown);
   }
-  const std::size_t mask = seen.slots.size() - 1;
-  std::size_t at = static_cast<std::size_t>(key) & mask;
-  std::optional<SeenInvoice> repeated;
-  for (; seen.slots[at].key != 0; at = (at + 1) & mask) {
-    const SeenInvoices::Slot& slot = seen.slots[at];
-    if (slot.key != key) continue;
-    const SeenInvoice& earlier = slot.invoice;
-    if (earlier.creditNote != invoice.creditNote) continue;
-    if (earlier.art73 && invoice.art73 && earlier.date != invoice.date) continue;
-    // The first of them, whatever the order of the slots.
-    const bool first = !repeated || earlier.file < repeated->file ||
-                       (earlier.file == repeated->file && earlier.body < repeated->body);
-    if (first) repeated = earlier;
-  }
-  seen.slots[at] = {key, invoice};
+  const std::size_t at = slotOf(seen, key);
+  if (seen.keys[at] != 0) return;  // the first under a key stays
+  seen.keys[at] = key;
+  seen.ordinals[at] = ordinal;
   ++seen.used;
-  return repeated;
+}
+
+std::optional<std::uint32_t> find(const SeenInvoices& seen, std::uint64_t key) {
+  if (seen.keys.empty()) return std::nullopt;
+  if (key == 0) key = 2;
+  const std::size_t at = slotOf(seen, key);
+  if (seen.keys[at] == 0) return std::nullopt;
+  return seen.ordinals[at];
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> repeatedInvoice(SeenInvoices& seen, const InvoiceKeys& keys,
+                                             std::uint32_t ordinal) {
+  // Without Art73 on both, one year is enough; with it on both, one day.
+  const std::uint64_t without = keys.year & ~1ull;
+  std::optional<std::uint32_t> earlier = find(seen, without);
+  const std::optional<std::uint32_t> other = find(seen, keys.art73 ? keys.day : without | 1);
+  if (!earlier || (other && *other < *earlier)) earlier = other;
+  insert(seen, keys.year, ordinal);
+  if (keys.art73) insert(seen, keys.day, ordinal);
+  return earlier;
 }
 
 }  // namespace velmorantis

@@ -21,37 +21,31 @@ inline constexpr std::uint64_t kMostFileBytes = 5'000'000;
 // the file's own name, without its folder.
 bool fileNameFits(std::string_view name);
 
-// One invoice as the duplicate checks see it: which file and body, and
-// what the rules compare beside its key.
-struct SeenInvoice {
-  std::uint32_t file = 0;   // from 0, in the order of the call
-  std::uint32_t body = 0;   // from 1, in the order of the file
-  std::uint32_t date = 0;   // AAAAMMGG
-  bool creditNote = false;  // TD04
+// The keys of an invoice for the checks of repeated numbers: issuer
+// (IdPaese and IdCodice), Numero, the year of Data and whether it is a
+// credit note (TD04 only repeats TD04); with Art73 the full date too.
+struct InvoiceKeys {
+  std::uint64_t year = 0;
+  std::uint64_t day = 0;  // for Art73 alone
   bool art73 = false;
 };
+InvoiceKeys invoiceKeys(std::string_view issuer, std::string_view number, std::string_view date,
+                        bool creditNote, bool art73);
 
-// The invoices met so far, by a hash of who issued them, their number and
-// their year: 24 bytes for each, nothing of their texts, so that a lotto
-// of millions of invoices stays small. Two keys of one hash are taken for
-// one (about one chance in 10^10 for a million invoices).
+// The invoices met so far, by hashes of their keys and nothing of their
+// texts, 12 bytes a slot in a table at most three quarters full, so that
+// a lotto of a million invoices holds about 16 MB. Two keys of one hash
+// are taken for one (about one chance in 10^7 for a million invoices).
 struct SeenInvoices {
-  struct Slot {
-    std::uint64_t key = 0;  // 0: empty
-    SeenInvoice invoice;
-  };
-  std::vector<Slot> slots;
+  std::vector<std::uint64_t> keys;      // 0 for an empty slot
+  std::vector<std::uint32_t> ordinals;  // of the invoice under each key
   std::size_t used = 0;
 };
 
-// The key of an invoice: issuer (IdPaese and IdCodice), Numero and the
-// year of its Data.
-std::uint64_t invoiceKey(std::string_view issuer, std::string_view number, std::string_view year);
-
-// Notes the invoice under key, and returns an earlier one it repeats:
-// the same key, both credit notes or neither, and, when both have Art73,
-// the same date.
-std::optional<SeenInvoice> repeatedInvoice(SeenInvoices& seen, std::uint64_t key,
-                                           const SeenInvoice& invoice);
+// Notes the invoice numbered ordinal (from 0, across the call) under its
+// keys, and returns the first earlier one it repeats: the same issuer,
+// number, year and kind, and, when both have Art73, the same date.
+std::optional<std::uint32_t> repeatedInvoice(SeenInvoices& seen, const InvoiceKeys& keys,
+                                             std::uint32_t ordinal);
 
 }  // namespace velmorantis

@@ -172,94 +172,93 @@ std::string lengths(const TextRule& rule, std::string_view what) {
          std::string(what);
 }
 
-// Why the text of an element of rule does not fit, or empty when it does.
-// A text longer than kMostKept is judged by its length first.
-std::string textFault(const FormatCheck& check, const TextRule& rule, std::string& expected) {
+// Whether the text of an element of rule fits it. A text longer than
+// kMostKept is judged by its length first.
+bool textFits(const FormatCheck& check, const TextRule& rule) {
   const std::string_view kept = check.text;
   const std::string_view value = trimmed(kept);
   const bool whole = check.text.size() < kMostKept || check.characters <= kMostKept;
+  const bool length = check.characters >= rule.least && check.characters <= rule.most;
+  switch (rule.kind) {
+    case TextKind::kLatin:
+    case TextKind::kAscii: return length && check.outside == 0;
+    case TextKind::kAmount2: return whole && decimalFits(value, true, 11, 2, 2);
+    case TextKind::kAmount8: return whole && decimalFits(value, true, 11, 2, 8);
+    case TextKind::kRate:
+      return whole && decimalFits(value, false, 3, 2, 2) &&
+             number(value.substr(0, value.size() - 3)) * 100 +
+                     number(value.substr(value.size() - 2)) <=
+                 10000;
+    case TextKind::kQuantity: return whole && decimalFits(value, false, 12, 2, 8);
+    case TextKind::kDate: return whole && dateFits(value, rule.least);
+    case TextKind::kInteger: return whole && integerFits(value, rule.least, rule.most);
+    case TextKind::kCapitals:
+      return length && allOf(kept, [](char c) { return c >= 'A' && c <= 'Z'; });
+    case TextKind::kDigits: return length && allOf(kept, isAsciiDigit);
+    case TextKind::kCode:
+      return length &&
+             allOf(kept, [](char c) { return isAsciiDigit(c) || (c >= 'A' && c <= 'Z'); });
+    case TextKind::kChoice: return whole && choiceHolds(rule.values, kept);
+    case TextKind::kEmail: {
+      const std::size_t at = kept.find('@');
+      return length && at != std::string_view::npos && at > 0 &&
+             (at + 1 < kept.size() || check.text.size() >= kMostKept);
+    }
+    case TextKind::kBlock:
+    case TextKind::kOpenBlock:
+    case TextKind::kAny: return true;
+  }
+  return true;
+}
+
+// What the format wants of a text of rule, said for a fault.
+std::string wanted(const FormatCheck& check, const TextRule& rule) {
   switch (rule.kind) {
     case TextKind::kLatin:
     case TextKind::kAscii: {
-      const bool latin = rule.kind == TextKind::kLatin;
-      if (check.characters < rule.least || check.characters > rule.most) {
-        expected = lengths(rule, "caratteri");
-        return check.characters == 0 ? "vuoto" : count(check.characters, "carattere", "caratteri");
-      }
-      if (check.outside != 0) {
-        expected = latin ? "solo caratteri Latin-1 (fino a U+00FF)"
-                         : "solo caratteri ASCII (fino a U+007F)";
-        return "il carattere " + codePointName(check.outside);
-      }
-      return {};
-    }
-    case TextKind::kAmount2:
-      expected = "un importo con 2 decimali dopo il punto (1234.50)";
-      return whole && decimalFits(value, true, 11, 2, 2) ? "" : quoted(kept);
-    case TextKind::kAmount8:
-      expected = "un importo con da 2 a 8 decimali dopo il punto (1234.50)";
-      return whole && decimalFits(value, true, 11, 2, 8) ? "" : quoted(kept);
-    case TextKind::kRate: {
-      expected = "una percentuale con 2 decimali dopo il punto, al piu' 100.00 (22.00)";
-      const bool fits = whole && decimalFits(value, false, 3, 2, 2) &&
-                        number(value.substr(0, value.size() - 3)) * 100 +
-                                number(value.substr(value.size() - 2)) <=
-                            10000;
-      return fits ? "" : quoted(kept);
-    }
-    case TextKind::kQuantity:
-      expected = "una quantita' con da 2 a 8 decimali dopo il punto, non negativa (1.00)";
-      return whole && decimalFits(value, false, 12, 2, 8) ? "" : quoted(kept);
-    case TextKind::kDate:
-      expected = rule.least > 0 ? "una data AAAA-MM-GG dal " + std::to_string(rule.least) + "-01-01"
-                                : "una data AAAA-MM-GG";
-      return whole && dateFits(value, rule.least) ? "" : quoted(kept);
-    case TextKind::kInteger:
-      expected =
-          "un numero intero da " + std::to_string(rule.least) + " a " + std::to_string(rule.most);
-      return whole && integerFits(value, rule.least, rule.most) ? "" : quoted(kept);
-    case TextKind::kCapitals:
-    case TextKind::kDigits:
-    case TextKind::kCode: {
       const bool length = check.characters >= rule.least && check.characters <= rule.most;
-      bool fits = length && check.outside == 0;
-      if (rule.kind == TextKind::kCapitals) {
-        expected = lengths(rule, "lettere maiuscole");
-        fits = fits && allOf(kept, [](char c) { return c >= 'A' && c <= 'Z'; });
-      } else if (rule.kind == TextKind::kDigits) {
-        expected = lengths(rule, "cifre");
-        fits = fits && allOf(kept, isAsciiDigit);
-      } else {
-        expected = lengths(rule, "lettere maiuscole o cifre");
-        fits =
-            fits && allOf(kept, [](char c) { return isAsciiDigit(c) || (c >= 'A' && c <= 'Z'); });
-      }
-      if (fits) return {};
-      return check.characters == 0 ? "vuoto" : quoted(kept);
+      if (!length) return lengths(rule, "caratteri");
+      return rule.kind == TextKind::kLatin ? "solo caratteri Latin-1 (fino a U+00FF)"
+                                           : "solo caratteri ASCII (fino a U+007F)";
     }
+    case TextKind::kAmount2: return "un importo con 2 decimali dopo il punto (1234.50)";
+    case TextKind::kAmount8: return "un importo con da 2 a 8 decimali dopo il punto (1234.50)";
+    case TextKind::kRate:
+      return "una percentuale con 2 decimali dopo il punto, al piu' 100.00 (22.00)";
+    case TextKind::kQuantity:
+      return "una quantita' con da 2 a 8 decimali dopo il punto, non negativa (1.00)";
+    case TextKind::kDate:
+      return rule.least > 0 ? "una data AAAA-MM-GG dal " + std::to_string(rule.least) + "-01-01"
+                            : "una data AAAA-MM-GG";
+    case TextKind::kInteger:
+      return "un numero intero da " + std::to_string(rule.least) + " a " +
+             std::to_string(rule.most);
+    case TextKind::kCapitals: return lengths(rule, "lettere maiuscole");
+    case TextKind::kDigits: return lengths(rule, "cifre");
+    case TextKind::kCode: return lengths(rule, "lettere maiuscole o cifre");
     case TextKind::kChoice: {
       std::string values(rule.values);
       for (std::size_t blank = values.find(' '); blank != std::string::npos;
            blank = values.find(' ', blank + 2))
         values.replace(blank, 1, ", ");
-      expected = "uno di " + values;
-      return whole && choiceHolds(rule.values, kept) ? ""
-             : check.characters == 0                 ? "vuoto"
-                                                     : quoted(kept);
+      return "uno di " + values;
     }
-    case TextKind::kEmail: {
-      expected = "un indirizzo di posta elettronica (" + lengths(rule, "caratteri") + ")";
-      const std::size_t at = kept.find('@');
-      const bool fits = check.characters >= rule.least && check.characters <= rule.most &&
-                        at != std::string_view::npos && at > 0 &&
-                        (at + 1 < kept.size() || check.text.size() >= kMostKept);
-      return fits ? "" : check.characters == 0 ? "vuoto" : quoted(kept);
-    }
+    case TextKind::kEmail:
+      return "un indirizzo di posta elettronica (" + lengths(rule, "caratteri") + ")";
     case TextKind::kBlock:
     case TextKind::kOpenBlock:
     case TextKind::kAny: return {};
   }
   return {};
+}
+
+// What the file has in a text that does not fit rule.
+std::string foundText(const FormatCheck& check, const TextRule& rule) {
+  if (check.characters == 0) return "vuoto";
+  if (rule.kind != TextKind::kLatin && rule.kind != TextKind::kAscii) return quoted(check.text);
+  if (check.characters < rule.least || check.characters > rule.most)
+    return count(check.characters, "carattere", "caratteri");
+  return "il carattere " + codePointName(check.outside);
 }
 
 // The path of the open elements from the root's block; a body's elements
@@ -437,10 +436,9 @@ void closeFormatElement(FormatCheck& check) {
   check.textInBlock = false;
   if (open.checked && open.rule >= 0) {
     if (open.text >= 0) {
-      std::string expected;
-      std::string found =
-          textFault(check, kTextRules[static_cast<std::size_t>(open.text)], expected);
-      if (!found.empty()) fault(check, pathOf(check), std::move(found), std::move(expected));
+      const TextRule& rule = kTextRules[static_cast<std::size_t>(open.text)];
+      if (!textFits(check, rule))
+        fault(check, pathOf(check), foundText(check, rule), wanted(check, rule));
     } else {
       missingBetween(check, open.at, open.last);
       alternativesHold(check);

@@ -82,6 +82,7 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
   CallChecks& call = reader.call;
   call.file = static_cast<std::uint32_t>(call.names.size());
   call.names.emplace_back(name.empty() ? "(ingresso)" : name);
+  call.fileStarts.push_back(call.invoices);
   Tally tally;
   if (reader.compareBytes) {
     tally.digest.reset(EVP_MD_CTX_new());
@@ -122,17 +123,20 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
   // The interchange system refuses a name, or a content, it has already
   // received; of the files given, an earlier one alike stands in for it.
   std::string alike;
-  for (std::size_t k = 0; k + 1 < call.names.size() && !base.empty() && alike.empty(); ++k) {
-    if (baseName(call.names[k]) == base) alike = "lo stesso nome di " + call.names[k];
+  if (!base.empty()) {
+    const auto named = reader.baseNames.emplace(base, call.file);
+    if (!named.second) alike = "lo stesso nome di " + call.names[named.first->second];
   }
-  std::array<unsigned char, 32> digest{};
+  std::string digest(EVP_MAX_MD_SIZE, '\0');
   unsigned int digestSize = 0;
-  if (tally.digest && EVP_DigestFinal_ex(tally.digest.get(), digest.data(), &digestSize) == 1) {
-    for (std::size_t k = 0; k < reader.digests.size() && alike.empty(); ++k) {
-      if (reader.digests[k] == digest) alike = "gli stessi byte di " + call.names[k];
-    }
+  if (tally.digest &&
+      EVP_DigestFinal_ex(tally.digest.get(), reinterpret_cast<unsigned char*>(digest.data()),
+                         &digestSize) == 1) {
+    digest.resize(digestSize);
+    const auto same = reader.digests.emplace(digest, call.file);
+    if (!same.second && alike.empty())
+      alike = "gli stessi byte di " + call.names[same.first->second];
   }
-  reader.digests.push_back(digest);
   if (call.names.size() > 1) {
     if (alike.empty()) {
       ++outcome.checks;

@@ -2,9 +2,9 @@
 // signature inside) or a .p7m envelope, told apart by their first bytes.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "invoice/byte_source.hpp"
@@ -21,7 +21,9 @@ struct InvoiceReader {
   // Each file's bytes hashed to find two files alike (00002): set when
   // the call has more than one file.
   bool compareBytes = false;
-  std::vector<std::array<unsigned char, 32>> digests;  // of the files so far
+  // The files so far by their own names and by their bytes' SHA-256.
+  std::unordered_map<std::string, std::size_t> baseNames;
+  std::unordered_map<std::string, std::size_t> digests;
 };
 
 // Reads the file from source to its end, handing each finding to sink.

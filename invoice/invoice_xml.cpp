@@ -116,8 +116,7 @@ bool inBody(const Reader& reader) {
 
 // The format's faults found by the last step: a body's held with it, the
 // rest reported at once, and no more than kMostFormatFaults in a file.
-void takeFormatFaults(Reader& reader) {
-  if (reader.format.faults.empty()) return;
+void reportFormatFaults(Reader& reader) {
   const bool body = inBody(reader);
   for (FormatFault& fault : reader.format.faults) {
     if (reader.formatFaults > kMostFormatFaults) break;
@@ -144,6 +143,12 @@ void takeFormatFaults(Reader& reader) {
     }
   }
   reader.format.faults.clear();
+}
+
+// Called after every step of the format's check, which almost always
+// finds nothing.
+inline void takeFormatFaults(Reader& reader) {
+  if (!reader.format.faults.empty()) reportFormatFaults(reader);
 }
 
 // The body's held findings, its format's first.
@@ -183,6 +188,8 @@ void finishHeader(Reader& reader) {
 // this file (00409) or of another file of the call (00404, a warning).
 void checkRepeated(Reader& reader) {
   const BodyFacts& facts = reader.facts;
+  CallChecks& call = *reader.call;
+  const std::uint32_t ordinal = call.invoices++;
   if (!facts.number || !facts.date || facts.date->size() < 10 || !facts.documentType) return;
   // A self-invoice issued by the buyer (SoggettoEmittente CC) is keyed
   // by the buyer, as the interchange system compares it.
@@ -190,22 +197,21 @@ void checkRepeated(Reader& reader) {
       reader.header.issuer == "CC" ? reader.header.buyer : reader.header.seller;
   const std::string issuerId = issuer.country.value_or("") + issuer.vatCode.value_or("");
   const std::string& date = *facts.date;
-  std::uint32_t day = 0;
-  for (char c : date.substr(0, 10)) {
-    if (c != '-') day = day * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  CallChecks& call = *reader.call;
-  const SeenInvoice invoice{call.file, static_cast<std::uint32_t>(reader.body.identity.index), day,
-                            facts.documentType == "TD04", facts.art73};
-  const std::optional<SeenInvoice> earlier = repeatedInvoice(
-      call.seen, invoiceKey(issuerId, *facts.number, std::string_view(date).substr(0, 4)), invoice);
-  const bool sameFile = earlier && earlier->file == call.file;
+  const std::optional<std::uint32_t> earlier =
+      repeatedInvoice(call.seen,
+                      invoiceKeys(issuerId, *facts.number, date.substr(0, 10),
+                                  facts.documentType == "TD04", facts.art73),
+                      ordinal);
   ++reader.body.checks;
   if (!earlier) return;
-  const std::string where =
-      sameFile ? "la fattura " + std::to_string(earlier->body) + " di questo file"
-               : "la fattura " + std::to_string(earlier->body) + " di " +
-                     (earlier->file < call.names.size() ? call.names[earlier->file] : "");
+  // The file of the earlier invoice: the last to begin at or before it.
+  std::size_t file = call.fileStarts.size();
+  while (file > 0 && call.fileStarts[file - 1] > *earlier) --file;
+  const std::uint32_t first = file > 0 ? call.fileStarts[file - 1] : 0;
+  const bool sameFile = file == call.fileStarts.size();
+  const std::string body = std::to_string(*earlier - first + 1);
+  const std::string where = sameFile ? "la fattura " + body + " di questo file"
+                                     : "la fattura " + body + " di " + call.names[file - 1];
   ++(sameFile ? reader.body.errors : reader.body.warnings);
   reader.contentFindings.push_back(
       {sameFile ? listedCode("00409") : listedCode("00404"),
@@ -464,9 +470,11 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
       break;
     case Place::kLine: {
       facts.lineWithheld = facts.lineWithheld || reader.lineWithheld == "SI";
-      const std::optional<ReadDecimal> rate =
-          reader.line.rate ? readDecimal(*reader.line.rate) : std::nullopt;
-      facts.zeroRateLine = facts.zeroRateLine || (rate && rate->value.scaled == 0);
+      // 0.00, as the format writes a rate; any other writing is its fault.
+      const bool zero = reader.line.rate &&
+                        reader.line.rate->find_first_not_of("0.") == std::string::npos &&
+                        reader.line.rate->find('.') != std::string::npos;
+      facts.zeroRateLine = facts.zeroRateLine || zero;
       checkLine(reader.body, reader.line);
       break;
     }

@@ -37,10 +37,12 @@ inline constexpr int kMostFormatFaults = 50;
 
 // What the checks of a file take from the whole call.
 struct CallChecks {
-  std::string today;               // the date in Italy, AAAA-MM-GG; empty: no 00403
-  SeenInvoices seen;               // every invoice of the call so far
-  std::uint32_t file = 0;          // the file being read, from 0
-  std::vector<std::string> names;  // of the files read so far, this one last
+  std::string today;                      // the date in Italy, AAAA-MM-GG; empty: no 00403
+  SeenInvoices seen;                      // every invoice of the call so far
+  std::uint32_t invoices = 0;             // of the call so far, to number them
+  std::vector<std::uint32_t> fileStarts;  // of each file, its first invoice's number
+  std::uint32_t file = 0;                 // the file being read, from 0
+  std::vector<std::string> names;         // of the files read so far, this one last
 };
 
 // Reads the XML that begins with start and goes on with the bytes of

@@ -624,51 +624,46 @@ TEST(InvoiceRules, TheRuleOfTheFileName) {
 }
 
 TEST(InvoiceRules, RepeatedNumbersByKindAndArt73) {
+  struct Numbered {
+    std::string_view date;
+    bool creditNote = false;
+    bool art73 = false;
+  };
   struct Row {
     std::string name;
-    SeenInvoice earlier;
-    SeenInvoice later;
+    Numbered earlier;
+    Numbered later;
     bool repeated;
   };
   const Row rows[] = {
-      {"two invoices", {.body = 1, .date = 20240301}, {.body = 2, .date = 20240901}, true},
-      {"an invoice and a credit note",
-       {.body = 1, .date = 20240301},
-       {.body = 2, .date = 20240301, .creditNote = true},
-       false},
-      {"two credit notes",
-       {.body = 1, .date = 20240301, .creditNote = true},
-       {.body = 2, .date = 20240301, .creditNote = true},
-       true},
-      {"Art73 on two days",
-       {.body = 1, .date = 20240301, .art73 = true},
-       {.body = 2, .date = 20240302, .art73 = true},
-       false},
-      {"Art73 on one day",
-       {.body = 1, .date = 20240301, .art73 = true},
-       {.body = 2, .date = 20240301, .art73 = true},
-       true},
-      {"Art73 on one of them",
-       {.body = 1, .date = 20240301, .art73 = true},
-       {.body = 2, .date = 20240302},
-       true},
+      {"two invoices of a year", {"2024-03-01"}, {"2024-09-01"}, true},
+      {"two years", {"2024-03-01"}, {"2025-03-01"}, false},
+      {"an invoice and a credit note", {"2024-03-01"}, {"2024-03-01", true}, false},
+      {"two credit notes", {"2024-03-01", true}, {"2024-03-01", true}, true},
+      {"Art73 on two days", {"2024-03-01", false, true}, {"2024-03-02", false, true}, false},
+      {"Art73 on one day", {"2024-03-01", false, true}, {"2024-03-01", false, true}, true},
+      {"Art73 on the first alone", {"2024-03-01", false, true}, {"2024-03-02"}, true},
+      {"Art73 on the second alone", {"2024-03-01"}, {"2024-03-02", false, true}, true},
+  };
+  const auto keys = [](std::string_view number, const Numbered& invoice) {
+    return invoiceKeys("IT12345670017", number, invoice.date, invoice.creditNote, invoice.art73);
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SeenInvoices seen;
-    const std::uint64_t key = invoiceKey("IT12345670017", "7", "2024");
-    EXPECT_FALSE(repeatedInvoice(seen, key, row.earlier));
-    EXPECT_EQ(repeatedInvoice(seen, key, row.later).has_value(), row.repeated);
+    EXPECT_FALSE(repeatedInvoice(seen, keys("7", row.earlier), 0));
+    const std::optional<std::uint32_t> earlier = repeatedInvoice(seen, keys("7", row.later), 1);
+    EXPECT_EQ(earlier.has_value(), row.repeated);
+    EXPECT_EQ(earlier.value_or(0), 0u);
   }
   // Past the table's growth the first of a number is still the one named.
   SeenInvoices seen;
-  for (std::uint32_t k = 1; k <= 5000; ++k)
-    repeatedInvoice(seen, invoiceKey("IT12345670017", std::to_string(k), "2024"), {.body = k});
-  EXPECT_FALSE(repeatedInvoice(seen, invoiceKey("IT12345670017", "1", "2025"), {.body = 5001}));
-  const std::optional<SeenInvoice> first =
-      repeatedInvoice(seen, invoiceKey("IT12345670017", "1", "2024"), {.body = 5002});
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->body, 1u);
+  for (std::uint32_t k = 0; k < 5000; ++k)
+    EXPECT_FALSE(repeatedInvoice(seen, keys(std::to_string(k), {"2024-01-01"}), k));
+  EXPECT_EQ(repeatedInvoice(seen, keys("1", {"2024-12-31"}), 5000),
+            std::optional<std::uint32_t>(1));
+  EXPECT_EQ(repeatedInvoice(seen, keys("1", {"2024-12-31"}), 5001),
+            std::optional<std::uint32_t>(1));
 }
 
 }  // namespace
