@@ -3,7 +3,9 @@
 // the identifiers', the format's, the date's and the names' rules alone.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "invoice/fiscal_identifiers.hpp"
 #include "invoice/format_check.hpp"
 #include "invoice/invoice_check.hpp"
+#include "invoice/invoice_codes.hpp"
 #include "support/invoice_fixtures.hpp"
 
 namespace velmorantis {
@@ -664,6 +667,32 @@ TEST(InvoiceRules, RepeatedNumbersByKindAndArt73) {
             std::optional<std::uint32_t>(1));
   EXPECT_EQ(repeatedInvoice(seen, keys("1", {"2024-12-31"}), 5001),
             std::optional<std::uint32_t>(1));
+}
+
+std::string sourceFile(const std::string& path) {
+  std::ifstream file(std::string(VELMORANTIS_SOURCE_DIR) + "/" + path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The manual and the README list the table of codes as the program has it.
+TEST(InvoiceRules, EveryCodeIsListedInTheManualAndTheReadme) {
+  const std::string page = sourceFile("docs/velmorantis.1");
+  const std::string readme = sourceFile("README.md");
+  ASSERT_FALSE(page.empty());
+  ASSERT_FALSE(readme.empty());
+  for (const InvoiceCode& code : kInvoiceCodes) {
+    SCOPED_TRACE(code.code);
+    const std::string severity = code.warning ? "avviso" : "errore";
+    const std::string kind = code.approximation ? "approssimato" : "esatto";
+    EXPECT_NE(page.find(".B " + std::string(code.code) + "\n" + std::string(code.what) + "; " +
+                        severity + ", " + kind + ".\n"),
+              std::string::npos);
+    EXPECT_NE(readme.find("| `" + std::string(code.code) + "` | " + std::string(code.what) + " | " +
+                          severity + " | " + kind + " |\n"),
+              std::string::npos);
+  }
 }
 
 }  // namespace
