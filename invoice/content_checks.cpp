@@ -59,12 +59,12 @@ std::string vatId(const PartyFacts& party) {
   return party.country.value_or("") + party.vatCode.value_or("");
 }
 
-constexpr std::string_view kSeller = "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici";
+constexpr std::string_view kSeller = "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/";
 constexpr std::string_view kBuyer =
-    "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici";
+    "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/";
 
 std::string at(std::string_view block, std::string_view element) {
-  return std::string(block) + "/" + std::string(element);
+  return std::string(block) + std::string(element);
 }
 
 }  // namespace
@@ -89,39 +89,48 @@ std::string italianDate(std::int64_t secondsSinceEpoch) {
 }
 
 void checkIdentifiers(const HeaderFacts& header, CheckResults& results, bool& identifiersChecked) {
-  const std::string agent = "FatturaElettronicaHeader/RappresentanteFiscale/DatiAnagrafici";
-  const std::string buyerAgent =
-      "FatturaElettronicaHeader/CessionarioCommittente/"
-      "RappresentanteFiscale";
-  bool& checked = identifiersChecked;
-  if (italian(header.transmitterCountry))
-    identifier(results, checked, listedCode("00300"),
-               "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdCodice",
-               header.transmitterCode, false);
-  if (italian(header.seller.country))
-    identifier(results, checked, listedCode("00301"), at(kSeller, "IdFiscaleIVA/IdCodice"),
-               header.seller.vatCode, true);
-  identifier(results, checked, listedCode("00302"), at(kSeller, "CodiceFiscale"),
-             header.seller.taxCode, false);
-  if (italian(header.sellerAgent.country))
-    identifier(results, checked, listedCode("00303"), at(agent, "IdFiscaleIVA/IdCodice"),
-               header.sellerAgent.vatCode, true);
-  identifier(results, checked, listedCode("00304"), at(agent, "CodiceFiscale"),
-             header.sellerAgent.taxCode, false);
-  if (italian(header.buyerAgent.country))
-    identifier(results, checked, listedCode("00303"), at(buyerAgent, "IdFiscaleIVA/IdCodice"),
-               header.buyerAgent.vatCode, true);
-  if (italian(header.buyer.country))
-    identifier(results, checked, listedCode("00305"), at(kBuyer, "IdFiscaleIVA/IdCodice"),
-               header.buyer.vatCode, true);
-  identifier(results, checked, listedCode("00306"), at(kBuyer, "CodiceFiscale"),
-             header.buyer.taxCode, false);
+  // Where each is, and whose: a VAT number only when its IdPaese is IT.
+  struct Identifier {
+    const char* code;
+    std::string_view element;
+    const PartyFacts HeaderFacts::*party;
+    const FieldText PartyFacts::*text;
+    bool vatNumber;
+  };
+  static constexpr std::string_view kAgent =
+      "FatturaElettronicaHeader/RappresentanteFiscale/DatiAnagrafici/";
+  static constexpr std::string_view kBuyerAgent =
+      "FatturaElettronicaHeader/CessionarioCommittente/RappresentanteFiscale/";
+  static const Identifier kIdentifiers[] = {
+      {listedCode("00300"), "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/",
+       &HeaderFacts::transmitter, &PartyFacts::vatCode, false},
+      {listedCode("00301"), kSeller, &HeaderFacts::seller, &PartyFacts::vatCode, true},
+      {listedCode("00302"), kSeller, &HeaderFacts::seller, &PartyFacts::taxCode, false},
+      {listedCode("00303"), kAgent, &HeaderFacts::sellerAgent, &PartyFacts::vatCode, true},
+      {listedCode("00304"), kAgent, &HeaderFacts::sellerAgent, &PartyFacts::taxCode, false},
+      {listedCode("00303"), kBuyerAgent, &HeaderFacts::buyerAgent, &PartyFacts::vatCode, true},
+      {listedCode("00305"), kBuyer, &HeaderFacts::buyer, &PartyFacts::vatCode, true},
+      {listedCode("00306"), kBuyer, &HeaderFacts::buyer, &PartyFacts::taxCode, false},
+  };
+  for (const Identifier& id : kIdentifiers) {
+    const PartyFacts& party = header.*id.party;
+    const bool idCode = id.text == &PartyFacts::vatCode;
+    // Foreign identifiers are not the interchange system's to check.
+    if (idCode && !italian(party.country)) continue;
+    identifier(
+        results, identifiersChecked, id.code,
+        std::string(id.element) +
+            (idCode ? (id.party == &HeaderFacts::transmitter ? "IdCodice" : "IdFiscaleIVA/IdCodice")
+                    : "CodiceFiscale"),
+        party.*id.text, id.vatNumber);
+  }
 }
 
 void checkHeader(const HeaderFacts& header, CheckResults& results) {
   if (header.buyer.given) {
     check(results, header.buyer.vatCode || header.buyer.taxCode, [&] {
-      return error(listedCode("00417"), std::string(kBuyer), "ne' IdFiscaleIVA ne' CodiceFiscale",
+      return error(listedCode("00417"), std::string(kBuyer.substr(0, kBuyer.size() - 1)),
+                   "ne' IdFiscaleIVA ne' CodiceFiscale",
                    "la partita IVA o il codice fiscale del cessionario");
     });
   }

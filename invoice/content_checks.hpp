@@ -24,16 +24,15 @@ struct PartyFacts {
 };
 
 struct HeaderFacts {
-  std::string version;  // the root's versione
-  FieldText transmitterCountry;
-  FieldText transmitterCode;  // IdTrasmittente/IdCodice
-  FieldText format;           // FormatoTrasmissione
-  FieldText recipientCode;    // CodiceDestinatario
-  PartyFacts seller;          // CedentePrestatore
-  PartyFacts sellerAgent;     // its RappresentanteFiscale
-  PartyFacts buyer;           // CessionarioCommittente
-  PartyFacts buyerAgent;      // the buyer's RappresentanteFiscale
-  FieldText issuer;           // SoggettoEmittente
+  std::string version;      // the root's versione
+  PartyFacts transmitter;   // IdTrasmittente as its IdFiscaleIVA, with a tax code for IdCodice
+  FieldText format;         // FormatoTrasmissione
+  FieldText recipientCode;  // CodiceDestinatario
+  PartyFacts seller;        // CedentePrestatore
+  PartyFacts sellerAgent;   // its RappresentanteFiscale
+  PartyFacts buyer;         // CessionarioCommittente
+  PartyFacts buyerAgent;    // the buyer's RappresentanteFiscale
+  FieldText issuer;         // SoggettoEmittente
 };
 
 struct BodyFacts {

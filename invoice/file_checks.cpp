@@ -53,11 +53,19 @@ InvoiceKeys invoiceKeys(std::string_view issuer, std::string_view number, std::s
                         bool creditNote, bool art73) {
   std::uint64_t hash = hashed(0xCBF29CE484222325ull, issuer);
   hash = hashed(hashed(hash, "\x1F"), number);
-  hash = hashed(hash, creditNote ? "\x1F" "N" : "\x1F" "F");
+  hash = hashed(hash, creditNote ? "\x1F"
+                                   "N"
+                                 : "\x1F"
+                                   "F");
   InvoiceKeys keys;
   // The lowest bit tells an invoice under Art73 from one without it.
   keys.year = (hashed(hash, date.substr(0, 4)) & ~1ull) | (art73 ? 1 : 0);
-  keys.day = art73 ? hashed(hashed(hash, "\x1F" "A"), date) & ~1ull : 0;
+  keys.day = art73 ? hashed(hashed(hash,
+                                   "\x1F"
+                                   "A"),
+                            date) &
+                         ~1ull
+                   : 0;
   keys.art73 = art73;
   return keys;
 }

@@ -251,8 +251,7 @@ FieldText* fieldOf(Reader& reader, Place place, std::string_view local) {
     case Place::kTransmission:
       return find(
           {{"FormatoTrasmissione", &header.format}, {"CodiceDestinatario", &header.recipientCode}});
-    case Place::kTransmitterId:
-      return find({{"IdPaese", &header.transmitterCountry}, {"IdCodice", &header.transmitterCode}});
+    case Place::kTransmitterId: return vatId(header.transmitter);
     case Place::kSellerData: return find({{"CodiceFiscale", &header.seller.taxCode}});
     case Place::kSellerVat: return vatId(header.seller);
     case Place::kAgentData: return find({{"CodiceFiscale", &header.sellerAgent.taxCode}});
