@@ -40,8 +40,12 @@ int main(int argc, char** argv) {
     case CommandLine::kCompute:
       if (!line.rateHundredths) writeText(stderr, rateNotice(line));
       return computeOne(line, currency(), stdout, stderr);
-    case CommandLine::kList: return computeList(line, currency(), 0, 1, 2);
-    case CommandLine::kRegister: return computeRegister(line, currency(), 0, 1, 2);
+    case CommandLine::kList:
+      if (!line.rateHundredths) writeText(stderr, rateNotice(line));
+      return computeList(line, currency(), 0, 1, 2);
+    case CommandLine::kRegister:
+      if (!line.rateHundredths && line.rateColumn.empty()) writeText(stderr, rateNotice(line));
+      return computeRegister(line, currency(), 0, 1, 2);
     case CommandLine::kMerge: return mergeSummaries(line, currency(), 0, 1, 2);
     case CommandLine::kInvoices:
       return checkInvoices(

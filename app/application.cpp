@@ -62,7 +62,7 @@ bool takeFocusKey(CalculatorState& state, TextConsole& console) {
 
 }  // namespace
 
-void startUp(CalculatorState& state, TextConsole& console) {
+void beginStartUp(CalculatorState& state, TextConsole& console) {
   clearScreen(console);
   state.amountDigits = kAmountEntryDigits;
   state.nulChar = std::string(1, '\0');
@@ -70,11 +70,9 @@ void startUp(CalculatorState& state, TextConsole& console) {
   state.keyDown = state.nulChar + scan::kDown;
   state.keyLeft = state.nulChar + scan::kLeft;
   state.keyRight = state.nulChar + scan::kRight;
+}
 
-  showLogo(console);
-  showCpuSpeed(state, console);
-  showIntroduction(state, console);
-
+void showForm(CalculatorState& state, TextConsole& console) {
   state.marks.fill(0);
   const Currency currency = state.givenCurrency.value_or(preselectedCurrency(currentYear(console)));
   markCurrency(state, currency);
@@ -94,19 +92,32 @@ void startUp(CalculatorState& state, TextConsole& console) {
 
   drawFormLabels(state, console);
   state.focus = kFocusEuro;
+  drawMarks(state, console);
+}
+
+void startUp(CalculatorState& state, TextConsole& console) {
+  beginStartUp(state, console);
+  showLogo(console);
+  showCpuSpeed(state, console);
+  showIntroduction(state, console);
+  showForm(state, console);
+}
+
+bool takeFormKey(CalculatorState& state, TextConsole& console) {
+  if (state.entryOpen) {
+    takeEntryKey(state, console);
+  } else if (!takeFocusKey(state, console)) {
+    return false;
+  }
+  // An open entry draws what each of its keys changes, and no more.
+  if (!state.entryOpen) drawMarks(state, console);
+  return true;
 }
 
 void mainLoop(CalculatorState& state, TextConsole& console) {
-  for (;;) {
-    // An open entry draws what each of its keys changes, and no more.
-    if (!state.entryOpen) drawMarks(state, console);
+  do {
     waitKey(state, console);
-    if (state.entryOpen) {
-      takeEntryKey(state, console);
-    } else if (!takeFocusKey(state, console)) {
-      return;
-    }
-  }
+  } while (takeFormKey(state, console));
 }
 
 int runCalculator(CalculatorState& state, TextConsole& console) {

@@ -1,9 +1,12 @@
-// How often the form's way of splitting, run in doubles past the form's
-// range (as the command line runs it up to 999.999.999.999,99 Euro),
-// departs from the same steps done in exact arithmetic: the taxable
+// How often the form's way of splitting, run in doubles as the form runs
+// it, departs from the same steps done in exact arithmetic: the taxable
 // amount from the total rounded to the unit (ties to even), the VAT from
-// that, the sum closed. Prints the count of departures for each given
-// amount and currency over a random sample.
+// that, the sum closed. Prints the count of departures for given totals
+// within the form's range at the usual rates (every total from 0,01 to
+// 1.000,00 Euro, and a random sample up to 999.999,99 Euro, the eight
+// digits of the form's entry), then for each given amount and currency
+// over a random sample past the form's range (as the command line runs
+// it up to 999.999.999.999,99 Euro).
 //
 //     modulo_departures [samples]
 #include <cstdint>
@@ -54,10 +57,41 @@ velmorantis::UnitAmounts exact(KnownAmount known, std::int64_t units, int hundre
   return out;
 }
 
+// Whether the form's split of a total departs from the exact steps.
+bool departs(std::int64_t units, int hundredths) {
+  velmorantis::Amounts amounts;
+  amounts.total = velmorantis::amountOfUnits(units, Currency::kEuro);
+  const velmorantis::Derivation d =
+      velmorantis::deriveAmounts(amounts, velmorantis::rateOfHundredths(hundredths),
+                                 Currency::kEuro, velmorantis::SplitMethod::kForm);
+  return d.outcome == velmorantis::Derivation::kDone &&
+         d.units.vat != exact(KnownAmount::kTotal, units, hundredths).vat;
+}
+
+// Totals within the form's range, in Euro (whole lire never land on a
+// half and never depart).
+void withinTheForm() {
+  constexpr long kCount = 100000;
+  constexpr std::int64_t kMostEntry = 99999999;  // 999.999,99: eight digits
+  std::printf("%ld totals in Euro within the form's range, at the usual rates:\n", kCount);
+  for (int hundredths : {400, 500, 1000, 2200}) {
+    std::mt19937_64 random(2026);
+    long first = 0;
+    long sampled = 0;
+    for (std::int64_t units = 1; units <= kCount; ++units) {
+      if (departs(units, hundredths)) ++first;
+      if (departs(static_cast<std::int64_t>(random() % kMostEntry) + 1, hundredths)) ++sampled;
+    }
+    std::printf("  %2d %%: %5ld of 0,01 to 1.000,00 depart, %5ld of a sample to 999.999,99\n",
+                hundredths / 100, first, sampled);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const long samples = argc > 1 ? std::atol(argv[1]) : 2000000;
+  withinTheForm();
   std::mt19937_64 random(2026);
   std::printf(
       "%ld amounts each, from 2^31 units to the largest the command line takes, any rate:\n",

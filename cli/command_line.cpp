@@ -102,6 +102,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
   for (const Option* option : given)
     calculation = calculation || option->group == OptionGroup::kAmount;
   if (const std::optional<CommandLine> wrong = badGrouping(line, given)) return *wrong;
+  // One rate for every record and a rate for each: one would be ignored.
+  if (gave(given, OptionId::kRate) && gave(given, OptionId::kRateColumn))
+    return usageError(name(OptionId::kRate) + " e " + name(OptionId::kRateColumn) +
+                      ": un'aliquota sola, per tutti i record o da un campo");
   if (gave(given, OptionId::kMerge)) {
     // The mapper's own command line with --unisci merges what it wrote.
     if (calculation && line.amount != "-")

@@ -74,11 +74,16 @@ constexpr std::string_view kHelpNotes = R"(
 Ogni opzione si da' una volta sola: un importo solo, una valuta sola.
 
 I due metodi, per esempio per un totale di 15,00 Euro al 22%:
-  modulo    come il modulo: l'imponibile arrotondato (i casi a meta' al pari),
-            l'I.V.A. da questo, l'imponibile per differenza: 12,29 e 2,71
+  modulo    come il modulo, in virgola mobile binaria: l'imponibile
+            arrotondato, l'I.V.A. da questo, l'imponibile per differenza:
+            12,29 e 2,71. Un mezzo centesimo decimale li' non e' esatto e va
+            in su o in giu' (0,39 al 10% da' 0,36 e 0,03, non 0,35 e 0,04):
+            dei totali da 0,01 a 1.000,00 Euro ne escono cosi' 1 su 31 al 10%,
+            1 su 60 al 5%, 1 su 235 al 4% e 1 su 476 al 22%
   registro  come i registri dei corrispettivi e i fogli di calcolo
             (ARROTONDA(A1/1,22;2)): l'imponibile arrotondato (a meta' per
-            eccesso), l'I.V.A. per differenza: 12,30 e 2,70
+            eccesso), l'I.V.A. per differenza: 12,30 e 2,70; in centesimi
+            interi, esatto: il metodo dei conti
 
 Importi: cifre, con i decimali dopo la virgola; punti, spazi e spazi non
 separabili separano le migliaia (1.220,50, 1 220,50); senza virgola, un punto
@@ -94,8 +99,17 @@ zero da' tre zeri.
 Con --decimale punto il punto e' il segno decimale e la virgola separa le
 migliaia (1,220.50; 12.500 e' 12,50) e le cifre calcolate escono col punto,
 senza virgolette: cosi' si legge un registro con --separatore , se --decimale
-non e' dato. Una colonna che usa il punto nei due modi (12.500 e 122.00) e'
-segnalata alla prima riga che lo mostra, con lo stato 1: dire --decimale.
+non e' dato. Senza --decimale il primo punto di una colonna fissa il suo modo
+(12.500 delle migliaia, 122.00 decimale): un record che lo legge nell'altro
+modo e' sbagliato (cifre vuote, in scartate, stato 1); dire --decimale.
+Senza --aliquota e --colonna-aliquota una riga sullo standard error dice
+quale aliquota si e' presa e da dove; le due insieme sono un errore.
+Un registro: un record con piu' o meno campi dell'intestazione (o del primo
+record) e' sbagliato; un record oltre 65536 byte (una riga di una lista oltre
+4096) ferma tutto con lo stato 2. Imponibile, iva e totale in fondo diventano
+imponibile_calcolato, iva_calcolata, totale_calcolato se l'intestazione ha
+gia' quel nome, poi _2, _3... finche' il nome e' libero; un nome di
+--colonna che sta due volte nell'intestazione e' un errore.
 Aliquote: da 0,01 a 99,99, con punto o virgola (22, 4,5, 10.00); con
 --aliquota e in un campo anche 0, esente o un codice natura (N1, N2, N2.1,
 N2.2, N3, N3.1 ... N3.6, N4, N5, N6, N6.1 ... N6.9, N7, in maiuscole o

@@ -1,6 +1,6 @@
 // The checker itself is built where expat and libcrypto are; Windows has
-// invoice_mode_windows.cpp.
-#ifndef _WIN32
+// invoice_mode_windows.cpp, and so has a page built without them.
+#if !defined(_WIN32) && !defined(VELMORANTIS_NO_INVOICES)
 #include "cli/invoice_mode.hpp"
 
 #include <fcntl.h>
@@ -84,6 +84,19 @@ ByteSource descriptorSource(int fd) {
   };
 }
 
+// A file opened for reading above the standard descriptors: where one of
+// those is closed, an invoice that took its number would be written to
+// as the output, or read as the input.
+int openInvoice(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
 }  // namespace
 
 int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
@@ -119,11 +132,15 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
     ++progress.invoices;
     drawProgress(progress);
   };
+  // Once the output has failed nothing more is read: the findings would
+  // gather in memory with nowhere to go.
+  sink.halted = [&] { return io.failed; };
 
   if (request.csv) io.rows += kFindingCsvHeader;
   for (const std::string& file : request.files) {
+    if (io.failed) break;
     name = file == "-" ? "(ingresso)" : file;
-    const int fd = file == "-" ? in : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = file == "-" ? in : openInvoice(file);
     if (fd < 0) {
       reportProgram(io, name + ": apertura non riuscita: " + systemReason(errno));
       status = kStatusUsage;
@@ -133,6 +150,7 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
         checkInvoice(reader, file == "-" ? "" : file, descriptorSource(fd), sink);
     identifiersChecked = identifiersChecked || outcome.identifiersChecked;
     if (fd != in) ::close(fd);
+    if (outcome.kind == FileOutcome::kHalted) break;
     ++progress.filesDone;
     drawProgress(progress);
     if (outcome.kind == FileOutcome::kUnreadable) {

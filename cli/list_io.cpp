@@ -210,6 +210,10 @@ void reportLine(ListIo& io, long line, std::string_view message) {
 
 void reportProgram(ListIo& io, std::string_view message) { io.messages += programMessage(message); }
 
+void reportInputLine(ListIo& io, long line, std::string_view message) {
+  reportProgram(io, "standard input: riga " + std::to_string(line) + ": " + std::string(message));
+}
+
 bool rowsWritten(ListIo& io) {
   if (io.rows.size() >= kListBlock) return writeRows(io);
   return !io.failed;

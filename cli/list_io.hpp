@@ -35,6 +35,10 @@ void reportLine(ListIo& io, long line, std::string_view message);
 // A program message ("velmorantis: ...") for the standard error.
 void reportProgram(ListIo& io, std::string_view message);
 
+// A program message about a line of the input that ends the run:
+// "velmorantis: standard input: riga N: message".
+void reportInputLine(ListIo& io, long line, std::string_view message);
+
 // Writes the rows gathered when they fill a block; false once a write
 // has failed (the message is queued).
 bool rowsWritten(ListIo& io);

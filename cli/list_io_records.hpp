@@ -1,7 +1,9 @@
 // Records of a stream, cut from blocks read wherever they end: lines, or
 // with quoted fields (RFC 4180) records whose quoted fields may hold line
-// ends. A template, so that the list's per-record work is inlined into its
-// loop.
+// ends. A record that passes the limit is handed over as too long the
+// moment it does, and the reader takes nothing after it: a stream with no
+// line end (a device of zeros) is not read to its end. A template, so that
+// the list's per-record work is inlined into its loop.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +22,7 @@ struct RecordReader {
   char separator = ';';
   std::size_t longest = 4096;  // a longer record (line end not counted) is too long, not kept
   std::string partial;         // a record begun in an earlier block
-  bool tooLong = false;        // partial has grown past longest: it is dropped
+  bool over = false;           // a record was too long: nothing more is taken
   // Where the bytes read so far leave the record's quotes.
   bool inQuotes = false;       // inside a quoted field
   bool atFieldStart = true;    // the next byte begins a field
@@ -34,14 +36,16 @@ struct RecordReader {
 
 // One record: its bytes without its line end (and without the byte-order
 // mark before the first), the line it began on, whether it was too long
-// (then text is empty and its line end unknown), whether it ended with
-// CR LF, and whether the stream ended inside one of its quoted fields.
+// (then text is empty, its line end unknown, and it is the last), whether
+// it ended with CR LF, whether the stream ended inside one of its quoted
+// fields, and whether it had a line end at all (the last may have none).
 struct Record {
   std::string_view text;
   long line;
   bool tooLong;
   bool crlf;
   bool unclosed = false;
+  bool lineEnd = true;
 };
 
 namespace records {
@@ -74,11 +78,13 @@ inline bool overLimit(const RecordReader& reader, std::size_t size, bool endsInC
 }
 
 template <typename Take>
-void emit(RecordReader& reader, std::string_view text, bool tooLong, bool unclosed, Take&& take) {
+void emit(RecordReader& reader, std::string_view text, bool tooLong, bool ended, Take&& take) {
   const bool crlf = !tooLong && !text.empty() && text.back() == '\r';
   if (crlf) text.remove_suffix(1);
-  take(Record{tooLong ? std::string_view() : text, reader.nextLine, tooLong, crlf,
-              unclosed && !tooLong});
+  const bool unclosed = !ended && reader.inQuotes && !tooLong;
+  take(Record{tooLong ? std::string_view() : text, reader.nextLine, tooLong, crlf, unclosed,
+              ended && !tooLong});
+  reader.over = tooLong;
   reader.nextLine = reader.lines;
   reader.inQuotes = false;
   reader.atFieldStart = true;
@@ -113,7 +119,7 @@ inline bool passMark(RecordReader& reader, std::string_view& block, bool last) {
 // of the stream (block empty, last true), for the last one without its end.
 template <typename Take>
 void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&& take) {
-  if (reader.first && !records::passMark(reader, block, last)) return;
+  if (reader.over || (reader.first && !records::passMark(reader, block, last))) return;
   while (!block.empty()) {
     const char* newline = static_cast<const char*>(std::memchr(block.data(), '\n', block.size()));
     const std::size_t length =
@@ -124,16 +130,14 @@ void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&&
       // The record goes on: in the next block, or past a line end inside
       // quotes, which belongs to the field. A CR it ends with may be the
       // start of its line end.
-      if (!reader.tooLong) {
-        const std::size_t size = reader.partial.size() + length + (newline != nullptr ? 1 : 0);
-        if (size > reader.longest + 1) {
-          reader.tooLong = true;
-          reader.partial.clear();
-        } else {
-          reader.partial.append(segment);
-          if (newline != nullptr) reader.partial += '\n';
-        }
+      const std::size_t size = reader.partial.size() + length + (newline != nullptr ? 1 : 0);
+      if (size > reader.longest + 1) {
+        reader.partial.clear();
+        records::emit(reader, {}, true, false, take);
+        return;
       }
+      reader.partial.append(segment);
+      if (newline != nullptr) reader.partial += '\n';
       if (newline == nullptr) break;
       reader.atFieldStart = reader.afterClosing = false;  // the line end is in a field
       ++reader.lines;
@@ -143,25 +147,22 @@ void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&&
     ++reader.lines;
     const bool endsInCr = length > 0 ? segment.back() == '\r'
                                      : !reader.partial.empty() && reader.partial.back() == '\r';
-    if (reader.partial.empty() && !reader.tooLong) {
-      records::emit(reader, segment, records::overLimit(reader, length, endsInCr), false, take);
+    if (reader.partial.empty()) {
+      records::emit(reader, segment, records::overLimit(reader, length, endsInCr), true, take);
     } else {
-      const bool tooLong =
-          reader.tooLong || records::overLimit(reader, reader.partial.size() + length, endsInCr);
+      const bool tooLong = records::overLimit(reader, reader.partial.size() + length, endsInCr);
       if (!tooLong) reader.partial.append(segment);
-      records::emit(reader, reader.partial, tooLong, false, take);
+      records::emit(reader, reader.partial, tooLong, true, take);
       reader.partial.clear();
     }
-    reader.tooLong = false;
+    if (reader.over) return;
     block.remove_prefix(length + 1);
   }
-  if (last && (!reader.partial.empty() || reader.tooLong)) {
-    const bool endsInCr = !reader.partial.empty() && reader.partial.back() == '\r';
-    const bool tooLong =
-        reader.tooLong || records::overLimit(reader, reader.partial.size(), endsInCr);
-    records::emit(reader, reader.partial, tooLong, reader.inQuotes, take);
+  if (last && !reader.partial.empty()) {
+    const bool endsInCr = reader.partial.back() == '\r';
+    records::emit(reader, reader.partial,
+                  records::overLimit(reader, reader.partial.size(), endsInCr), false, take);
     reader.partial.clear();
-    reader.tooLong = false;
   }
 }
 

@@ -1,6 +1,9 @@
 #include "cli/merge_mode.hpp"
 
 #include <cerrno>
+#include <filesystem>
+#include <set>
+#include <system_error>
 
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
@@ -13,6 +16,17 @@ namespace velmorantis {
 namespace {
 
 constexpr std::string_view kStandardInput = "-";
+
+// A summary's line: a key as long as a register's record, and figures.
+constexpr std::size_t kLongestSummaryLine = 1 << 20;
+
+// Whether name is a folder, which opens on some systems and is refused
+// as a read, on others refused as it opens, neither naming it.
+bool isFolder(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::is_directory(
+      std::filesystem::path(std::u8string(name.begin(), name.end())), error);
+}
 
 // What the summaries must have been written with, from the options.
 SummaryExpectation expectationOf(const CommandLine& line, Currency currency) {
@@ -38,40 +52,56 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
   const ListSignals signals;
   ListIo io(in, out, err);
   SummaryReader reader(expectationOf(line, currency));
+  const auto refuse = [&](const std::string& message) {
+    reportProgram(io, message);
+    io.rows.clear();
+    finishList(io);
+    return kStatusUsage;
+  };
+  std::set<std::string> named;
   for (const std::string& file : line.mergeFiles) {
     const bool standard = file == kStandardInput;
     const std::string name = standard ? "standard input" : file;
+    if (!standard && isFolder(file)) return refuse(name + ": e' una cartella, non un riepilogo");
+    // Standard input twice reads on where it left off; a file twice is
+    // added twice, which may be meant but is more often a slip.
+    if (!standard && !named.insert(file).second)
+      reportProgram(io, name + ": dato piu' di una volta: le sue somme si contano ogni volta");
     io.in = standard ? in : openInputFile(file);
-    if (io.in < 0) {
-      reportProgram(io, name + ": " + systemReason(errno));
-      finishList(io);
-      return kStatusUsage;
-    }
+    if (io.in < 0) return refuse(name + ": " + systemReason(errno));
     RecordReader records;
     records.quoted = true;
     records.separator = line.separator;
-    records.longest = 1 << 20;  // a summary's line: a key as long as a record, and figures
+    records.longest = kLongestSummaryLine;
     std::string why;
+    const auto tooLong = [&](long at) {
+      why = "riga " + std::to_string(at) + ": record troppo lungo";
+      return false;
+    };
     readRecords(
         io, records, [] {},
         [&](const Record& record, std::string_view) {
-          if (record.tooLong || record.unclosed) {
-            why = "riga " + std::to_string(record.line) + ": " +
-                  (record.tooLong ? "record troppo lungo"
-                                  : "un campo tra virgolette non si chiude prima della fine");
+          if (record.tooLong) return tooLong(record.line);
+          if (record.unclosed) {
+            why = "riga " + std::to_string(record.line) +
+                  ": un campo tra virgolette non si chiude prima della fine";
             return false;
           }
           return reader.take(record.text, record.line, why);
         },
-        [] { return true; });
+        // A record past the limit ends the reading there, not at its line
+        // end, which may never come (/dev/zero).
+        [&] { return !records.tooLong || tooLong(records.nextLine); });
     const bool read = !io.anyBad;  // a read that failed has been reported
     if (!standard) closeDescriptor(io.in);
     if (read && why.empty()) reader.finish(records.lines, why);
     if (!read || !why.empty()) {
-      if (!why.empty()) reportProgram(io, name + ": " + why);
-      io.rows.clear();
-      finishList(io);
-      return kStatusUsage;
+      if (why.empty()) {
+        io.rows.clear();
+        finishList(io);
+        return kStatusUsage;
+      }
+      return refuse(name + ": " + why);
     }
   }
   std::vector<std::string> problems;

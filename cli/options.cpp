@@ -219,7 +219,9 @@ constexpr Option kOptions[] = {
      "il riepilogo per il valore di un campo (una fattura, un\n"
      "cliente), i gruppi in ordine con i numeri letti come\n"
      "tali (9 prima di 10), poi in tutto; la memoria cresce\n"
-     "col numero dei gruppi e con nient'altro"},
+     "col numero dei gruppi e con nient'altro; un gruppo che\n"
+     "si chiama tutti, tutte, scartate o metodo, o che\n"
+     "comincia con ', si scrive dopo un ' ('tutti)"},
     {OptionId::kMerge, "--unisci", "", "FILE...", OptionGroup::kOwn, false, false,
      "manca il file di un riepilogo (- per lo standard input)", addMergeFile,
      "unisce riepiloghi scritti da --riepilogo con lo stesso\n"
@@ -321,7 +323,13 @@ Taken takeOptions(const std::vector<std::string>& arguments, bool settingsFile, 
     given.push_back(option);
     std::string value;
     if (!option->value.empty()) {
-      const std::optional<std::string> text = valueOf(arguments, i, *option);
+      // Files of many begin after it: an option there is an option.
+      const bool many = option->value.ends_with("...");
+      const std::optional<std::string> text = many && arguments[i] == option->name &&
+                                                      i + 1 < arguments.size() &&
+                                                      optionOf(arguments[i + 1]) != nullptr
+                                                  ? std::nullopt
+                                                  : valueOf(arguments, i, *option);
       if (!text) {
         message = std::string(option->name) + ": " + std::string(option->missing);
         return Taken::kBad;

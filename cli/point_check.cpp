@@ -4,23 +4,21 @@
 
 namespace velmorantis {
 
-void PointCheck::note(ListIo& io, long line, std::string_view text, PointUse point) {
+bool PointCheck::note(long line, std::string_view text, PointUse point, std::string& why) {
+  if (way == PointUse::kNone) {
+    way = point;
+    wayLine = line;
+    wayText = text;
+    return true;
+  }
   const bool thousands = point == PointUse::kThousands;
-  (thousands ? thousandsLine : decimalLine) = line;
-  (thousands ? thousandsText : decimalText) = text;
-  unseen &= ~(1u << static_cast<unsigned>(point));
-  const long other = thousands ? decimalLine : thousandsLine;
-  if (other == 0) return;
-  unseen = 0;
   const std::string option(optionName(OptionId::kDecimal));
-  const std::string here = "\"" + std::string(text) + "\"";
-  const std::string there =
-      "\"" + (thousands ? decimalText : thousandsText) + "\" alla riga " + std::to_string(other);
-  reportLine(io, line,
-             here + " ha il punto " + (thousands ? "delle migliaia" : "decimale") + ", " + there +
-                 (thousands ? " quello decimale" : " quello delle migliaia") +
-                 ": la colonna usa il punto nei due modi; dire quale con " + option + " punto o " +
-                 option + " virgola");
+  why = "\"" + std::string(text) + "\" ha il punto " + (thousands ? "delle migliaia" : "decimale") +
+        ", \"" + wayText + "\" alla riga " + std::to_string(wayLine) +
+        (thousands ? " quello decimale" : " quello delle migliaia") +
+        ": la colonna usa il punto nei due modi; dire quale con " + option + " punto o " + option +
+        " virgola";
+  return false;
 }
 
 }  // namespace velmorantis

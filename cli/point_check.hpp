@@ -1,40 +1,36 @@
 // A column whose figures read the point both ways, as a thousands point
 // ("12.500") in one record and as a decimal point ("122.00") in another,
-// holds two conventions, and one of its readings is a thousandfold wrong:
-// said once, at the first record that shows it, unless --decimale chose.
+// holds two conventions, and one of its readings is a thousandfold wrong.
+// Unless --decimale chose, the first record that reads a point fixes the
+// column's way, and a record that reads it the other way is bad: nothing
+// is computed on a guess.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "arithmetic/amount_syntax.hpp"
-#include "cli/list_io.hpp"
 
 namespace velmorantis {
 
 struct PointCheck {
-  // A bit for each way of reading the point not seen yet (1 << PointUse);
-  // none once reported, or when --decimale chose.
-  unsigned unseen = 0;
-  long thousandsLine = 0;  // the first record that read a thousands point
-  long decimalLine = 0;    // the first that read a decimal point
-  std::string thousandsText{};
-  std::string decimalText{};
+  bool active = false;             // --decimale not given
+  PointUse way = PointUse::kNone;  // how the column's first point read
+  long wayLine = 0;                // the record that read it
+  std::string wayText{};           // and its figure
 
-  static PointCheck watching(bool active) {
-    return {.unseen = active ? (1u << static_cast<unsigned>(PointUse::kThousands)) |
-                                   (1u << static_cast<unsigned>(PointUse::kDecimal))
-                             : 0u};
-  }
+  static PointCheck watching(bool active) { return {.active = active}; }
 
-  // Notes how the figure at line read its point; reports (once) when the
-  // other way was seen before. Inline, one test, for every line of a list.
-  void see(ListIo& io, long line, std::string_view text, PointUse point) {
-    if ((unseen & (1u << static_cast<unsigned>(point))) != 0) note(io, line, text, point);
+  // Whether the figure at line reads its point as the column does; false,
+  // with why, when it reads it the other way. Inline, one test, for every
+  // line of a list.
+  bool fits(long line, std::string_view text, PointUse point, std::string& why) {
+    if (!active || point == PointUse::kNone || point == way) return true;
+    return note(line, text, point, why);
   }
 
  private:
-  void note(ListIo& io, long line, std::string_view text, PointUse point);
+  bool note(long line, std::string_view text, PointUse point, std::string& why);
 };
 
 }  // namespace velmorantis

@@ -24,8 +24,9 @@ namespace velmorantis {
 namespace {
 
 constexpr std::string_view kHeader = "importo;imponibile;iva;totale\n";
-// A line longer than this is no amount: it is refused, and its bytes are
-// not kept, so that memory stays flat whatever the input.
+// A line longer than this is no amount: the list stops there, without
+// reading it to its end, so that memory and time stay bounded whatever
+// the input.
 constexpr std::size_t kLongestLine = 4096;
 
 int writeFailed(std::FILE* out, std::FILE* err) {
@@ -42,7 +43,6 @@ struct LineBatch {
   struct Line {
     std::string_view text;  // trimmed; into the block, or into spill
     long number;
-    bool tooLong;
     bool plain;  // read by the quick reading: its units are in units
     PointUse point;
   };
@@ -73,9 +73,9 @@ void add(LineBatch& batch, const Record& record, const ListRun& run, bool fromBl
   std::int64_t units = 0;
   PointUse point = PointUse::kNone;
   // An exempt list needs no derivation: its lines go the long way.
-  const bool plain = !record.tooLong && !isExempt(run.rate) &&
-                     parsePlainAmount(text, run.currency, run.mark, units, point);
-  batch.lines.push_back({text, record.line, record.tooLong, plain, point});
+  const bool plain =
+      !isExempt(run.rate) && parsePlainAmount(text, run.currency, run.mark, units, point);
+  batch.lines.push_back({text, record.line, plain, point});
   if (plain) batch.units.push_back(units);
 }
 
@@ -107,13 +107,13 @@ bool writeBatch(ListIo& io, LineBatch& batch, ListRun& run) {
                kLineRange, batch.derivations);
   }
   std::size_t plain = 0;
+  std::string why;
   for (const LineBatch::Line& each : batch.lines) {
-    if (each.tooLong) {
-      reportLine(io, each.number, "riga troppo lunga per un importo");
-    } else if (each.plain) {
+    if (each.plain) {
       const Derivation& derivation = batch.derivations[plain++];
-      run.points.see(io, each.number, each.text, each.point);
-      if (derivation.outcome == Derivation::kDone) {
+      if (!run.points.fits(each.number, each.text, each.point, why)) {
+        reportLine(io, each.number, why);
+      } else if (derivation.outcome == Derivation::kDone) {
         appendRow(io, each.text, derivation.units, run);
       } else if (derivation.outcome == Derivation::kNothing) {
         appendRow(io, each.text, UnitAmounts{}, run);  // a zero row: zero figures
@@ -123,9 +123,11 @@ bool writeBatch(ListIo& io, LineBatch& batch, ListRun& run) {
     } else if (!each.text.empty()) {
       const Calculation calculation =
           calculate(each.text, line.known, run.rate, run.currency, line.method, run.mark);
-      if (calculation.outcome == Calculation::kDone ||
-          calculation.outcome == Calculation::kNothing) {
-        run.points.see(io, each.number, each.text, calculation.point);
+      const bool computed =
+          calculation.outcome == Calculation::kDone || calculation.outcome == Calculation::kNothing;
+      if (computed && !run.points.fits(each.number, each.text, calculation.point, why)) {
+        reportLine(io, each.number, why);
+      } else if (computed) {
         appendRow(io, each.text, calculation.units, run);
       } else if (calculation.outcome == Calculation::kBadText) {
         reportLine(io, each.number, calculation.message);
@@ -182,10 +184,21 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
   LineBatch batch;
   ListRun run{line, currency, calculationRate(line), decimalMarkOf(line),
               PointCheck::watching(!line.decimalMark)};
+  bool over = false;  // a line past the limit ended the list
   // No header when nothing could be read at all.
   readRecords(
       io, reader, [&] { io.rows += kHeader; },
       [&](const Record& record, std::string_view block) {
+        if (record.tooLong) {
+          // The lines before it are answered while their block is alive.
+          if (writeBatch(io, batch, run)) {
+            reportInputLine(io, record.line,
+                            "riga troppo lunga per un importo (oltre " +
+                                std::to_string(kLongestLine) + " byte)");
+          }
+          over = true;
+          return false;
+        }
         // A record begun in an earlier block lives in the reader until the
         // next record: its text is kept aside until the batch is written.
         const std::less<const char*> before;
@@ -195,6 +208,10 @@ int computeList(const CommandLine& line, Currency currency, int in, int out, int
         return true;
       },
       [&] { return writeBatch(io, batch, run); });
+  if (over) {
+    const int status = finishList(io);
+    return io.failed ? status : kStatusUsage;
+  }
   return finishList(io);
 }
 

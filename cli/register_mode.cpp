@@ -1,5 +1,6 @@
 #include "cli/register_mode.hpp"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <utility>
@@ -22,12 +23,13 @@ namespace velmorantis {
 
 namespace {
 
-// A record longer than this is no record of a register: it is reported,
-// and its bytes are not kept.
+// A record longer than this is no record of a register: the register
+// stops there, since whatever follows cannot be told apart from it.
 constexpr std::size_t kLongestRecord = 1 << 16;
 
 // The names of the figures appended, and those they take when the input
-// has a column of that name already.
+// has a column of that name already; when it has that one too, "_2",
+// "_3"... after it, the first free.
 constexpr std::string_view kComputedNames[] = {"imponibile", "iva", "totale"};
 constexpr std::string_view kRenamedNames[] = {"imponibile_calcolato", "iva_calcolata",
                                               "totale_calcolato"};
@@ -52,16 +54,43 @@ constexpr FieldOption kFieldOptions[] = {
     {OptionId::kGroupColumn, &CommandLine::groupColumn, &Fields::group},
 };
 
-// The field a column names: its number, or its name among the fields of
-// the header (compared without case and surrounding blanks); 0 when it is
-// not there.
-std::size_t columnOf(const std::string& column, const std::vector<std::string_view>& header) {
-  if (allDigits(column)) return static_cast<std::size_t>(std::stoull(column));
-  const std::string wanted = asciiLowered(trimmed(column));
+// A header's name as names are compared: without case and surrounding blanks.
+std::string nameKey(std::string_view name) { return asciiLowered(trimmed(name)); }
+
+// The fields (from 1) of the header a name stands for.
+std::vector<std::size_t> fieldsNamed(std::string_view name,
+                                     const std::vector<std::string_view>& header) {
+  const std::string wanted = nameKey(name);
+  std::vector<std::size_t> found;
   for (std::size_t index = 0; index < header.size(); ++index) {
-    if (asciiLowered(trimmed(fieldText(header[index]))) == wanted) return index + 1;
+    if (nameKey(fieldText(header[index])) == wanted) found.push_back(index + 1);
   }
-  return 0;
+  return found;
+}
+
+// "due volte", "3 volte"...
+std::string timesText(std::size_t times) {
+  return (times == 2 ? std::string("due") : std::to_string(times)) + " volte";
+}
+
+// The names of the appended figures: each its own, unless the header (or
+// a name appended before it) has it already.
+std::array<std::string, 3> appendedNames(const std::vector<std::string_view>& header) {
+  std::vector<std::string> taken;
+  for (std::string_view field : header) taken.push_back(nameKey(fieldText(field)));
+  const auto free = [&](const std::string& name) {
+    return std::find(taken.begin(), taken.end(), nameKey(name)) == taken.end();
+  };
+  std::array<std::string, 3> names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string name(kComputedNames[i]);
+    if (!free(name)) name = kRenamedNames[i];
+    for (int suffix = 2; !free(name); ++suffix)
+      name = std::string(kRenamedNames[i]) + "_" + std::to_string(suffix);
+    taken.push_back(nameKey(name));
+    names[i] = std::move(name);
+  }
+  return names;
 }
 
 struct RegisterRun {
@@ -72,7 +101,13 @@ struct RegisterRun {
   Fields fields{};
   bool headerPending;  // the next record is the header
   bool started = false;
-  bool stopped = false;  // a named column is missing: nothing can be computed
+  bool stopped = false;  // a named column is missing, or a record too long: nothing more
+  // The number of fields of the header (or of the first record without
+  // one); 0 until it is known. A record of another number is bad: its
+  // fields no longer stand under their names.
+  std::size_t fieldCount = 0;
+  bool fromHeader = false;  // fieldCount is the header's
+  bool crlf = false;        // the line end of the records so far
   DecimalMark mark = DecimalMark::kComma;
   PointCheck points;
   SummaryTable table{};
@@ -115,7 +150,12 @@ struct RegisterRun {
 
   char separator() const { return line.separator; }
 
-  void end(const Record& record) { io.rows += record.crlf ? "\r\n" : "\n"; }
+  // A record's line end as it had it; the last, when it has none, takes
+  // the one of the records before it.
+  void end(const Record& record) {
+    if (record.lineEnd || record.crlf) crlf = record.crlf;
+    io.rows += crlf ? "\r\n" : "\n";
+  }
 
   // Before the first record written: the byte-order mark the input began with.
   void begin() {
@@ -129,25 +169,36 @@ struct RegisterRun {
   void takeHeader(const Record& record) {
     headerPending = false;
     splitFields(record.text, separator(), inHand);
+    fieldCount = inHand.size();
+    fromHeader = true;
+    const std::string where = "nell'intestazione (riga " + std::to_string(record.line) + ")";
     for (const auto& [option, column, field] : kFieldOptions) {
       const std::string& name = line.*column;
-      if (name.empty()) continue;
-      fields.*field = columnOf(name, inHand);
-      if (fields.*field == 0) {
-        reportProgram(io, "la colonna \"" + name + "\" non c'e' nell'intestazione (riga " +
-                              std::to_string(record.line) + ")");
-        stopped = true;
-        return;
+      if (name.empty() || allDigits(name)) {
+        if (!name.empty()) fields.*field = static_cast<std::size_t>(std::stoull(name));
+        continue;
       }
+      const std::vector<std::size_t> found = fieldsNamed(name, inHand);
+      if (found.size() == 1) {
+        fields.*field = found[0];
+        continue;
+      }
+      // Two fields of one name: which one is meant cannot be known.
+      reportProgram(io, found.empty()
+                            ? "la colonna \"" + name + "\" non c'e' " + where
+                            : "la colonna \"" + name + "\" e' " + timesText(found.size()) + " " +
+                                  where + ": campi " + std::to_string(found[0]) + " e " +
+                                  std::to_string(found[1]));
+      stopped = true;
+      return;
     }
     if (allDigits(line.groupColumn)) groupTitle = trimmed(fieldAt(fields.group).value_or(""));
     if (line.summary) return;
     begin();
     io.rows += record.text;
-    for (std::size_t i = 0; i < std::size(kComputedNames); ++i) {
+    for (const std::string& name : appendedNames(inHand)) {
       io.rows += separator();
-      io.rows += columnOf(std::string(kComputedNames[i]), inHand) == 0 ? kComputedNames[i]
-                                                                       : kRenamedNames[i];
+      io.rows += name;
     }
     end(record);
   }
@@ -159,6 +210,12 @@ struct RegisterRun {
       return std::nullopt;
     }
     splitFields(record.text, separator(), inHand);
+    if (fieldCount == 0) fieldCount = inHand.size();
+    if (inHand.size() != fieldCount) {
+      why = "il record ha " + std::to_string(inHand.size()) + " campi, " +
+            (fromHeader ? "l'intestazione " : "il primo record ") + std::to_string(fieldCount);
+      return std::nullopt;
+    }
     const std::optional<std::string> amount = fieldAt(fields.amount);
     if (!amount) {
       why = "manca il campo " + std::to_string(fields.amount) + " dell'importo";
@@ -178,7 +235,7 @@ struct RegisterRun {
     const std::string_view text = trimmed(*amount);
     const Calculation calculation = calculate(text, line.known, rate, currency, line.method, mark);
     if (calculation.outcome == Calculation::kDone || calculation.outcome == Calculation::kNothing) {
-      points.see(io, record.line, text, calculation.point);
+      if (!points.fits(record.line, text, calculation.point, why)) return std::nullopt;
       return calculation.units;
     }
     why = calculation.outcome == Calculation::kBadText
@@ -190,29 +247,9 @@ struct RegisterRun {
   void take(const Record& record) {
     if (stopped) return;
     if (record.tooLong) {
-      if (headerPending) {
-        // The records after it are data all the same; a column it should
-        // have named cannot be found.
-        headerPending = false;
-        inHand.clear();
-        for (const auto& [option, column, field] : kFieldOptions) {
-          const std::string& name = line.*column;
-          if (name.empty()) continue;
-          fields.*field = columnOf(name, inHand);
-          if (fields.*field != 0) continue;
-          reportProgram(io, "l'intestazione (riga " + std::to_string(record.line) +
-                                ") e' troppo lunga: non vi si cerca la colonna \"" + name + "\"");
-          stopped = true;
-          return;
-        }
-      }
-      ++table.refused;
-      reportLine(io, record.line, "record troppo lungo");
-      if (!line.summary) {
-        begin();
-        emptyFields();
-        io.rows += '\n';
-      }
+      reportInputLine(io, record.line,
+                      "record troppo lungo (oltre " + std::to_string(kLongestRecord) + " byte)");
+      stopped = true;
       return;
     }
     if (headerPending) {

@@ -78,6 +78,32 @@ std::string_view notAFile(mode_t mode) {
 }  // namespace
 #endif
 
+namespace {
+
+// A settings file holds a few short lines; anything far larger is no
+// settings file, and the reading stops as soon as the text passes either.
+constexpr std::size_t kLargest = 1 << 16;
+constexpr std::size_t kLongestLine = 4096;
+
+// Where text read so far passes a limit: the line and why, or line 0.
+struct Excess {
+  long line = 0;
+  std::string_view why;
+};
+
+Excess excessOf(std::string_view text) {
+  long line = 1;
+  for (std::size_t at = 0; at < text.size(); ++line) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (end > kLargest) return {line, "troppo grande per un file di impostazioni"};
+    if (end - at > kLongestLine) return {line, "riga troppo lunga per un file di impostazioni"};
+    at = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
 CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   const std::string& name = path.first;
   const bool named = path.second;
@@ -85,8 +111,6 @@ CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   const auto refused = [&](std::string_view why) {
     return usageError(name + ": impossibile leggere le impostazioni: " + std::string(why), false);
   };
-  // A settings file holds a few lines; anything far larger is no settings file.
-  constexpr std::size_t kLargest = 1 << 16;
   std::string text;
 #ifdef _WIN32
   // A folder is refused as it is opened; what opens is read whole.
@@ -97,7 +121,7 @@ CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   }
   char buffer[4096];
   for (std::size_t n;
-       text.size() <= kLargest && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+       excessOf(text).line == 0 && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
     text.append(buffer, n);
   const int cause = errno;
   const bool failed = std::ferror(file) != 0;
@@ -123,7 +147,7 @@ CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   }
   char buffer[4096];
   ssize_t n = 0;
-  while (text.size() <= kLargest &&
+  while (excessOf(text).line == 0 &&
          ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
     if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
   }
@@ -131,8 +155,9 @@ CommandLine loadSettings(const std::pair<std::string, bool>& path) {
   close(fd);
   if (n < 0) return refused(systemReason(cause));
 #endif
-  if (text.size() > kLargest)
-    return usageError(name + ": troppo grande per un file di impostazioni", false);
+  if (const Excess excess = excessOf(text); excess.line != 0)
+    return usageError(name + ":" + std::to_string(excess.line) + ": " + std::string(excess.why),
+                      false);
   return parseSettings(text, name);
 }
 

@@ -29,6 +29,25 @@ bool count(std::string_view text, std::int64_t& value) {
   return true;
 }
 
+// A count as a summary writes it: empty once it passed its limit.
+bool writtenCount(std::string_view text, std::int64_t& value) {
+  if (!text.empty()) return count(text, value);
+  value = kMostCount + 1;
+  return true;
+}
+
+// What every row's figures satisfy, as the records' do: total = taxable
+// + VAT, no VAT where the rate is exempt, nothing in a row of no records.
+// Empty when they do, else why not.
+std::string contradiction(std::int64_t records, const UnitAmounts& units, bool exempt) {
+  if (records == 0 && (units.total != 0 || units.taxable != 0 || units.vat != 0))
+    return "una riga di 0 record ha importi diversi da zero";
+  if (units.total != units.taxable + units.vat)
+    return "il totale non e' la somma di imponibile e I.V.A.";
+  if (exempt && units.vat != 0) return "un'aliquota esente ha I.V.A.";
+  return {};
+}
+
 }  // namespace
 
 bool summaryUnits(std::string_view text, Currency currency, std::int64_t& units) {
@@ -100,7 +119,7 @@ bool SummaryReader::take(std::string_view record, long line, std::string& why) {
     return false;
   }
   if (label == kRefusedRow) {
-    if (!count(fields[first + 1], refused)) {
+    if (!writtenCount(fields[first + 1], refused)) {
       why = at(line) + "il numero delle scartate \"" + fields[first + 1] + "\" non e' un numero";
       return false;
     }
@@ -108,29 +127,46 @@ bool SummaryReader::take(std::string_view record, long line, std::string& why) {
     return true;
   }
   if (!current) current = Block{.key = key, .line = line, .rates = {}};
-  if (label == kAllRates) {
-    blocks.push_back(std::move(*current));
-    current.reset();
-    return true;
-  }
+  const bool all = label == kAllRates;
   RateKey rate = 0;
-  if (!rateOfName(label, layout.mark, rate)) {
+  if (!all && !rateOfName(label, layout.mark, rate)) {
     why = at(line) + "\"" + label + "\" non e' un'aliquota di un riepilogo";
     return false;
   }
   Sums sums;
-  if (!count(fields[first + 1], sums.records)) {
+  if (!writtenCount(fields[first + 1], sums.records)) {
     why = at(line) + "il numero delle righe \"" + fields[first + 1] + "\" non e' un numero";
     return false;
   }
-  std::int64_t* figures[] = {&sums.units.total, &sums.units.taxable, &sums.units.vat};
-  for (std::size_t i = 0; i < std::size(figures); ++i) {
-    if (!summaryUnits(fields[first + 2 + i], layout.currency, *figures[i])) {
-      why = at(line) + "la somma \"" + fields[first + 2 + i] + "\" non e' un importo";
+  // A row whose sum or count passed its limit has no figures.
+  sums.unknown =
+      sums.records > kMostCount ||
+      (fields[first + 2].empty() && fields[first + 3].empty() && fields[first + 4].empty());
+  if (!sums.unknown) {
+    UnitAmounts units;
+    std::int64_t* figures[] = {&units.total, &units.taxable, &units.vat};
+    for (std::size_t i = 0; i < std::size(figures); ++i) {
+      if (!summaryUnits(fields[first + 2 + i], layout.currency, *figures[i])) {
+        why = at(line) + "la somma \"" + fields[first + 2 + i] + "\" non e' un importo";
+        return false;
+      }
+    }
+    if (const std::string wrong = contradiction(sums.records, units, !all && isExempt(rate));
+        !wrong.empty()) {
+      why = at(line) + wrong;
       return false;
     }
+    sums.total = units.total;
+    sums.taxable = units.taxable;
+    sums.vat = units.vat;
   }
-  add(current->rates[rate], sums);
+  // "tutte" is written again from the rows by the check.
+  if (all) {
+    blocks.push_back(std::move(*current));
+    current.reset();
+  } else {
+    add(current->rates[rate], sums);
+  }
   return true;
 }
 
@@ -142,11 +178,12 @@ bool SummaryReader::check(long line, std::string& why) {
   const bool grouped = !layout.groupColumn.empty();
   if (grouped && !blocks.empty() && blocks.back().key == kAllGroups) blocks.pop_back();
   for (const Block& block : blocks) {
-    if (expected.period && !isPeriodKey(block.key, *expected.period)) {
-      why = at(block.line) + "\"" + block.key + "\" non e' un periodo di questo riepilogo";
+    const std::string key = keyOfWritten(block.key);
+    if (expected.period && !isPeriodKey(key, *expected.period)) {
+      why = at(block.line) + "\"" + key + "\" non e' un periodo di questo riepilogo";
       return false;
     }
-    RateSums& into = table.groups[block.key];
+    RateSums& into = table.groups[key];
     for (const auto& [rate, sum] : block.rates) add(into[rate], sum);
   }
   std::string written;

@@ -46,7 +46,7 @@ struct SummaryReader {
   std::vector<std::pair<long, std::string>> records;  // its records, for the check
   // Its groups' rows in order, each with the line it begins on.
   struct Block {
-    std::string key;
+    std::string key;  // as written: the block over all groups is the one unmarked "tutti"
     long line = 0;
     RateSums rates;
   };

@@ -1,5 +1,6 @@
 #include "cli/summary_table.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "arithmetic/amount_syntax.hpp"
@@ -15,14 +16,27 @@ namespace {
 
 constexpr std::string_view kSummaryNames[] = {
     "aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale", "iva_sul_totale"};
-// A sum goes as far as one amount may: past that it is no figure.
-// Once past it, the sum stays where it is, so that no count of records
-// can carry it to the 64-bit limit.
-bool addTo(std::int64_t& sum, std::int64_t value) {
-  constexpr auto kMost = static_cast<std::uint64_t>(kLineRange.mostTotal);
-  if (magnitude(sum) > kMost) return false;
-  sum += value;  // both within kLineRange: far from the 64-bit limit
-  return magnitude(sum) <= kMost;
+bool withinSum(ExactSum sum) { return sum >= -kMostSum && sum <= kMostSum; }
+
+// Adds a row to a sum over rows (a block's "tutte", a rate over all
+// groups). A row written without figures leaves the sum over it without
+// them too, though the other rows bring it back within the limit: a
+// reader of the summary could not add it up.
+void addWritten(Sums& into, const Sums& row) {
+  add(into, row);
+  into.unknown = into.unknown || !figuresOf(row);
+}
+
+// The words of the summary's own rows, which no key may be read as.
+constexpr std::string_view kOwnWords[] = {kAllGroups, kAllRates, kRefusedRow, kMethodRow};
+
+bool needsMark(std::string_view key) {
+  if (!key.empty() && key[0] == kKeyMark) return true;
+  const std::size_t from = key.find_first_not_of(" \t");
+  if (from == std::string_view::npos) return false;
+  key = key.substr(from, key.find_last_not_of(" \t") + 1 - from);
+  const std::string lowered = asciiLowered(key);
+  return std::find(std::begin(kOwnWords), std::end(kOwnWords), lowered) != std::end(kOwnWords);
 }
 
 // The split of a summed total, as the method splits one total.
@@ -46,23 +60,28 @@ struct Writer {
     appendRegisterUnits(out, figure, layout.currency, separator(), layout.mark);
   }
 
-  // The group's column, then the rate's.
-  void labels(std::string_view group, std::string_view name) {
+  // The group's column, then the rate's; own: the summary's own rows.
+  void labels(std::string_view group, std::string_view name, bool own) {
     if (!layout.groupColumn.empty()) {
-      appendCsvField(out, group, separator());
+      appendCsvField(out, own ? std::string(group) : writtenKey(group), separator());
       out += separator();
     }
     appendCsvField(out, name, separator());
   }
 
-  void row(std::string_view group, std::string_view name, const Sums& sum,
+  void count(std::int64_t records) {
+    if (records <= kMostCount) out += std::to_string(records);
+  }
+
+  void row(std::string_view group, bool own, std::string_view name, const Sums& sum,
            const std::optional<UnitAmounts>& split) {
-    labels(group, name);
+    labels(group, name, own);
     out += separator();
-    out += std::to_string(sum.records);
-    for (std::int64_t figure : {sum.units.total, sum.units.taxable, sum.units.vat}) {
+    count(sum.records);
+    const std::optional<UnitAmounts> figures = figuresOf(sum);
+    for (int i = 0; i < 3; ++i) {
       out += separator();
-      if (!sum.overflow) units(figure);
+      if (figures) units(i == 0 ? figures->total : i == 1 ? figures->taxable : figures->vat);
     }
     for (int i = 0; i < 2; ++i) {
       out += separator();
@@ -71,52 +90,76 @@ struct Writer {
     out += '\n';
   }
 
-  // The rows of one group by rate, then its "tutte".
-  void block(std::string_view group, const RateSums& sums) {
+  // The rows of one group by rate, then its "tutte"; own: the block over
+  // all groups.
+  void block(std::string_view group, bool own, const RateSums& sums) {
     Sums all;
-    std::optional<UnitAmounts> splits = UnitAmounts{};
+    Sums splitSums;        // the rates' splits, summed as exactly
     bool unsplit = false;  // a rate's total could not be split: already said
     const std::string in = layout.groupColumn.empty() ? "" : " di " + std::string(group);
     for (const auto& [rate, sum] : sums) {
       std::optional<UnitAmounts> split;
       const std::string name = rateCodeName(rate, layout.mark);
       const std::string where = (isExempt(rate) ? " (" + name + ")" : " al " + name + "%") + in;
-      if (sum.overflow) {
+      const std::optional<UnitAmounts> figures = figuresOf(sum);
+      if (sum.records > kMostCount) {
+        problems.push_back("riepilogo: il numero delle righe" + where + " supera il limite");
+      } else if (!figures) {
         problems.push_back("riepilogo: una somma" + where + " supera il limite");
-      } else if (!(split = splitOfTotal(sum.units.total, rate, layout))) {
+      } else if (!(split = splitOfTotal(figures->total, rate, layout))) {
         problems.push_back("riepilogo: il totale" + where + " e' troppo grande per dividerlo");
       }
       unsplit = unsplit || !split;
-      row(group, name, sum, split);
-      add(all, sum);
-      if (splits && split && addTo(splits->taxable, split->taxable) &&
-          addTo(splits->vat, split->vat)) {
-        continue;
-      }
-      splits.reset();
+      row(group, own, name, sum, split);
+      addWritten(all, sum);
+      if (split) add(splitSums, *split);
+      splitSums.unknown = splitSums.unknown || !split;
     }
-    if (all.overflow) {
+    const std::optional<UnitAmounts> splits = figuresOf(splitSums);
+    if (all.records > kMostCount) {
+      problems.push_back("riepilogo: il numero di tutte le righe" + in + " supera il limite");
+    } else if (!figuresOf(all)) {
       problems.push_back("riepilogo: una somma di tutte le righe" + in + " supera il limite");
     } else if (!splits && !unsplit) {
       problems.push_back("riepilogo: le divisioni di tutte le righe" + in + " superano il limite");
     }
-    row(group, kAllRates, all, splits);
+    row(group, own, kAllRates, all, splits);
   }
 };
 
 }  // namespace
 
+bool addCount(std::int64_t& count, std::int64_t more) {
+  if (count > kMostCount || more > kMostCount - count) {
+    count = kMostCount + 1;
+    return false;
+  }
+  count += more;
+  return true;
+}
+
 void add(Sums& sums, const UnitAmounts& units) {
-  ++sums.records;
-  sums.overflow = sums.overflow || !addTo(sums.units.total, units.total) ||
-                  !addTo(sums.units.taxable, units.taxable) || !addTo(sums.units.vat, units.vat);
+  if (!addCount(sums.records, 1) || sums.unknown) return;
+  sums.total += units.total;
+  sums.taxable += units.taxable;
+  sums.vat += units.vat;
 }
 
 void add(Sums& sums, const Sums& more) {
-  sums.records += more.records;
-  sums.overflow = sums.overflow || more.overflow || !addTo(sums.units.total, more.units.total) ||
-                  !addTo(sums.units.taxable, more.units.taxable) ||
-                  !addTo(sums.units.vat, more.units.vat);
+  sums.unknown = sums.unknown || more.unknown;
+  if (!addCount(sums.records, more.records) || sums.unknown) return;
+  sums.total += more.total;
+  sums.taxable += more.taxable;
+  sums.vat += more.vat;
+}
+
+std::optional<UnitAmounts> figuresOf(const Sums& sums) {
+  if (sums.unknown || sums.records > kMostCount || !withinSum(sums.total) ||
+      !withinSum(sums.taxable) || !withinSum(sums.vat))
+    return std::nullopt;
+  return UnitAmounts{.total = static_cast<std::int64_t>(sums.total),
+                     .vat = static_cast<std::int64_t>(sums.vat),
+                     .taxable = static_cast<std::int64_t>(sums.taxable)};
 }
 
 void add(SummaryTable& table, const SummaryTable& more) {
@@ -124,7 +167,16 @@ void add(SummaryTable& table, const SummaryTable& more) {
     RateSums& into = table.groups[key];
     for (const auto& [rate, sum] : rates) add(into[rate], sum);
   }
-  table.refused += more.refused;
+  addCount(table.refused, more.refused);
+}
+
+std::string writtenKey(std::string_view key) {
+  return needsMark(key) ? kKeyMark + std::string(key) : std::string(key);
+}
+
+std::string keyOfWritten(std::string_view written) {
+  if (!written.empty() && written[0] == kKeyMark) written.remove_prefix(1);
+  return std::string(written);
 }
 
 bool rateOfName(std::string_view name, DecimalMark mark, RateKey& rate) {
@@ -158,22 +210,24 @@ void writeSummaryTable(const SummaryTable& table, const SummaryLayout& layout, s
   out += '\n';
   if (layout.groupColumn.empty()) {
     const auto only = table.groups.find(std::string_view());
-    writer.block({}, only == table.groups.end() ? RateSums{} : only->second);
+    writer.block({}, true, only == table.groups.end() ? RateSums{} : only->second);
   } else {
     // Each group, then the same over all groups.
     RateSums all;
     for (const auto& [key, rates] : table.groups) {
-      writer.block(key, rates);
-      for (const auto& [rate, sum] : rates) add(all[rate], sum);
+      writer.block(key, false, rates);
+      for (const auto& [rate, sum] : rates) addWritten(all[rate], sum);
     }
-    writer.block(kAllGroups, all);
+    writer.block(kAllGroups, true, all);
   }
-  writer.labels(kAllGroups, kRefusedRow);
+  if (table.refused > kMostCount)
+    problems.push_back("riepilogo: il numero delle scartate supera il limite");
+  writer.labels(kAllGroups, kRefusedRow, true);
   out += layout.separator;
-  out += std::to_string(table.refused);
+  writer.count(table.refused);
   out.append(5, layout.separator);
   out += '\n';
-  writer.labels(kAllGroups, kMethodRow);
+  writer.labels(kAllGroups, kMethodRow, true);
   out += layout.separator;
   out += methodName(layout.method);
   out += '\n';

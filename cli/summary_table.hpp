@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +20,38 @@ namespace velmorantis {
 // A rate code: hundredths of a percent, an exempt row or a nature code.
 using RateKey = int;
 
-// The good records of a rate and the sums of their three figures.
+// A summary's sum goes as far as a spreadsheet keeps a figure exactly
+// (15 digits), so that twice the largest amount still sums; a count as
+// far as 18 digits.
+inline constexpr std::int64_t kMostSum = 999'999'999'999'999;
+inline constexpr std::int64_t kMostCount = 999'999'999'999'999'999;
+
+// A sum held exactly past any limit, so that the figures of a register do
+// not depend on the order of its records nor on where it is cut: at most
+// kMostCount addends of at most 18 digits each, well within 127 bits.
+__extension__ typedef __int128 ExactSum;
+
+// The good records of a rate and the exact sums of their three figures.
 struct Sums {
-  std::int64_t records = 0;
-  UnitAmounts units;
-  bool overflow = false;  // a sum passed the largest amount: its figures are not written
+  std::int64_t records = 0;  // past kMostCount (then kMostCount + 1): not written
+  ExactSum total = 0;
+  ExactSum taxable = 0;
+  ExactSum vat = 0;
+  bool unknown = false;  // a part's sums were past their limit when written, so not known
 };
 
-// Adds one record's figures, or the counts and sums of another.
+// Adds one record's figures, or the counts and sums of another. Each
+// count is checked against its limit before it is added; once it has
+// passed it, or a sum is unknown, no more figures are added.
 void add(Sums& sums, const UnitAmounts& units);
 void add(Sums& sums, const Sums& more);
+
+// The figures of sums, when the count and each sum are within their limits.
+std::optional<UnitAmounts> figuresOf(const Sums& sums);
+
+// Adds more to a count; false, and the count past kMostCount, once it
+// would pass it.
+bool addCount(std::int64_t& count, std::int64_t more);
 
 // The rows of a summary in the order of their rate codes.
 struct ByRateOrder {
@@ -40,7 +63,7 @@ using RateSums = std::map<RateKey, Sums, ByRateOrder>;
 struct SummaryTable {
   // By group key in their order; one group of key "" when not grouped.
   std::map<std::string, RateSums, KeyOrder> groups;
-  std::int64_t refused = 0;  // the records refused
+  std::int64_t refused = 0;  // the records refused; past kMostCount: not written
 };
 
 // Adds every count and sum of more, group by group and rate by rate.
@@ -62,6 +85,17 @@ inline constexpr std::string_view kAllGroups = "tutti";
 inline constexpr std::string_view kRefusedRow = "scartate";
 inline constexpr std::string_view kMethodRow = "metodo";
 inline constexpr std::string_view kPeriodColumn = "periodo";  // the first column by period
+
+// The mark before a group's key that a reader could take for one of the
+// summary's own rows: tutti, tutte, scartate or metodo in any case and
+// between blanks, or a key that begins with the mark itself. With it the
+// row alone tells a group from the summary's own, a person and a pivot
+// table as well as a merge, and a merge writes the key back as it read it.
+inline constexpr char kKeyMark = '\'';
+
+// A group's key as the summary writes it, and back.
+std::string writtenKey(std::string_view key);
+std::string keyOfWritten(std::string_view written);
 
 // The rate code a summary's row names ("22", "4,50", "esente", "N2.1"),
 // as rateCodeName writes it with the mark; false for any other text.

@@ -36,6 +36,18 @@ install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${changelog}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The page, made by the web preset with emscripten, which this build does
+# not use: the package preset names it, and then it must be there.
+set(VELMORANTIS_PAGE "" CACHE FILEPATH
+    "velmorantis.html to install as share/velmorantis/velmorantis.html (built by the web preset)")
+if(VELMORANTIS_PAGE)
+  if(NOT EXISTS ${VELMORANTIS_PAGE})
+    message(FATAL_ERROR "${VELMORANTIS_PAGE} is not there: build the page first "
+                        "(cmake --preset web && cmake --build --preset web)")
+  endif()
+  install(FILES ${VELMORANTIS_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/velmorantis)
+endif()
+
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_PACKAGE_NAME velmorantis)
 set(CPACK_PACKAGE_VENDOR "velmorantis")

@@ -15,7 +15,7 @@ constexpr int kPasteStartNumber = 200;  // "ESC [ 200 ~"
 
 // What parsing the front of the pending bytes found.
 struct Parse {
-  enum Kind { kIncomplete, kKey, kDrop, kPasteBegins } kind;
+  enum Kind { kIncomplete, kKey, kDrop, kPasteBegins, kAnswerBegins } kind;
   std::size_t length = 0;  // bytes consumed
   KeyCode key;
 };
@@ -23,6 +23,90 @@ struct Parse {
 Parse incomplete() { return {Parse::kIncomplete, 0, {}}; }
 Parse key(std::size_t length, KeyCode code) { return {Parse::kKey, length, std::move(code)}; }
 Parse drop(std::size_t length) { return {Parse::kDrop, length, {}}; }
+// "ESC x" that is no key of ours: Alt with a key. The ESC and the byte
+// after it go; what follows was typed.
+Parse altKey() { return drop(2); }
+
+// How bytes that begin with ESC stand to the terminal's answers.
+struct AnswerFit {
+  enum Kind { kNo, kOpen, kDone } kind = kNo;
+  std::size_t length = 0;  // kDone: the answer's bytes
+  bool certain = false;    // kOpen: past the point where a key could send the same
+};
+
+constexpr std::size_t kLongestAnswerText = 64;
+
+bool colourTextByte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#' ||
+         c == ':' || c == '/' || c == '.';
+}
+
+// "ESC ] number ; colour" ended by BEL or ST: the answers to the questions
+// the program asks (10, 11, 4 ; entry). Up to the ";" after the number the
+// bytes are also Alt-] and digits.
+AnswerFit fitColourAnswer(std::string_view bytes) {
+  constexpr std::string_view kNumbers[] = {"10;", "11;", "4;"};
+  const std::string_view after = bytes.substr(2);
+  std::size_t at = 0;
+  for (std::string_view number : kNumbers) {
+    if (after.size() < number.size()) {
+      if (number.substr(0, after.size()) == after) return {AnswerFit::kOpen, 0, false};
+    } else if (after.substr(0, number.size()) == number) {
+      at = 2 + number.size();
+      if (number == "4;") {
+        std::size_t digits = 0;
+        while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && digits < 2) {
+          ++at;
+          ++digits;
+        }
+        if (at == bytes.size()) return {AnswerFit::kOpen, 0, true};
+        if (digits == 0 || bytes[at] != ';') return {};
+        ++at;
+      }
+      break;
+    }
+  }
+  if (at == 0) return {};
+  const std::size_t text = at;
+  while (at < bytes.size() && colourTextByte(bytes[at])) {
+    if (++at - text > kLongestAnswerText) return {};
+  }
+  if (at == bytes.size()) return {AnswerFit::kOpen, 0, true};
+  if (bytes[at] == '\a') return {AnswerFit::kDone, at + 1, false};
+  if (bytes[at] != kEsc) return {};
+  if (at + 1 == bytes.size()) return {AnswerFit::kOpen, 0, true};
+  // ST; or a lone ESC, as rxvt-unicode ends it, which another ESC follows
+  // or the next sequence begins with.
+  return {AnswerFit::kDone, at + ansi::terminatorLength(bytes.substr(at)), false};
+}
+
+// "ESC [ ? digits and ; c": the device attributes. No key sends "ESC [ ?".
+AnswerFit fitAttributesAnswer(std::string_view bytes) {
+  std::size_t at = ansi::kDeviceAttributesAnswer.size();
+  while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) {
+    if (++at > kLongestAnswerText) return {};
+  }
+  if (at == bytes.size()) return {AnswerFit::kOpen, 0, true};
+  return bytes[at] == 'c' ? AnswerFit{AnswerFit::kDone, at + 1, false} : AnswerFit{};
+}
+
+AnswerFit fitAnswer(std::string_view bytes) {
+  if (bytes.size() < 2) return {AnswerFit::kOpen, 0, false};
+  if (bytes[1] == ']') return fitColourAnswer(bytes);
+  if (bytes[1] != '[') return {};
+  if (bytes.size() < 3) return {AnswerFit::kOpen, 0, false};
+  return bytes[2] == '?' ? fitAttributesAnswer(bytes) : AnswerFit{};
+}
+
+Parse answerParse(std::string_view bytes) {
+  const AnswerFit fit = fitAnswer(bytes);
+  switch (fit.kind) {
+    case AnswerFit::kNo: return altKey();
+    case AnswerFit::kDone: return drop(fit.length);
+    case AnswerFit::kOpen: break;
+  }
+  return fit.certain ? Parse{Parse::kAnswerBegins, bytes.size(), {}} : incomplete();
+}
 
 // The final byte of the cursor keys, after "ESC [" or "ESC O": the arrows,
 // Home and End.
@@ -75,7 +159,9 @@ KeyCode csiKey(char final, int number) {
   return {};
 }
 
-Parse parseCsi(std::string_view bytes) {
+Parse parseCsi(std::string_view bytes, bool keyGapPassed) {
+  if (bytes.size() >= 3 && bytes[2] == '?') return answerParse(bytes);
+  if (keyGapPassed && bytes.size() >= 3) return altKey();
   // ESC [ parameters (0x30-0x3F), intermediates (0x20-0x2F), final (0x40-0x7E).
   int number = 0;
   bool firstParameter = true;
@@ -91,13 +177,14 @@ Parse parseCsi(std::string_view bytes) {
       KeyCode code = csiKey(static_cast<char>(c), number);
       return code.empty() ? drop(i + 1) : key(i + 1, std::move(code));
     }
-    if (c < 0x20 || c > 0x3F) return drop(i);  // not a sequence after all: resynchronise here
+    // Not a sequence after all: Alt-[, then what was typed.
+    if (c < 0x20 || c > 0x3F) return altKey();
     // Only the first parameter names a key; the cap keeps a long run of
     // digits from overflowing, and no key number has more than two.
     if (c >= '0' && c <= '9' && firstParameter && number < 10000) number = number * 10 + (c - '0');
     if (c == ';') firstParameter = false;
   }
-  return incomplete();
+  return bytes.size() > kMaxSequence ? altKey() : incomplete();
 }
 
 Parse parseSs3(std::string_view bytes) {
@@ -110,34 +197,20 @@ Parse parseSs3(std::string_view bytes) {
       if (c >= 'P' && c <= 'S') return key(3, extendedKey(scan::function(1 + c - 'P')));  // F1..F4
       if (c >= 'p' && c <= 'y') return key(3, std::string(1, static_cast<char>('0' + c - 'p')));
       if (c >= 'j' && c <= 'o') return key(3, std::string(1, "*+,-./"[c - 'j']));
-      // A byte that cannot end SS3 is left to be read again.
-      if (static_cast<unsigned char>(c) < 0x20 || c == kEsc) return drop(2);
-      return drop(3);
+      // A byte that cannot end SS3 was typed after Alt-O.
+      return altKey();
   }
 }
 
-// "ESC ] ... BEL" or "ESC ] ... ESC \\": a terminal's answer about its
-// colours. No key sends one, and none of its bytes is a key, even when it
-// comes after the program stopped waiting for it.
-Parse parseOsc(std::string_view bytes) {
-  for (std::size_t i = 2; i < bytes.size(); ++i) {
-    if (bytes[i] == '\a') return drop(i + 1);
-    if (bytes[i] != kEsc) continue;
-    if (i + 1 == bytes.size()) return incomplete();
-    return drop(i + ansi::terminatorLength(bytes.substr(i)));
-  }
-  return incomplete();
-}
-
-Parse parseEscape(std::string_view bytes) {
+Parse parseEscape(std::string_view bytes, bool keyGapPassed) {
   if (bytes.size() < 2) return incomplete();
-  if (bytes[1] == '[') return parseCsi(bytes);
-  if (bytes[1] == ']') return parseOsc(bytes);
+  if (bytes[1] == '[') return parseCsi(bytes, keyGapPassed);
+  if (bytes[1] == ']') return answerParse(bytes);
   if (bytes[1] == 'O') return parseSs3(bytes);
   if (bytes[1] == kEsc) return key(1, std::string(kEscKey));
   // Alt with a key: not a key of ours, and never a stray Esc that would end
   // the program.
-  return drop(2);
+  return altKey();
 }
 
 Parse parseUtf8(std::string_view bytes) {
@@ -151,9 +224,9 @@ Parse parseUtf8(std::string_view bytes) {
   return drop(sequence.length);
 }
 
-Parse parseFront(std::string_view bytes, bool afterCr) {
+Parse parseFront(std::string_view bytes, bool afterCr, bool keyGapPassed) {
   const auto c = static_cast<unsigned char>(bytes[0]);
-  if (c == 0x1B) return parseEscape(bytes);
+  if (c == 0x1B) return parseEscape(bytes, keyGapPassed);
   if (c == '\r') return key(1, std::string(kEnterKey));
   if (c == '\n') return afterCr ? drop(1) : key(1, std::string(kEnterKey));
   if (c == 0x7F) return key(1, std::string(kBackspaceKey));
@@ -210,65 +283,172 @@ bool settlePaste(KeyDecoder& decoder, KeyQueue& keys, bool final) {
   return false;
 }
 
+void feed(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowNs, KeyQueue& keys);
+
+// The pending bytes, parsed as far as they go; with final, what is still
+// unfinished is dropped (a lone Esc is the Esc key).
 void settle(KeyDecoder& decoder, KeyQueue& keys, bool final) {
   while (!decoder.pending.empty() || (decoder.pasting && final)) {
     if (decoder.pasting) {
       if (!settlePaste(decoder, keys, final)) return;
       continue;
     }
-    if (decoder.skipping) {
-      // Inside a cut-off sequence: everything up to its final byte goes.
-      const auto c = static_cast<unsigned char>(decoder.pending[0]);
-      if (c >= 0x20 && c <= 0x3F) {
-        decoder.pending.erase(0, 1);
-        continue;
-      }
-      decoder.skipping = false;
-      if (c >= 0x40 && c <= 0x7E) {
-        decoder.pending.erase(0, 1);
-        continue;
-      }
-    }
-    const Parse parse = parseFront(decoder.pending, decoder.afterCr);
+    const Parse parse = parseFront(decoder.pending, decoder.afterCr, decoder.keyGapPassed);
     if (parse.kind == Parse::kIncomplete) {
-      if (decoder.pending[0] == kEsc && decoder.pending.size() > kMaxSequence) {
-        decoder.pending.clear();
-        decoder.skipping = true;
-        return;
-      }
       if (!final) return;
-      // Quiet time ran out: a lone Esc is the Esc key, anything else
-      // unfinished is dropped.
       if (decoder.pending == kEscKey) keys.emplace_back(kEscKey);
       decoder.pending.clear();
       return;
     }
     decoder.afterCr = decoder.pending[0] == '\r' && parse.length == 1;
+    decoder.keyGapPassed = false;
     if (parse.kind == Parse::kKey) keys.push_back(parse.key);
     if (parse.kind == Parse::kPasteBegins) decoder.pasting = true;
+    if (parse.kind == Parse::kAnswerBegins) {
+      decoder.answer = decoder.pending.substr(0, parse.length);
+      decoder.answerRead = decoder.reads;
+    }
     decoder.pending.erase(0, parse.length);
+    decoder.pendingSinceNs = decoder.lastByteNs;
   }
+}
+
+// The held bytes were keys after all. Digits are keys at once and the
+// answer may still go on; an ESC among them begins a key of its own, and
+// the answer is given up.
+void releaseHeld(KeyDecoder& decoder, std::int64_t nowNs, KeyQueue& keys) {
+  const std::string held = std::move(decoder.held);
+  decoder.held.clear();
+  if (held.find(kEsc) != std::string::npos) decoder.answer.clear();
+  const std::string answer = std::move(decoder.answer);
+  decoder.answer.clear();
+  feed(decoder, held, nowNs, keys);
+  decoder.answer = answer;
+}
+
+// One byte while an answer is under way.
+void feedAnswer(KeyDecoder& decoder, char byte, std::int64_t nowNs, KeyQueue& keys) {
+  const std::string trial = decoder.answer + decoder.held + byte;
+  AnswerFit fit = fitAnswer(trial);
+  // A held ESC that no "\\" or ESC follows was the Esc key or the start of
+  // another key's sequence, not the answer's end.
+  const bool heldEsc = !decoder.held.empty() && decoder.held.back() == kEsc;
+  if (fit.kind == AnswerFit::kDone && heldEsc && byte != '\\' && byte != kEsc)
+    fit.kind = AnswerFit::kNo;
+  if (fit.kind == AnswerFit::kDone) {
+    decoder.answer.clear();
+    decoder.held.clear();
+    feed(decoder, std::string_view(trial).substr(fit.length), nowNs, keys);
+    return;
+  }
+  if (fit.kind == AnswerFit::kOpen) {
+    if (decoder.held.empty() && decoder.reads == decoder.answerRead) {
+      decoder.answer += byte;  // in the same read as the answer: the terminal's
+      return;
+    }
+    if (decoder.held.empty()) decoder.heldSinceNs = nowNs;
+    decoder.held += byte;
+    decoder.lastByteNs = nowNs;
+    // A byte of the answer that no key of the form sends: the terminal's,
+    // and so is everything held before it.
+    if (byte != kEsc && (byte < '0' || byte > '9')) {
+      decoder.answer += decoder.held;
+      decoder.held.clear();
+      decoder.answerRead = decoder.reads;
+    }
+    return;
+  }
+  // The byte cannot go on from what is held: the held bytes were keys.
+  if (!decoder.held.empty()) {
+    releaseHeld(decoder, nowNs, keys);
+    if (!decoder.answer.empty()) {
+      feedAnswer(decoder, byte, nowNs, keys);
+      return;
+    }
+  }
+  // Nor from the answer: it was cut short, and the byte begins what follows.
+  decoder.answer.clear();
+  feed(decoder, std::string_view(&byte, 1), nowNs, keys);
+}
+
+void feed(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowNs, KeyQueue& keys) {
+  for (char byte : bytes) {
+    if (!decoder.answer.empty() && !decoder.pasting) {
+      feedAnswer(decoder, byte, nowNs, keys);
+      continue;
+    }
+    if (decoder.pending.empty()) decoder.pendingSinceNs = nowNs;
+    decoder.pending += byte;
+    decoder.lastByteNs = nowNs;
+    settle(decoder, keys, false);
+  }
+}
+
+// What a quiet that reached the deadline settles; false when nothing changed.
+bool settleQuiet(KeyDecoder& decoder, KeyQueue& keys) {
+  if (!decoder.answer.empty()) {
+    if (decoder.held.empty()) return false;
+    // At the time they came, so that a held ESC has had its quiet.
+    releaseHeld(decoder, decoder.heldSinceNs, keys);
+    return true;
+  }
+  if (decoder.pasting) {
+    settle(decoder, keys, true);
+    return true;
+  }
+  if (decoder.pending.empty()) return false;
+  if (decoder.pending == "\x1b[" && !decoder.keyGapPassed) {
+    decoder.keyGapPassed = true;
+    return true;
+  }
+  if (decoder.pending.size() >= 2 && decoder.pending[0] == kEsc) {
+    // Alt with a key, and then typed characters.
+    const std::string rest = decoder.pending.substr(2);
+    decoder.pending.clear();
+    decoder.keyGapPassed = false;
+    feed(decoder, rest, decoder.lastByteNs, keys);
+    return true;
+  }
+  settle(decoder, keys, true);
+  return true;
+}
+
+// Whether the pending bytes may still be the start of an answer, which
+// waits longer than a key's sequence.
+bool mayBeginAnswer(const KeyDecoder& decoder) {
+  const std::string_view pending = decoder.pending;
+  if (pending.size() < 2 || pending[0] != kEsc) return false;
+  if (pending[1] == ']') return true;
+  return pending == "\x1b[" && decoder.keyGapPassed;
 }
 
 }  // namespace
 
 std::int64_t decoderDeadline(const KeyDecoder& decoder) {
-  if (decoder.pasting) return decoder.lastByteNs + kSequenceGapNs;
-  if (decoder.pending.empty()) return std::numeric_limits<std::int64_t>::max();
-  const bool lone = decoder.pending.size() == 1 && decoder.pending[0] == kEsc;
-  return decoder.lastByteNs + (lone ? kEscQuietNs : kSequenceGapNs);
+  constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+  if (!decoder.answer.empty()) {
+    if (decoder.held.empty()) return kNever;
+    // A held ESC after its quiet is the Esc key, as anywhere else.
+    if (decoder.held.back() == kEsc) return decoder.lastByteNs + kEscQuietNs;
+    return decoder.heldSinceNs + kAnswerHoldNs;
+  }
+  if (decoder.pasting) return decoder.lastByteNs + kPasteGapNs;
+  if (decoder.pending.empty()) return kNever;
+  if (decoder.pending == kEscKey) return decoder.lastByteNs + kEscQuietNs;
+  if (mayBeginAnswer(decoder)) return decoder.pendingSinceNs + kAnswerHoldNs;
+  return decoder.lastByteNs + kSequenceGapNs;
 }
 
 void decodeQuiet(KeyDecoder& decoder, std::int64_t nowNs, KeyQueue& keys) {
-  if (nowNs >= decoderDeadline(decoder)) settle(decoder, keys, true);
+  while (nowNs >= decoderDeadline(decoder)) {
+    if (!settleQuiet(decoder, keys)) return;
+  }
 }
 
 void decodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowNs, KeyQueue& keys) {
   if (bytes.empty()) return;
-  for (char byte : bytes) {
-    decoder.pending += byte;
-    settle(decoder, keys, false);
-  }
+  ++decoder.reads;
+  feed(decoder, bytes, nowNs, keys);
   decoder.lastByteNs = nowNs;
 }
 

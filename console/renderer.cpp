@@ -1,5 +1,6 @@
 #include "console/renderer.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "console/escape_sequences.hpp"
@@ -177,14 +178,22 @@ void putCell(std::string& out, RenderState& state, const Cell& cell, int row, in
   state.column = column < kColumns ? column + 1 : 0;
 }
 
-// Blanks from a column to the terminal's right edge. Terminals without
-// background-colour erase would clear to their own default colour, so even
-// the cells beyond the grid are painted black.
+// The margin painted round the grid, at most: three times the grid each
+// way, more than a maximised window shows. Beyond it the erase on black
+// that begins a repaint is all there is, so a terminal that reports a
+// huge size costs no more than this.
+constexpr int kPaintedColumns = 3 * kColumns;
+constexpr int kPaintedRows = 3 * kRows;
+
+// Blanks from a column to the terminal's right edge, within the margin.
+// Terminals without background-colour erase would clear to their own
+// default colour, so even the cells beyond the grid are painted black.
 void paintBlanks(std::string& out, RenderState& state, int row, int fromColumn) {
-  if (state.terminalColumns < fromColumn) return;
+  const int toColumn = std::min(state.terminalColumns, kPaintedColumns);
+  if (toColumn < fromColumn) return;
   setBackground(out, state, 0);
   ansi::appendCursorPosition(out, row, fromColumn);
-  out.append(static_cast<std::size_t>(state.terminalColumns - fromColumn + 1), ' ');
+  out.append(static_cast<std::size_t>(toColumn - fromColumn + 1), ' ');
   state.row = 0;
 }
 
@@ -204,7 +213,8 @@ void repaintAll(const Grid& grid, RenderState& state, std::string& out) {
     }
     paintBlanks(out, state, row, kColumns + 1);
   }
-  for (int row = kRows + 1; row <= state.terminalRows; ++row) paintBlanks(out, state, row, 1);
+  const int lastRow = std::min(state.terminalRows, kPaintedRows);
+  for (int row = kRows + 1; row <= lastRow; ++row) paintBlanks(out, state, row, 1);
   state.shown = grid;
   state.shownValid = true;
 }

@@ -154,6 +154,18 @@ sigset_t exitSignals() {
   return set;
 }
 
+// Held while the terminal is first taken: the exit signals, and the stop,
+// continue and resize, whose handlers are not installed yet. A Ctrl-Z
+// during the colour question would otherwise stop the program where no
+// handler gives the terminal back, and the shell's cooked settings would
+// still be in force after fg; held, it is acted on once the form can be
+// given back and taken again.
+sigset_t startSignals() {
+  sigset_t set = exitSignals();
+  for (int signal : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signal);
+  return set;
+}
+
 void wake() {
   const int saved = errno;
   if (gWakeWrite >= 0) {
@@ -331,7 +343,7 @@ bool askColours(TerminalBackend& terminal, KeyQueue& keys) {
   const std::int64_t deadline = nowMs() + kAnswerWaitMs;
   std::string bytes;
   std::string rest;
-  TerminalColours answered;
+  TerminalColours& answered = terminal.answered;
   for (bool done = false; !done;) {
     const std::int64_t left = deadline - nowMs();
     pollfd input{terminal.inFd, POLLIN, 0};
@@ -362,7 +374,7 @@ bool takeTerminal(TerminalBackend& terminal, int when = TCSANOW, KeyQueue* first
   }
   gRestore.taken = 1;
   if ((firstKeys != nullptr && !askColours(terminal, *firstKeys)) ||
-      !writeAll(terminal.outFd, frameTake(gRestore.colours))) {
+      !writeAll(terminal.outFd, frameTake(gRestore.colours, terminal.answered))) {
     const int cause = errno;
     restoreTerminal();
     errno = cause;
@@ -653,7 +665,7 @@ bool openTerminal(TextConsole& console, std::string& error, int inFd, int outFd)
 
   // From raw mode to installed handlers no exit signal may strike: it
   // would end the program with the terminal still raw.
-  const sigset_t held = exitSignals();
+  const sigset_t held = startSignals();
   sigset_t previous;
   sigprocmask(SIG_BLOCK, &held, &previous);
   gRestore.inFd = inFd;

@@ -8,6 +8,7 @@
 #include "console/key_decoder.hpp"
 #include "console/renderer.hpp"
 #include "console/system_clock.hpp"
+#include "console/terminal_frame.hpp"
 
 namespace velmorantis {
 
@@ -18,9 +19,10 @@ struct TerminalBackend {
   int outFd = 1;
   RenderState render;  // what the terminal shows
   KeyDecoder decoder;
-  std::string out;        // the frame being built
-  double nextAsk = 0;     // monotonic second from which to ask the terminal again
-  bool tooSmall = false;  // smaller than 80 x 43: a notice instead of the grid
+  TerminalColours answered;  // what the terminal said of its own colours at the start
+  std::string out;           // the frame being built
+  double nextAsk = 0;        // monotonic second from which to ask the terminal again
+  bool tooSmall = false;     // smaller than 80 x 43: a notice instead of the grid
   bool noticeShown = false;
   LocalClock clock;
 };

@@ -65,13 +65,13 @@ FrameColours frameColoursFor(const char* term, ColourDepth depth) {
   return depth == ColourDepth::k16 ? FrameColours::kDefaultsAndPalette : FrameColours::kDefaults;
 }
 
-std::string_view frameTake(FrameColours colours) {
-  switch (colours) {
-    case FrameColours::kNone: return {};
-    case FrameColours::kDefaults: return ansi::kTakeDefaults;
-    case FrameColours::kDefaultsAndPalette: return ansi::kTakeDefaultsAndPalette;
-  }
-  return {};
+std::string frameTake(FrameColours colours, const TerminalColours& answered) {
+  std::string out;
+  if (colours == FrameColours::kNone) return out;
+  if (!answered.foreground.empty()) out += ansi::kSetDefaultForeground;
+  if (!answered.background.empty()) out += ansi::kSetDefaultBackground;
+  if (colours == FrameColours::kDefaultsAndPalette) out += ansi::kSetPcPalette;
+  return out;
 }
 
 std::string colourQuestion(FrameColours colours) {
@@ -126,12 +126,15 @@ std::string restoreOf(FrameColours colours, const TerminalColours& answered) {
       if (!text.empty()) appendPaletteEntry(out, entry, text);
     }
   }
-  out += ansi::kResetDefaultBackground;
-  if (!answered.background.empty())
+  // The defaults were set only where the terminal said what they were.
+  if (!answered.background.empty()) {
+    out += ansi::kResetDefaultBackground;
     appendColourControl(out, ansi::kOscDefaultBackground, answered.background);
-  out += ansi::kResetDefaultForeground;
-  if (!answered.foreground.empty())
+  }
+  if (!answered.foreground.empty()) {
+    out += ansi::kResetDefaultForeground;
     appendColourControl(out, ansi::kOscDefaultForeground, answered.foreground);
+  }
   out += ansi::kRestore;
   return out;
 }

@@ -25,23 +25,25 @@ enum class FrameColours : std::uint8_t {
 namespace detail {
 
 struct PaletteSequence {
-  std::array<char, 320> chars{};
+  std::array<char, 400> chars{};
   std::size_t size = 0;
 };
 
-// "OSC 4 ; 0 ; rgb:00/00/00 ; 1 ; rgb:aa/00/00 ; ... ST": each ANSI entry
-// gets the PC shade of the colour the renderer sends as it.
+// "OSC 4 ; 0 ; rgb:00/00/00 ST", "OSC 4 ; 4 ; rgb:00/00/aa ST", ...: each
+// ANSI entry gets the PC shade of the colour the renderer sends as it, one
+// sequence per entry: st takes only the first pair of a sequence of
+// several, and alacritty ignores a sequence of eight pairs or more.
 constexpr PaletteSequence pcPaletteSequence() {
   constexpr char kHex[] = "0123456789abcdef";
   PaletteSequence built;
   auto add = [&built](std::string_view text) {
     for (char c : text) built.chars[built.size++] = c;
   };
-  add(ansi::kOsc);
-  add(ansi::kOscPalette);
   for (int pc = 0; pc < 16; ++pc) {
     const int entry = ansiForeground(pc) - (pc >= 8 ? 90 - 8 : 30);
     const std::uint32_t rgb = kPcPalette[static_cast<std::size_t>(pc)];
+    add(ansi::kOsc);
+    add(ansi::kOscPalette);
     add(";");
     if (entry >= 10) built.chars[built.size++] = '1';
     built.chars[built.size++] = static_cast<char>('0' + entry % 10);
@@ -52,8 +54,8 @@ constexpr PaletteSequence pcPaletteSequence() {
       built.chars[built.size++] = kHex[channel & 15];
       if (shift > 0) built.chars[built.size++] = '/';
     }
+    add(ansi::kStringTerminator);
   }
-  add(ansi::kStringTerminator);
   return built;
 }
 
@@ -68,22 +70,12 @@ namespace ansi {
 inline constexpr std::string_view kSetPcPalette{detail::kPcPaletteSequence.chars.data(),
                                                 detail::kPcPaletteSequence.size};
 
-// Sent right after kTake: the margin black and the default foreground
-// light grey, and on the 16-colour rung the palette too.
-inline constexpr std::string_view kTakeDefaults =
-    Joined<kSetDefaultForeground, kSetDefaultBackground>::text;
-inline constexpr std::string_view kTakeDefaultsAndPalette =
-    Joined<kSetDefaultForeground, kSetDefaultBackground, kSetPcPalette>::text;
-
 }  // namespace ansi
 
 // kNone on the Linux console (TERM=linux), whose parser knows no OSC
 // colours; the palette on the 16-colour rung, since there the ANSI colours
 // are whatever the emulator's theme makes them.
 FrameColours frameColoursFor(const char* term, ColourDepth depth);
-
-// What goes out after ansi::kTake.
-std::string_view frameTake(FrameColours colours);
 
 // What the terminal said its own colours were before the program set
 // them, each as the colour text of its answer ("rgb:ffff/ffff/ffff");
@@ -93,6 +85,13 @@ struct TerminalColours {
   std::string background;
   std::array<std::string, 16> palette;
 };
+
+// What goes out after ansi::kTake: the default foreground light grey and
+// the margin black, each only where the terminal said what it had, since
+// only then can it be given back (rxvt-unicode answers nothing and ignores
+// the resets); on the 16-colour rung the palette, which the reset gives
+// back everywhere.
+std::string frameTake(FrameColours colours, const TerminalColours& answered);
 
 // The question for the colours that frameTake sets, closed by the device
 // attributes; empty where nothing is set.

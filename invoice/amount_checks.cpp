@@ -1,18 +1,19 @@
 #include "invoice/amount_checks.hpp"
 
-#include "invoice/invoice_codes.hpp"
-
 #include <array>
 #include <string_view>
+
+#include "invoice/check_table.hpp"
+#include "invoice/long_decimal.hpp"
 
 namespace velmorantis {
 
 namespace {
 
-constexpr ExactDecimal kCentTolerance = exactDecimalCents(1);
-constexpr ExactDecimal kRateTolerance = exactDecimalCents(100);
 constexpr ExactDecimal kHundred = exactDecimalCents(10000);
 constexpr ExactDecimal kOne = exactDecimalCents(100);
+// What a finding expects where the figure passes the arithmetic's room.
+constexpr std::string_view kBeyondRoom = "un importo oltre le cifre che il controllo calcola";
 
 // The codes a Natura may hold; the generic N2, N3 and N6 only before 2021.
 constexpr std::array<std::string_view, 22> kNatures = {
@@ -52,11 +53,11 @@ struct Where {
   }
 };
 
-// A text of the file fit to quote in a finding.
+// A text of the file fit to quote in a finding (which adds the quotes).
 std::string quoted(const std::string& text) {
   constexpr std::size_t kMostQuoted = 40;
-  if (text.size() <= kMostQuoted) return '"' + text + '"';
-  return '"' + text.substr(0, kMostQuoted) + "...\"";
+  if (text.size() <= kMostQuoted) return text;
+  return text.substr(0, kMostQuoted) + "...";
 }
 
 // A figure with the decimals its element allows, or nothing: the format's
@@ -82,12 +83,8 @@ std::optional<ExactDecimal> rate(BodyChecks& body, const FieldText& text, Where 
     return std::nullopt;
   const ExactDecimal value = read->value;
   check(body, value.scaled == 0 || value >= kOne, [&] {
-    return Finding{listedCode("00424"),
-                   element.text(),
-                   quoted(*text),
-                   "una percentuale da 1.00 a 100.00, o 0.00 (22.00)",
-                   "",
-                   Severity::kError};
+    return findingOf(Check::kRateAsFraction, element.text(), quoted(*text),
+                     "una percentuale da 1.00 a 100.00, o 0.00 (22.00)", true);
   });
   return value;
 }
@@ -105,12 +102,8 @@ FieldText nature(BodyChecks& body, const FieldText& text, Where element) {
   if (!known(kNatures) && !known(kLateNatures)) return std::nullopt;
   if (*text == "N2" || *text == "N3" || *text == "N6") {
     check(body, body.identity.date < kFirstDayWithoutGenericNatures, [&] {
-      return Finding{listedCode("00445"),
-                     element.text(),
-                     *text,
-                     *text + ".x (le nature generiche valgono fino al 2020-12-31)",
-                     "",
-                     Severity::kError};
+      return findingOf(Check::kGenericNature, element.text(), *text,
+                       *text + ".x (le nature generiche valgono fino al 2020-12-31)");
     });
   }
   return text;
@@ -119,80 +112,79 @@ FieldText nature(BodyChecks& body, const FieldText& text, Where element) {
 // Rate 0 wants a nature and a rate above it forbids one: each of a line's,
 // a summary's and a pension-fund block's pair of codes.
 void natureAgreesWithRate(BodyChecks& body, ExactDecimal rateValue, const FieldText& natureCode,
-                          Where element, std::string_view missing, std::string_view forbidden) {
+                          Where element, Check missing, Check forbidden) {
   if (rateValue.scaled == 0) {
     check(body, natureCode.has_value(), [&] {
-      return Finding{
-          std::string(missing), element.text(), "nessuna natura", "una natura (aliquota 0,00)", "",
-          Severity::kError};
+      return findingOf(missing, element.text(), "nessuna natura", "una natura (aliquota 0,00)");
     });
   } else {
     check(body, !natureCode.has_value(), [&] {
-      return Finding{std::string(forbidden),
-                     element.text(),
-                     natureCode.value_or(""),
-                     "nessuna natura (aliquota " + italianText(rateValue) + ")",
-                     "",
-                     Severity::kError};
+      return findingOf(forbidden, element.text(), natureCode.value_or(""),
+                       "nessuna natura (aliquota " + italianText(rateValue) + ")");
     });
   }
 }
 
-// The ScontoMaggiorazione blocks of a price applied to it in their order;
-// code is the one for a block with neither Percentuale nor Importo.
-// Empty when a figure cannot be read.
-std::optional<ExactDecimal> discounted(BodyChecks& body, ExactDecimal price,
-                                       const std::vector<DiscountBlock>& discounts, Where line,
-                                       std::string_view code) {
-  std::optional<ExactDecimal> result = price;
+// The ScontoMaggiorazione blocks of a price applied to it in their order,
+// exactly; code is the one for a block with neither Percentuale nor
+// Importo. Empty with unread set when a figure cannot be read (its fault
+// is reported), empty alone when the price outgrows the room.
+std::optional<LongDecimal> discounted(BodyChecks& body, ExactDecimal price,
+                                      const std::vector<DiscountBlock>& discounts, Where line,
+                                      Check code, bool& unread) {
+  LongDecimal result = longDecimal(price);
+  bool room = true;
   for (std::size_t k = 0; k < discounts.size(); ++k) {
     const DiscountBlock& discount = discounts[k];
     const std::string element = line.text() + "/ScontoMaggiorazione[" + std::to_string(k + 1) + "]";
     const bool surcharge = discount.type == "MG";
     if (discount.type != "SC" && !surcharge) {
-      result.reset();
+      unread = true;
       continue;
     }
     check(body, discount.percent || discount.amount, [&] {
-      return Finding{
-          std::string(code),       element, *discount.type + " senza Percentuale ne' Importo",
-          "Percentuale o Importo", "",      Severity::kError};
+      return findingOf(code, element, *discount.type + " senza Percentuale ne' Importo",
+                       "Percentuale o Importo");
     });
-    std::optional<ExactDecimal> change;
     if (discount.amount) {
       // An amount, where both are given, is what counts; the format lets it
       // be negative, a percentage not.
-      change = figure(discount.amount, 2, 8, true);
+      const std::optional<ExactDecimal> change = figure(discount.amount, 2, 8, true);
+      if (!change) unread = true;
+      if (change && room) room = add(result, surcharge ? *change : -*change);
     } else if (discount.percent) {
+      // Each percentage on the price already changed: × (100 ± p) / 100.
       const std::optional<ExactDecimal> percent = figure(discount.percent, 2, 8, false);
-      if (percent && result) change = percentOf(*result, *percent);
-      if (!percent) result.reset();
-    } else {
-      continue;
-    }
-    if (!change) {
-      result.reset();
-    } else if (result) {
-      result = surcharge ? *result + *change : *result - *change;
+      if (!percent) unread = true;
+      if (percent && room)
+        room = multiplyBy(result, surcharge ? kHundred + *percent : kHundred - *percent, 2);
     }
   }
+  if (unread || !room) return std::nullopt;
   return result;
 }
 
-// The document's discounts and surcharges on its total, in their order;
-// their faults are already reported, so any that cannot be read leaves
-// the total unknown.
-std::optional<ExactDecimal> closingDiscounted(ExactDecimal total,
-                                              const std::vector<DiscountBlock>& discounts) {
-  std::optional<ExactDecimal> result = total;
+// The document's discounts and surcharges on its total, in their order,
+// exactly; their faults are already reported, so any that cannot be read
+// leaves the total unknown. Empty with computable false when the total
+// outgrows the room.
+std::optional<LongDecimal> closingDiscounted(ExactDecimal total,
+                                             const std::vector<DiscountBlock>& discounts,
+                                             bool& computable) {
+  LongDecimal result = longDecimal(total);
   for (const DiscountBlock& discount : discounts) {
     const FieldText& text = discount.amount ? discount.amount : discount.percent;
     const std::optional<ReadDecimal> read = text ? readDecimal(*text) : std::nullopt;
-    if (!read || !result) return std::nullopt;
-    const std::optional<ExactDecimal> change =
-        discount.amount ? read->value : percentOf(*result, read->value);
-    if (!change) return std::nullopt;
-    result = discount.type == "MG" ? *result + *change : *result - *change;
+    if (!read) return std::nullopt;
+    const bool surcharge = discount.type == "MG";
+    const bool room =
+        discount.amount
+            ? add(result, surcharge ? read->value : -read->value)
+            : multiplyBy(result, surcharge ? kHundred + read->value : kHundred - read->value, 2);
+    if (!room) {
+      computable = false;
+      return std::nullopt;
+    }
   }
   return result;
 }
@@ -230,9 +222,8 @@ void checkDocumentDiscount(BodyChecks& body, const DiscountBlock& discount) {
   const bool known = discount.type == "SC" || discount.type == "MG";
   if (known) {
     check(body, discount.percent || discount.amount, [&] {
-      return Finding{
-          listedCode("00437"),     element, *discount.type + " senza Percentuale ne' Importo",
-          "Percentuale o Importo", "",      Severity::kError};
+      return findingOf(Check::kDocumentDiscountEmpty, element,
+                       *discount.type + " senza Percentuale ne' Importo", "Percentuale o Importo");
     });
   }
   body.documentDiscounts.push_back(discount);
@@ -245,7 +236,7 @@ void checkPensionFund(BodyChecks& body, const PensionFundBlock& fund) {
   const FieldText natureCode = nature(body, fund.nature, Where{base, "", "Natura"});
   if (rateValue)
     natureAgreesWithRate(body, *rateValue, fund.nature, Where{base, "", "Natura"},
-                         listedCode("00413"), listedCode("00414"));
+                         Check::kFundNatureMissing, Check::kFundNatureForbidden);
   const std::optional<ExactDecimal> amount = figure(fund.contribution, 2, 2, true);
   if ((fund.rate && !rateValue) || (fund.nature && !natureCode) || !amount)
     body.blocksUnread = true;
@@ -261,21 +252,24 @@ void checkLine(BodyChecks& body, const LineBlock& line) {
   const std::optional<ExactDecimal> rateValue = rate(body, line.rate, at("AliquotaIVA"));
   const FieldText natureCode = nature(body, line.nature, at("Natura"));
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, line.nature, at("Natura"), listedCode("00400"),
-                         listedCode("00401"));
+    natureAgreesWithRate(body, *rateValue, line.nature, at("Natura"), Check::kLineNatureMissing,
+                         Check::kLineNatureForbidden);
 
   const std::optional<ExactDecimal> unit = figure(line.unitPrice, 2, 8, true);
   const std::optional<ExactDecimal> total = figure(line.totalPrice, 2, 8, true);
-  std::optional<ExactDecimal> quantity = kOne;
+  std::optional<ExactDecimal> quantity;
   if (line.quantity) quantity = figure(line.quantity, 2, 8, false);
-  std::optional<ExactDecimal> price;
-  if (unit) price = discounted(body, *unit, line.discounts, where, listedCode("00438"));
-  std::optional<ExactDecimal> expected;
-  if (price && quantity) expected = multiplied(*price, *quantity);
-  if (total && expected) {
-    check(body, absolute(*total - *expected) <= kCentTolerance, [&] {
-      return Finding{listedCode("00423"),    at("PrezzoTotale").text(),   italianText(*total),
-                     italianText(*expected), italianText(kCentTolerance), Severity::kError};
+  bool unread = !unit || (line.quantity && !quantity);
+  std::optional<LongDecimal> expected;
+  if (unit)
+    expected = discounted(body, *unit, line.discounts, where, Check::kLineDiscountEmpty, unread);
+  if (expected && quantity && !multiplyBy(*expected, *quantity, 0)) expected.reset();
+  // A figure that cannot be read is its own finding; an expected price
+  // that cannot be computed fails the line rather than pass it.
+  if (total && !unread) {
+    check(body, expected && within(*expected, *total, toleranceOf(Check::kLinePrice)), [&] {
+      return findingOf(Check::kLinePrice, at("PrezzoTotale").text(), italianText(*total),
+                       expected ? italianText(*expected) : std::string(kBeyondRoom));
     });
   }
   if ((line.rate && !rateValue) || (line.nature && !natureCode) || !total) body.blocksUnread = true;
@@ -283,23 +277,24 @@ void checkLine(BodyChecks& body, const LineBlock& line) {
 }
 
 void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
-  const std::optional<ExactDecimal> rateValue =
-      rate(body, summary.rate, {"DatiRiepilogo", summary.rate.value_or(""), "AliquotaIVA"});
+  ++body.summaries;
+  // Named by its rate and nature as every finding writes them, or by the
+  // rate's text where that is no number.
+  const std::optional<ReadDecimal> written =
+      summary.rate ? readDecimal(*summary.rate) : std::nullopt;
   const std::string base =
       "DatiRiepilogo[" +
-      (rateValue ? rateKey(*rateValue, summary.nature) : summary.rate.value_or("")) + "]";
+      (written ? rateKey(written->value, summary.nature) : summary.rate.value_or("")) + "]";
+  const std::optional<ExactDecimal> rateValue =
+      rate(body, summary.rate, Where{base, "", "AliquotaIVA"});
   const FieldText natureCode = nature(body, summary.nature, Where{base, "", "Natura"});
   if (rateValue)
     natureAgreesWithRate(body, *rateValue, summary.nature, Where{base, "", "Natura"},
-                         listedCode("00429"), listedCode("00430"));
+                         Check::kSummaryNatureMissing, Check::kSummaryNatureForbidden);
   if (natureCode && natureCode->starts_with("N6")) {
     check(body, summary.chargeability != "S", [&] {
-      return Finding{listedCode("00420"),
-                     base + "/EsigibilitaIVA",
-                     "S",
-                     "I o D (inversione contabile, " + *natureCode + ")",
-                     "",
-                     Severity::kError};
+      return findingOf(Check::kReverseChargeSplit, base + "/EsigibilitaIVA", "S",
+                       "I o D (inversione contabile, " + *natureCode + ")");
     });
   }
   const std::optional<ExactDecimal> taxable = figure(summary.taxable, 2, 2, true);
@@ -313,9 +308,9 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
     if (!natureCode) expected = percentOf(*taxable, *rateValue);
     if (expected) {
       const ExactDecimal cents = roundedToCents(*expected);
-      check(body, absolute(*tax - cents) <= kCentTolerance, [&] {
-        return Finding{listedCode("00421"), base + "/Imposta",           italianText(*tax),
-                       italianText(cents),  italianText(kCentTolerance), Severity::kError};
+      check(body, absolute(*tax - cents) <= toleranceOf(Check::kSummaryTax), [&] {
+        return findingOf(Check::kSummaryTax, base + "/Imposta", italianText(*tax),
+                         italianText(cents));
       });
     }
   }
@@ -337,65 +332,47 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
 }
 
 void finishBody(BodyChecks& body) {
+  // The system checks one way: each rate and nature of the lines and
+  // pension-fund blocks must have its summary, and there must be as many
+  // summaries as rates. A summary without lines answers to 00422.
+  int linesRates = 0;
   // Entries, not bindings: a lambda of clang 14 cannot capture a binding.
   for (const auto& rateEntry : body.rates) {
     if (body.blocksUnread) break;
     const BodyChecks::RateTotals& totals = rateEntry.second;
-    const std::string key = italianText({rateEntry.first});
+    const std::string key = italianText(ExactDecimal{rateEntry.first});
     if (totals.inLines) {
+      ++linesRates;
       check(body, totals.inSummaries, [&] {
-        return Finding{listedCode("00419"),
-                       "DatiRiepilogo[" + key + "]",
-                       "nessun riepilogo",
-                       "un riepilogo per l'aliquota " + key + " delle linee",
-                       "",
-                       Severity::kError};
+        return findingOf(Check::kRateWithoutSummary, "DatiRiepilogo[" + key + "]",
+                         "nessun riepilogo", "un riepilogo per l'aliquota " + key + " delle linee");
       });
     }
     if (!totals.inSummaries) continue;
-    check(body, totals.inLines, [&] {
-      return Finding{listedCode("00443"),
-                     "DatiRiepilogo[" + key + "]/AliquotaIVA",
-                     key,
-                     "un'aliquota delle linee o della cassa",
-                     "",
-                     Severity::kError};
-    });
-    // A summary without lines is wrong once, not twice.
-    if (!totals.inLines) continue;
     const ExactDecimal expected = totals.lines + totals.summaryRounding;
-    check(body, absolute(totals.summaryTaxable - expected) <= kRateTolerance, [&] {
-      return Finding{listedCode("00422"),
-                     "DatiRiepilogo[" + key + "]/ImponibileImporto",
-                     italianText(totals.summaryTaxable),
-                     italianText(expected),
-                     italianText(kRateTolerance),
-                     Severity::kError};
+    check(body, absolute(totals.summaryTaxable - expected) <= toleranceOf(Check::kRateTaxable),
+          [&] {
+            return findingOf(Check::kRateTaxable, "DatiRiepilogo[" + key + "]/ImponibileImporto",
+                             italianText(totals.summaryTaxable), italianText(expected));
+          });
+  }
+  if (linesRates > 0) {
+    check(body, body.summaries >= linesRates, [&] {
+      return findingOf(Check::kSummaryCount, "DatiRiepilogo",
+                       std::to_string(body.summaries) + " riepiloghi",
+                       "almeno " + std::to_string(linesRates) +
+                           ", quante le aliquote delle linee e della cassa");
     });
   }
   for (const auto& natureEntry : body.natures) {
     if (body.blocksUnread) break;
     const std::string& code = natureEntry.first;
     const BodyChecks::NatureUse& use = natureEntry.second;
-    if (use.inLines) {
-      check(body, use.inSummaries, [&] {
-        return Finding{listedCode("00444"),
-                       "DatiRiepilogo[" + code + "]",
-                       "nessun riepilogo",
-                       "un riepilogo con natura " + code + " delle linee",
-                       "",
-                       Severity::kError};
-      });
-    } else {
-      check(body, false, [&] {
-        return Finding{listedCode("00444"),
-                       "DatiRiepilogo[" + code + "]/Natura",
-                       code,
-                       "una natura delle linee o della cassa",
-                       "",
-                       Severity::kError};
-      });
-    }
+    if (!use.inLines) continue;
+    check(body, use.inSummaries, [&] {
+      return findingOf(Check::kNatureWithoutSummary, "DatiRiepilogo[" + code + "]",
+                       "nessun riepilogo", "un riepilogo con natura " + code + " delle linee");
+    });
   }
 
   // The document's total is not the interchange system's to check: a
@@ -405,15 +382,16 @@ void finishBody(BodyChecks& body) {
   std::optional<ExactDecimal> rounding = ExactDecimal{};
   if (body.rounding) rounding = figure(body.rounding, 2, 2, true);
   if (total && rounding && !body.summariesUnread) {
-    const std::optional<ExactDecimal> expected = closingDiscounted(
-        body.summaryTaxable + body.summaryTax + *rounding, body.documentDiscounts);
-    if (expected) {
-      const ExactDecimal cents = roundedToCents(*expected);
+    bool computable = true;
+    const std::optional<LongDecimal> expected = closingDiscounted(
+        body.summaryTaxable + body.summaryTax + *rounding, body.documentDiscounts, computable);
+    if (expected || !computable) {
+      const std::optional<ExactDecimal> cents = expected ? roundedToCents(*expected) : std::nullopt;
       ++body.checks;
-      if (absolute(*total - cents) > kCentTolerance) {
-        report(body, {listedCode("avviso"), "DatiGeneraliDocumento/ImportoTotaleDocumento",
-                      italianText(*total), italianText(cents), italianText(kCentTolerance),
-                      Severity::kWarning});
+      if (!cents || absolute(*total - *cents) > toleranceOf(Check::kDocumentTotal)) {
+        report(body, findingOf(Check::kDocumentTotal,
+                               "DatiGeneraliDocumento/ImportoTotaleDocumento", italianText(*total),
+                               cents ? italianText(*cents) : std::string(kBeyondRoom)));
       }
     }
   }
@@ -423,6 +401,7 @@ void finishBody(BodyChecks& body) {
   for (const auto& [key, totals] : body.keys) {
     SummaryRow row;
     const ExactDecimal rateValue{key.first};
+    row.key = rateKey(rateValue, key.second.empty() ? FieldText{} : FieldText{key.second});
     row.rate = plainText(rateValue);
     row.nature = key.second;
     if (totals.fromLines) {

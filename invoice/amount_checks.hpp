@@ -55,6 +55,7 @@ struct BodyChecks {
   std::vector<DiscountBlock> documentDiscounts;
   int lines = 0;
   int pensionFunds = 0;
+  int summaries = 0;  // DatiRiepilogo blocks
 
   struct RateTotals {
     ExactDecimal lines;            // Σ PrezzoTotale and ImportoContributoCassa

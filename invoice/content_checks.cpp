@@ -3,8 +3,8 @@
 #include <chrono>
 #include <initializer_list>
 
+#include "invoice/check_table.hpp"
 #include "invoice/fiscal_identifiers.hpp"
-#include "invoice/invoice_codes.hpp"
 #include "text/ascii.hpp"
 
 namespace velmorantis {
@@ -17,9 +17,9 @@ void check(CheckResults& results, bool passes, Make make) {
   if (!passes) results.findings.push_back(make());
 }
 
-Finding error(std::string_view code, std::string element, std::string found, std::string expected) {
-  return {std::string(code), std::move(element), std::move(found), std::move(expected), "",
-          Severity::kError};
+Finding error(Check check, std::string element, std::string found, std::string expected,
+              bool fileText = false) {
+  return findingOf(check, std::move(element), std::move(found), std::move(expected), fileText);
 }
 
 std::string quoted(const std::string& text) { return '"' + text + '"'; }
@@ -35,7 +35,7 @@ bool oneOf(const FieldText& text, std::initializer_list<std::string_view> values
 }
 
 // One identifier: a fault proves it was never issued.
-void identifier(CheckResults& results, bool& checked, std::string_view code, std::string element,
+void identifier(CheckResults& results, bool& checked, Check code, std::string element,
                 const FieldText& text, bool vatNumber) {
   if (!text || text->empty()) return;
   checked = true;
@@ -91,7 +91,7 @@ std::string italianDate(std::int64_t secondsSinceEpoch) {
 void checkIdentifiers(const HeaderFacts& header, CheckResults& results, bool& identifiersChecked) {
   // Where each is, and whose: a VAT number only when its IdPaese is IT.
   struct Identifier {
-    const char* code;
+    Check code;
     std::string_view element;
     const PartyFacts HeaderFacts::*party;
     const FieldText PartyFacts::*text;
@@ -102,15 +102,15 @@ void checkIdentifiers(const HeaderFacts& header, CheckResults& results, bool& id
   static constexpr std::string_view kBuyerAgent =
       "FatturaElettronicaHeader/CessionarioCommittente/RappresentanteFiscale/";
   static const Identifier kIdentifiers[] = {
-      {listedCode("00300"), "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/",
+      {Check::kTransmitterCode, "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/",
        &HeaderFacts::transmitter, &PartyFacts::vatCode, false},
-      {listedCode("00301"), kSeller, &HeaderFacts::seller, &PartyFacts::vatCode, true},
-      {listedCode("00302"), kSeller, &HeaderFacts::seller, &PartyFacts::taxCode, false},
-      {listedCode("00303"), kAgent, &HeaderFacts::sellerAgent, &PartyFacts::vatCode, true},
-      {listedCode("00304"), kAgent, &HeaderFacts::sellerAgent, &PartyFacts::taxCode, false},
-      {listedCode("00303"), kBuyerAgent, &HeaderFacts::buyerAgent, &PartyFacts::vatCode, true},
-      {listedCode("00305"), kBuyer, &HeaderFacts::buyer, &PartyFacts::vatCode, true},
-      {listedCode("00306"), kBuyer, &HeaderFacts::buyer, &PartyFacts::taxCode, false},
+      {Check::kSellerVat, kSeller, &HeaderFacts::seller, &PartyFacts::vatCode, true},
+      {Check::kSellerTaxCode, kSeller, &HeaderFacts::seller, &PartyFacts::taxCode, false},
+      {Check::kAgentVat, kAgent, &HeaderFacts::sellerAgent, &PartyFacts::vatCode, true},
+      {Check::kAgentTaxCode, kAgent, &HeaderFacts::sellerAgent, &PartyFacts::taxCode, false},
+      {Check::kAgentVat, kBuyerAgent, &HeaderFacts::buyerAgent, &PartyFacts::vatCode, true},
+      {Check::kBuyerVat, kBuyer, &HeaderFacts::buyer, &PartyFacts::vatCode, true},
+      {Check::kBuyerTaxCode, kBuyer, &HeaderFacts::buyer, &PartyFacts::taxCode, false},
   };
   for (const Identifier& id : kIdentifiers) {
     const PartyFacts& party = header.*id.party;
@@ -129,7 +129,7 @@ void checkIdentifiers(const HeaderFacts& header, CheckResults& results, bool& id
 void checkHeader(const HeaderFacts& header, CheckResults& results) {
   if (header.buyer.given) {
     check(results, header.buyer.vatCode || header.buyer.taxCode, [&] {
-      return error(listedCode("00417"), std::string(kBuyer.substr(0, kBuyer.size() - 1)),
+      return error(Check::kBuyerUnidentified, std::string(kBuyer.substr(0, kBuyer.size() - 1)),
                    "ne' IdFiscaleIVA ne' CodiceFiscale",
                    "la partita IVA o il codice fiscale del cessionario");
     });
@@ -139,7 +139,7 @@ void checkHeader(const HeaderFacts& header, CheckResults& results) {
     const bool publicBody = header.format == "FPA12";
     const std::size_t length = header.recipientCode->size();
     check(results, length != (publicBody ? 7u : 6u), [&] {
-      return error(listedCode("00427"), transmission + "CodiceDestinatario",
+      return error(Check::kRecipientLength, transmission + "CodiceDestinatario",
                    quoted(*header.recipientCode) + " (" + std::to_string(length) +
                        " caratteri) con " + *header.format,
                    publicBody ? "6 caratteri (codice ufficio) con FPA12"
@@ -148,14 +148,15 @@ void checkHeader(const HeaderFacts& header, CheckResults& results) {
   }
   if (header.format) {
     check(results, *header.format == header.version, [&] {
-      return error(listedCode("00428"), transmission + "FormatoTrasmissione", *header.format,
-                   header.version + ", come l'attributo versione della radice");
+      return error(Check::kFormatVersion, transmission + "FormatoTrasmissione", *header.format,
+                   header.version + ", come l'attributo versione della radice", true);
     });
   }
   if (header.seller.country && header.buyer.country) {
     check(results, italian(header.seller.country) || italian(header.buyer.country), [&] {
-      return error(listedCode("00476"), at(kBuyer, "IdFiscaleIVA/IdPaese"),
-                   *header.buyer.country + " con il cedente " + *header.seller.country,
+      return error(Check::kForeignParties, at(kBuyer, "IdFiscaleIVA/IdPaese"),
+                   "IdPaese " + *header.buyer.country + " del cessionario e " +
+                       *header.seller.country + " del cedente",
                    "IT per il cedente o per il cessionario");
     });
   }
@@ -166,35 +167,36 @@ void checkBodyContent(const HeaderFacts& header, const BodyFacts& body, std::str
   const std::string document = "DatiGenerali/DatiGeneraliDocumento/";
   if (body.date && body.date->size() == 10 && today.size() == 10) {
     check(results, *body.date <= today, [&] {
-      return error(listedCode("00403"), document + "Data", *body.date,
-                   "una data fino a oggi (" + std::string(today) + ")");
+      return error(Check::kFutureDate, document + "Data", *body.date,
+                   "una data fino a oggi (" + std::string(today) + ")", true);
     });
   }
   if (body.lineWithheld) {
     check(results, body.withholdingData, [&] {
-      return error(listedCode("00411"), document + "DatiRitenuta", "nessun DatiRitenuta",
+      return error(Check::kLineWithholding, document + "DatiRitenuta", "nessun DatiRitenuta",
                    "DatiRitenuta per le linee con Ritenuta SI");
     });
   }
   if (body.fundWithheld) {
     check(results, body.withholdingData, [&] {
-      return error(listedCode("00415"), document + "DatiRitenuta", "nessun DatiRitenuta",
+      return error(Check::kFundWithholding, document + "DatiRitenuta", "nessun DatiRitenuta",
                    "DatiRitenuta per la cassa previdenziale con Ritenuta SI");
     });
   }
   if (body.documentType == "TD04" && body.date && !body.latestLinkedDate.empty()) {
     check(results, *body.date >= body.latestLinkedDate, [&] {
-      return error(listedCode("00418"), document + "Data", *body.date,
-                   "una data non anteriore a quella della fattura collegata (" +
-                       body.latestLinkedDate + ")");
+      return error(
+          Check::kCreditNoteEarly, document + "Data", *body.date,
+          "una data non anteriore a quella della fattura collegata (" + body.latestLinkedDate + ")",
+          true);
     });
   }
   if (body.number) {
     bool digit = false;
     for (char c : *body.number) digit = digit || isAsciiDigit(c);
     check(results, digit, [&] {
-      return error(listedCode("00425"), document + "Numero", quoted(*body.number),
-                   "almeno una cifra");
+      return error(Check::kNumberWithoutDigit, document + "Numero", *body.number,
+                   "almeno una cifra", true);
     });
   }
   if (!body.documentType) return;
@@ -204,39 +206,40 @@ void checkBodyContent(const HeaderFacts& header, const BodyFacts& body, std::str
   const PartyFacts& buyer = header.buyer;
   if (oneOf(body.documentType, {"TD16", "TD17", "TD18", "TD19", "TD20", "TD29"})) {
     check(results, !sameVatId(seller, buyer), [&] {
-      return error(listedCode("00471"), typeElement,
+      return error(Check::kSelfInvoiceSameParty, typeElement,
                    type + " con cedente e cessionario " + vatId(seller),
                    "un cessionario diverso dal cedente");
     });
   }
   if (type == "TD21" && buyer.vatCode) {
     check(results, sameVatId(seller, buyer), [&] {
-      return error(listedCode("00472"), typeElement,
+      return error(Check::kCapExceededOtherParty, typeElement,
                    type + " con cedente " + vatId(seller) + " e cessionario " + vatId(buyer),
                    "lo stesso soggetto come cedente e cessionario (autofattura per splafonamento)");
     });
   }
   if (oneOf(body.documentType, {"TD17", "TD18", "TD19", "TD28"}) && seller.country) {
     check(results, !italian(seller.country), [&] {
-      return error(listedCode("00473"), typeElement, type + " con cedente IT", "un cedente estero");
+      return error(Check::kSellerCountry, typeElement, type + " con cedente IT",
+                   "un cedente estero");
     });
   }
   if (type == "TD29" && seller.country) {
     check(results, italian(seller.country), [&] {
-      return error(listedCode("00473"), typeElement, type + " con cedente " + *seller.country,
+      return error(Check::kSellerCountry, typeElement, type + " con cedente " + *seller.country,
                    "un cedente italiano (IT)");
     });
   }
   if (type == "TD21") {
     check(results, !body.zeroRateLine, [&] {
-      return error(listedCode("00474"), typeElement, type + " con una linea ad aliquota 0.00",
-                   "linee con aliquota IVA");
+      return error(Check::kCapExceededZeroRate, typeElement,
+                   type + " con una linea ad aliquota 0.00", "linee con aliquota IVA");
     });
   }
   if (oneOf(body.documentType,
             {"TD16", "TD17", "TD18", "TD19", "TD20", "TD22", "TD23", "TD28", "TD29"})) {
     check(results, buyer.vatCode.has_value(), [&] {
-      return error(listedCode("00475"), typeElement,
+      return error(Check::kBuyerVatMissing, typeElement,
                    type + " con un cessionario senza IdFiscaleIVA",
                    "la partita IVA del cessionario");
     });

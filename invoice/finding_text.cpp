@@ -1,5 +1,6 @@
 #include "invoice/finding_text.hpp"
 
+#include "invoice/check_table.hpp"
 #include "text/csv_field.hpp"
 
 namespace velmorantis {
@@ -11,6 +12,22 @@ std::string invoiceLabel(std::string_view file, const BodyIdentity& body) {
   if (body.index == 0) return std::string(file) + ": ";
   return std::string(file) + ": fattura " + std::to_string(body.index) + " (numero " + body.number +
          " del " + body.date + "): ";
+}
+
+// A field a spreadsheet would read as a formula (=, +, -, @, or a tab or
+// CR before one) written as text: an apostrophe first, inside quotes.
+void appendInertCsvField(std::string& out, std::string_view text, char separator) {
+  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  if (text.empty() || kFormulaStarts.find(text.front()) == std::string_view::npos) {
+    appendCsvField(out, text, separator);
+    return;
+  }
+  out += "\"'";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
 constexpr std::string_view severityName(Severity severity) {
@@ -25,28 +42,39 @@ constexpr std::string_view severityName(Severity severity) {
 }  // namespace
 
 std::string findingLine(std::string_view file, const BodyIdentity& body, const Finding& finding) {
+  const std::string found = finding.fileText ? '"' + finding.found + '"' : finding.found;
   std::string line = invoiceLabel(file, body) + finding.code + " " + finding.element +
-                     ": trovato " + finding.found + ", atteso " + finding.expected;
+                     ": trovato " + found + ", atteso " + finding.expected;
   if (!finding.tolerance.empty()) line += " (tolleranza " + finding.tolerance + ")";
   return line + "\n";
 }
 
 std::string findingRecord(std::string_view file, const BodyIdentity& body, const Finding& finding) {
   const std::string index = body.index == 0 ? "" : std::to_string(body.index);
-  const std::string_view fields[] = {file,
-                                     index,
-                                     body.number,
-                                     body.date,
-                                     finding.code,
-                                     finding.element,
-                                     finding.found,
-                                     finding.expected,
-                                     finding.tolerance,
-                                     severityName(finding.severity)};
+  // The texts that come from outside the program, which a spreadsheet
+  // must never take for a formula.
+  struct Field {
+    std::string_view text;
+    bool outside;
+  };
+  const Field fields[] = {{file, true},
+                          {index, false},
+                          {body.number, true},
+                          {body.date, true},
+                          {finding.code, false},
+                          {finding.element, false},
+                          {finding.found, finding.fileText},
+                          {finding.expected, false},
+                          {finding.tolerance, false},
+                          {severityName(finding.severity), false}};
   std::string record;
-  for (std::string_view field : fields) {
+  for (const Field& field : fields) {
     if (!record.empty()) record += ';';
-    appendCsvField(record, field, ';');
+    if (field.outside) {
+      appendInertCsvField(record, field.text, ';');
+    } else {
+      appendCsvField(record, field.text, ';');
+    }
   }
   return record + "\n";
 }
@@ -83,11 +111,10 @@ std::string summaryLine(std::string_view file, const BodyIdentity& body, const S
 
 std::vector<std::string> summaryRecords(std::string_view file, const BodyIdentity& body,
                                         const SummaryRow& row) {
-  const std::string element =
-      "DatiRiepilogo[" + row.rate + (row.nature.empty() ? "" : " " + row.nature) + "]/";
+  const std::string element = "DatiRiepilogo[" + row.key + "]/";
   const auto record = [&](std::string_view name, const std::string& own, const std::string& lines) {
-    return findingRecord(
-        file, body, {"riepilogo", element + std::string(name), own, lines, "", Severity::kSummary});
+    return findingRecord(file, body,
+                         findingOf(Check::kSummaryRow, element + std::string(name), own, lines));
   };
   return {record("ImponibileImporto", row.ownTaxable, row.taxable),
           record("Imposta", row.ownTax, row.tax)};

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "invoice/check_table.hpp"
 #include "invoice/file_checks.hpp"
-#include "invoice/invoice_codes.hpp"
 #include "invoice/invoice_xml.hpp"
 #include "invoice/signed_envelope.hpp"
 
@@ -16,12 +16,30 @@ namespace {
 
 constexpr std::size_t kFirstBytes = 64u << 10;
 
-// XML begins with "<", after a byte order mark or blanks at most; an
-// envelope with DER's tag or base64 letters.
+// XML begins with "<", after a byte order mark or blanks at most, in
+// UTF-8 or in UTF-16 of either order, which XML tells by the first two
+// bytes: a mark, or "<" with a zero byte beside it. An envelope begins
+// with DER's tag or base64 letters.
 bool looksLikeXml(std::string_view start) {
-  if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
-  const std::size_t first = start.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && start[first] == '<';
+  std::size_t step = 1;  // bytes a character of the blanks and "<" takes
+  std::size_t low = 0;   // where in it the ASCII byte is
+  if (start.substr(0, 3) == "\xEF\xBB\xBF") {
+    start.remove_prefix(3);
+  } else if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") {
+    step = 2;
+    low = start[0] == '\xFF' ? 0 : 1;
+    start.remove_prefix(2);
+  } else if (start.size() >= 2 && (start[0] == '\0') != (start[1] == '\0')) {
+    step = 2;
+    low = start[0] == '\0' ? 1 : 0;
+  }
+  for (std::size_t at = 0; at + step <= start.size(); at += step) {
+    if (step == 2 && start[at + 1 - low] != '\0') return false;
+    const char c = start[at + low];
+    if (c == '<') return true;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return false;
 }
 
 // Reads on into bytes until the end, at most limit in all; false with
@@ -52,10 +70,6 @@ void fileFinding(FileOutcome& outcome, const InvoiceSink& sink, Finding finding)
   ++outcome.checks;
   ++(finding.severity == Severity::kError ? outcome.errors : outcome.warnings);
   if (sink.finding) sink.finding(BodyIdentity{}, finding);
-}
-
-Finding warning(std::string_view code, std::string found, std::string expected) {
-  return {std::string(code), "file", std::move(found), std::move(expected), "", Severity::kWarning};
 }
 
 std::string_view baseName(std::string_view name) {
@@ -103,8 +117,9 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
   // they are named.
   const std::string_view base = baseName(name);
   FileOutcome outcome;
-  Finding badName = warning(listedCode("00001"), '"' + std::string(base) + '"',
-                            "un nome PaeseCodice_Progressivo.xml (IT01234567890_00001.xml)");
+  const Finding badName =
+      findingOf(Check::kFileName, "file", std::string(base),
+                "un nome PaeseCodice_Progressivo.xml (IT01234567890_00001.xml)", true);
   const bool nameFits = base.empty() || fileNameFits(base);
   if (!nameFits && sink.finding) sink.finding(BodyIdentity{}, badName);
   outcome = checkFile(reader, counted, sink);
@@ -115,8 +130,8 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
   if (outcome.kind == FileOutcome::kUnreadable) return outcome;
   if (tally.bytes > kMostFileBytes) {
     fileFinding(outcome, sink,
-                warning(listedCode("00003"), std::to_string(tally.bytes) + " byte",
-                        "al piu' 5 MB (" + std::to_string(kMostFileBytes) + " byte)"));
+                findingOf(Check::kFileSize, "file", std::to_string(tally.bytes) + " byte",
+                          "al piu' 5 MB (" + std::to_string(kMostFileBytes) + " byte)"));
   } else {
     ++outcome.checks;
   }
@@ -141,7 +156,8 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
     if (alike.empty()) {
       ++outcome.checks;
     } else {
-      fileFinding(outcome, sink, warning(listedCode("00002"), alike, "un file non ancora inviato"));
+      fileFinding(outcome, sink,
+                  findingOf(Check::kFileRepeated, "file", alike, "un file non ancora inviato"));
     }
   }
   return outcome;
@@ -173,7 +189,7 @@ FileOutcome checkFile(InvoiceReader& reader, const ByteSource& source, const Inv
   const std::string_view first(start.data(), filled);
   if (first.empty()) {
     outcome.kind = FileOutcome::kUnreadable;
-    outcome.message = std::string(listedCode("00106")) + " file vuoto";
+    outcome.message = std::string(checkRow(Check::kFileBroken).code) + " file vuoto";
     return outcome;
   }
   if (looksLikeXml(first)) {
@@ -187,16 +203,16 @@ FileOutcome checkFile(InvoiceReader& reader, const ByteSource& source, const Inv
   const std::optional<std::string> content = envelopedContent(envelope, message, &integrity);
   if (!content) {
     outcome.kind = FileOutcome::kUnreadable;
-    outcome.message = std::string(listedCode("00106")) + " " + message;
+    outcome.message = std::string(checkRow(Check::kFileBroken).code) + " " + message;
     return outcome;
   }
   outcome.signature = "CAdES";
   outcome.signatureIntact = integrity == SignatureIntegrity::kIntact;
   if (integrity == SignatureIntegrity::kBroken) {
-    fileFinding(
-        outcome, sink,
-        {listedCode("00102"), "firma", "una firma che non corrisponde al contenuto della busta",
-         "il contenuto com'era quando fu firmato", "", Severity::kError});
+    fileFinding(outcome, sink,
+                findingOf(Check::kSignature, "firma",
+                          "una firma che non corrisponde al contenuto della busta",
+                          "il contenuto com'era quando fu firmato"));
   } else if (integrity == SignatureIntegrity::kIntact) {
     ++outcome.checks;
   }

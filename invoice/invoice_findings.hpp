@@ -26,11 +26,13 @@ struct Finding {
   std::string expected;   // what the rule wants
   std::string tolerance;  // empty when the rule compares exactly
   Severity severity = Severity::kError;
+  bool fileText = false;  // found is the file's own text: quoted in a line
 };
 
 // One rate (or nature) of a body's summary, as the lines give it and as
 // the file has it, each figure as a data file writes it ("100.00").
 struct SummaryRow {
+  std::string key;         // "22,00 N2.2", as the findings name the summary
   std::string rate;        // AliquotaIVA
   std::string nature;      // Natura, empty for none
   std::string taxable;     // ImponibileImporto from the lines and pension-fund blocks
@@ -48,6 +50,9 @@ struct InvoiceSink {
   std::function<void(const BodyIdentity&, const std::vector<SummaryRow>&)> summary;
   // After each invoice, for a progress line.
   std::function<void()> invoiceDone;
+  // Whether the findings can go nowhere any more: then the file is read
+  // no further.
+  std::function<bool()> halted;
   bool wantSummary = false;
 };
 
@@ -56,6 +61,7 @@ struct FileOutcome {
     kChecked,     // an ordinary invoice, every body checked
     kSimplified,  // a simplified invoice, recognised and left unchecked
     kUnreadable,  // not read, not XML, not an invoice: message says why
+    kHalted,      // left unfinished because the sink halted
   } kind = kChecked;
   std::string message;  // Italian, for kUnreadable
   int readError = 0;    // the system's error number when reading failed

@@ -2,14 +2,15 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "invoice/amount_checks.hpp"
+#include "invoice/check_table.hpp"
 #include "invoice/content_checks.hpp"
 #include "invoice/format_check.hpp"
-#include "invoice/invoice_codes.hpp"
 
 namespace velmorantis {
 
@@ -26,6 +27,8 @@ constexpr std::string_view kSignatureNamespace = "http://www.w3.org/2000/09/xmld
 // The most of a figure's text kept: enough to quote it, never a figure.
 constexpr std::size_t kMostFieldBytes = 256;
 constexpr std::size_t kChunkBytes = 256u << 10;
+// The white space of XML, which a decimal's value collapses.
+constexpr std::string_view kXmlBlanks = " \t\r\n";
 
 // Where an open element stands among the blocks that carry amounts.
 enum class Place : std::uint8_t {
@@ -62,6 +65,7 @@ enum class Place : std::uint8_t {
 struct Open {
   Place place;
   FieldText* field = nullptr;  // for kField
+  bool decimal = false;        // a figure: XML blanks around it are no part of it
 };
 
 struct Reader {
@@ -73,6 +77,7 @@ struct Reader {
   bool simplified = false;
   bool stopped = false;
   std::size_t pieceBytes = 0;  // of the text since the last tag
+  bool fieldCut = false;       // the open field lost more than blanks past its room
 
   FormatCheck format;
   int formatFaults = 0;  // in the whole file
@@ -120,19 +125,13 @@ void reportFormatFaults(Reader& reader) {
   const bool body = inBody(reader);
   for (FormatFault& fault : reader.format.faults) {
     if (reader.formatFaults > kMostFormatFaults) break;
-    Finding finding{listedCode("00200"),
-                    std::move(fault.element),
-                    std::move(fault.found),
-                    std::move(fault.expected),
-                    "",
-                    Severity::kError};
+    Finding finding = findingOf(Check::kFormat, std::move(fault.element), std::move(fault.found),
+                                std::move(fault.expected));
     if (++reader.formatFaults > kMostFormatFaults) {
-      finding = {listedCode("00201"),
-                 "FatturaElettronica",
-                 "oltre " + std::to_string(kMostFormatFaults) + " errori di formato",
-                 "un file conforme al formato: gli altri errori di formato non sono elencati",
-                 "",
-                 Severity::kError};
+      finding =
+          findingOf(Check::kFormatLimit, "FatturaElettronica",
+                    "oltre " + std::to_string(kMostFormatFaults) + " errori di formato",
+                    "un file conforme al formato: gli altri errori di formato non sono elencati");
     }
     if (body) {
       ++reader.body.checks;
@@ -214,11 +213,10 @@ void checkRepeated(Reader& reader) {
                                      : "la fattura " + body + " di " + call.names[file - 1];
   ++(sameFile ? reader.body.errors : reader.body.warnings);
   reader.contentFindings.push_back(
-      {sameFile ? listedCode("00409") : listedCode("00404"),
-       "DatiGenerali/DatiGeneraliDocumento/Numero",
-       "\"" + *facts.number + "\" dell'anno " + date.substr(0, 4) + ", come " + where,
-       "un numero non ripetuto nell'anno per lo stesso cedente", "",
-       sameFile ? Severity::kError : Severity::kWarning});
+      findingOf(sameFile ? Check::kRepeatedInLotto : Check::kRepeatedAcrossFiles,
+                "DatiGenerali/DatiGeneraliDocumento/Numero",
+                "\"" + *facts.number + "\" dell'anno " + date.substr(0, 4) + ", come " + where,
+                "un numero non ripetuto nell'anno per lo stesso cedente"));
 }
 
 void stop(Reader& reader, std::string message) {
@@ -229,70 +227,77 @@ void stop(Reader& reader, std::string message) {
   XML_StopParser(reader.parser, XML_FALSE);
 }
 
+struct FieldOf {
+  FieldText* field = nullptr;  // null for a field that is not read
+  bool decimal = false;
+};
+
 // The text of the field named local inside the block at place, if it is
-// one that is read.
-FieldText* fieldOf(Reader& reader, Place place, std::string_view local) {
+// one that is read; whether the format reads it as a decimal, whose
+// blanks around it collapse away.
+FieldOf fieldOf(Reader& reader, Place place, std::string_view local) {
   struct Name {
     std::string_view local;
     FieldText* field;
+    bool decimal = true;
   };
-  const auto find = [&](std::initializer_list<Name> names) -> FieldText* {
+  const auto find = [&](std::initializer_list<Name> names) -> FieldOf {
     for (const Name& name : names) {
-      if (name.local == local) return name.field;
+      if (name.local == local) return {name.field, name.decimal};
     }
-    return nullptr;
+    return {};
   };
   const auto vatId = [&](PartyFacts& party) {
-    return find({{"IdPaese", &party.country}, {"IdCodice", &party.vatCode}});
+    return find({{"IdPaese", &party.country, false}, {"IdCodice", &party.vatCode, false}});
   };
   HeaderFacts& header = reader.header;
   switch (place) {
-    case Place::kHeader: return find({{"SoggettoEmittente", &header.issuer}});
+    case Place::kHeader: return find({{"SoggettoEmittente", &header.issuer, false}});
     case Place::kTransmission:
-      return find(
-          {{"FormatoTrasmissione", &header.format}, {"CodiceDestinatario", &header.recipientCode}});
+      return find({{"FormatoTrasmissione", &header.format, false},
+                   {"CodiceDestinatario", &header.recipientCode, false}});
     case Place::kTransmitterId: return vatId(header.transmitter);
-    case Place::kSellerData: return find({{"CodiceFiscale", &header.seller.taxCode}});
+    case Place::kSellerData: return find({{"CodiceFiscale", &header.seller.taxCode, false}});
     case Place::kSellerVat: return vatId(header.seller);
-    case Place::kAgentData: return find({{"CodiceFiscale", &header.sellerAgent.taxCode}});
+    case Place::kAgentData: return find({{"CodiceFiscale", &header.sellerAgent.taxCode, false}});
     case Place::kAgentVat: return vatId(header.sellerAgent);
-    case Place::kBuyerData: return find({{"CodiceFiscale", &header.buyer.taxCode}});
+    case Place::kBuyerData: return find({{"CodiceFiscale", &header.buyer.taxCode, false}});
     case Place::kBuyerVat: return vatId(header.buyer);
     case Place::kBuyerAgentVat: return vatId(header.buyerAgent);
     case Place::kDocument:
-      return find({{"TipoDocumento", &reader.facts.documentType},
-                   {"Numero", &reader.number},
-                   {"Data", &reader.date},
+      return find({{"TipoDocumento", &reader.facts.documentType, false},
+                   {"Numero", &reader.number, false},
+                   {"Data", &reader.date, false},
                    {"ImportoTotaleDocumento", &reader.body.total},
                    {"Arrotondamento", &reader.body.rounding},
-                   {"Art73", &reader.art73}});
-    case Place::kLinked: return find({{"Data", &reader.linkedDate}});
+                   {"Art73", &reader.art73, false}});
+    case Place::kLinked: return find({{"Data", &reader.linkedDate, false}});
     case Place::kDocumentDiscount:
     case Place::kLineDiscount:
-      return find({{"Tipo", &reader.discount.type},
+      return find({{"Tipo", &reader.discount.type, false},
                    {"Percentuale", &reader.discount.percent},
                    {"Importo", &reader.discount.amount}});
     case Place::kPensionFund:
       return find({{"ImportoContributoCassa", &reader.fund.contribution},
                    {"AliquotaIVA", &reader.fund.rate},
-                   {"Natura", &reader.fund.nature},
-                   {"Ritenuta", &reader.fundWithheld}});
+                   {"Natura", &reader.fund.nature, false},
+                   {"Ritenuta", &reader.fundWithheld, false}});
     case Place::kLine:
-      return find({{"NumeroLinea", &reader.line.number},
+      return find({{"NumeroLinea", &reader.line.number, false},
                    {"Quantita", &reader.line.quantity},
                    {"PrezzoUnitario", &reader.line.unitPrice},
                    {"PrezzoTotale", &reader.line.totalPrice},
                    {"AliquotaIVA", &reader.line.rate},
-                   {"Natura", &reader.line.nature},
-                   {"Ritenuta", &reader.lineWithheld}});
+                   {"Natura", &reader.line.nature, false},
+                   {"Ritenuta", &reader.lineWithheld, false}});
     case Place::kSummary:
       return find({{"AliquotaIVA", &reader.summary.rate},
-                   {"Natura", &reader.summary.nature},
+                   {"Natura", &reader.summary.nature, false},
                    {"Arrotondamento", &reader.summary.rounding},
                    {"ImponibileImporto", &reader.summary.taxable},
                    {"Imposta", &reader.summary.tax},
-                   {"EsigibilitaIVA", &reader.summary.chargeability}});
-    default: return nullptr;
+                   {"EsigibilitaIVA", &reader.summary.chargeability, false}});
+    default: return {};
   }
 }
 
@@ -401,9 +406,10 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     reader.open.push_back({Place::kIgnored});
     return;
   }
-  if (FieldText* field = fieldOf(reader, parent, full)) {
-    field->emplace();
-    reader.open.push_back({Place::kField, field});
+  if (const FieldOf field = fieldOf(reader, parent, full); field.field != nullptr) {
+    field.field->emplace();
+    reader.fieldCut = false;
+    reader.open.push_back({Place::kField, field.field, field.decimal});
     return;
   }
   const Place place = blockOf(parent, full);
@@ -451,11 +457,15 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
   BodyFacts& facts = reader.facts;
   switch (closed.place) {
     case Place::kField:
+      if (closed.decimal && !reader.fieldCut) {
+        std::string& text = closed.field->value();
+        text.erase(std::min(text.size(), text.find_last_not_of(kXmlBlanks) + 1));
+      }
       // The blocks after them in the document's data name the invoice by them.
       if (closed.field == &reader.number) reader.body.identity.number = *reader.number;
       if (closed.field == &reader.date) reader.body.identity.date = *reader.date;
       if (closed.field == &reader.art73) facts.art73 = reader.art73 == "SI";
-      break;
+      return;
     case Place::kHeader: finishHeader(reader); break;
     case Place::kLinked:
       if (reader.linkedDate && *reader.linkedDate > facts.latestLinkedDate)
@@ -495,7 +505,14 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
       if (reader.sink->invoiceDone) reader.sink->invoiceDone();
       break;
     }
-    default: break;
+    default: return;
+  }
+  // A block may have made findings: where they can go nowhere, nothing
+  // more is read.
+  if (reader.sink->halted && reader.sink->halted() && !reader.stopped) {
+    reader.stopped = true;
+    reader.outcome->kind = FileOutcome::kHalted;
+    XML_StopParser(reader.parser, XML_FALSE);
   }
 }
 
@@ -511,12 +528,19 @@ void XMLCALL onText(void* data, const XML_Char* text, int length) {
     takeFormatFaults(reader);
   }
   if (reader.open.empty() || reader.open.back().place != Place::kField) return;
-  std::string& field = reader.open.back().field->value();
-  // A figure that long is wrong anyway; what is kept is enough to show it.
-  if (field.size() < kMostFieldBytes) {
-    field.append(text,
-                 std::min(static_cast<std::size_t>(length), kMostFieldBytes + 1 - field.size()));
+  const Open& open = reader.open.back();
+  std::string& field = open.field->value();
+  std::string_view piece(text, static_cast<std::size_t>(length));
+  if (open.decimal && field.empty())
+    piece.remove_prefix(std::min(piece.size(), piece.find_first_not_of(kXmlBlanks)));
+  // A figure that long is wrong anyway; what is kept is enough to show it,
+  // and a figure's blanks beyond it change nothing.
+  const std::size_t room = kMostFieldBytes + 1 - std::min(field.size(), kMostFieldBytes + 1);
+  if (piece.size() > room &&
+      (!open.decimal || piece.find_first_not_of(kXmlBlanks, room) != std::string_view::npos)) {
+    reader.fieldCut = true;
   }
+  field.append(piece.substr(0, room));
 }
 
 // Invoices need no document type, and one is the way to entities that
@@ -645,7 +669,7 @@ void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& r
     }
     going = feed(static_cast<std::size_t>(count), count == 0) && count != 0;
   }
-  if (outcome.kind == FileOutcome::kUnreadable) return;
+  if (outcome.kind == FileOutcome::kUnreadable || outcome.kind == FileOutcome::kHalted) return;
   if (reader.simplified) {
     outcome.kind = FileOutcome::kSimplified;
   } else if (outcome.invoices == 0) {

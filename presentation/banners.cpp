@@ -80,6 +80,11 @@ void drawAdSpaceBanner(const CalculatorState& state, TextConsole& console) {
 }
 
 void drawVisitBanner(CalculatorState& state, TextConsole& console) {
+  drawVisitBannerLines(state, console);
+  shortPause(state, console);
+}
+
+void drawVisitBannerLines(const CalculatorState& state, TextConsole& console) {
   drawFreewareBanner(state, console);
   drawBannerLines(state, console, kVisitColour,
                   {kBoxTop.text(), kBlockUpper.text(),
@@ -89,15 +94,19 @@ void drawVisitBanner(CalculatorState& state, TextConsole& console) {
                    std::string(kVisitLowerLeft) + centred(settings::kEmailAddress, kVisitField) +
                        std::string(kVisitLowerRight),
                    kBlockLower.text(), kBoxBottom.text()});
-  shortPause(state, console);
 }
 
 void rotateBanner(CalculatorState& state, TextConsole& console) {
+  if (drawNextBanner(state, console)) shortPause(state, console);
+}
+
+bool drawNextBanner(CalculatorState& state, TextConsole& console) {
   state.bannerIndex += 1;
   if (state.bannerIndex > 3) state.bannerIndex = 1;
   if (state.bannerIndex == 1) drawFreewareBanner(state, console);
   if (state.bannerIndex == 2) drawAdSpaceBanner(state, console);
-  if (state.bannerIndex == 3) drawVisitBanner(state, console);
+  if (state.bannerIndex == 3) drawVisitBannerLines(state, console);
+  return state.bannerIndex == 3;
 }
 
 void waitKey(CalculatorState& state, TextConsole& console) {

@@ -15,9 +15,15 @@ std::string centred(std::string_view text, std::size_t width);
 
 void drawFreewareBanner(const CalculatorState& state, TextConsole& console);
 void drawAdSpaceBanner(const CalculatorState& state, TextConsole& console);
+// Banner 3 ends with the short pause; its lines alone are for a front end
+// that pauses on its own clock.
 void drawVisitBanner(CalculatorState& state, TextConsole& console);
+void drawVisitBannerLines(const CalculatorState& state, TextConsole& console);
 // Banner 1, 2, 3, 1, ... in turn.
 void rotateBanner(CalculatorState& state, TextConsole& console);
+// The next banner of the cycle without banner 3's pause; true when the
+// banner drawn was banner 3, whose pause the caller then owes.
+bool drawNextBanner(CalculatorState& state, TextConsole& console);
 
 // The rotation's tick, which every poll of the key wait gives: one
 // addition and one comparison, and the next banner once the polls since

@@ -29,7 +29,11 @@ void showCpuSpeed(CalculatorState& state, TextConsole& console) {
   state.waitUntil = start + state.measureSeconds;
   while (calibrationPass(state, console, start)) {
   }
+  showSpeedLine(state, console);
+  sleepSeconds(console, 1);
+}
 
+void showSpeedLine(CalculatorState& state, TextConsole& console) {
   state.loopsPerSecond = state.loopCount / state.measureSeconds;
   state.cpuMHz = speedFigure(state.loopsPerSecond);
 
@@ -37,7 +41,6 @@ void showCpuSpeed(CalculatorState& state, TextConsole& console) {
   write(console, "CPU MHz: ");
   writeNumber(console, state.cpuMHz);
   writeLine(console);
-  sleepSeconds(console, 1);
 }
 
 }  // namespace velmorantis

@@ -24,5 +24,8 @@ inline bool calibrationPass(CalculatorState& state, TextConsole& console, double
 // Measures for 1 + randomUnit seconds, writes the line at row 1 in the
 // colour the logo left, then pauses a second (a key ends the pause).
 void showCpuSpeed(CalculatorState& state, TextConsole& console);
+// The end of the measurement: the rate and the figure from the passes
+// counted, and the line at row 1.
+void showSpeedLine(CalculatorState& state, TextConsole& console);
 
 }  // namespace velmorantis

@@ -11,8 +11,6 @@ namespace velmorantis {
 
 namespace {
 
-constexpr int kPasses = 7;
-
 constexpr std::array<std::string_view, kArtHeight> kArt = {
     "    ██    █    █      ██                       ",
     "    ██    █    █     ████                      ",
@@ -124,26 +122,20 @@ int artColour(int pass, int row, int position) {
   return pass + kBrightShade * (shade < 0 ? -shade : shade);
 }
 
-void showIntroduction(CalculatorState& state, TextConsole& console) {
-  drawMainFrame(state, console);
-  drawAdSpaceBanner(state, console);
-
-  for (int pass = 1; pass <= kPasses; ++pass) {
-    for (int n = 1; n <= kArtHeight; ++n) {
-      const int row = n + kAreaTop - 1;
-      const std::u32string glyphs = decodeUtf8(kArt[static_cast<std::size_t>(n - 1)]);
-      for (int j = 1; j <= kArtWidth; ++j) {
-        if (glyphs[static_cast<std::size_t>(j - 1)] == U' ') continue;
-        setColour(console, artColour(pass, row, j));
-        moveTo(console, row, kAreaLeft - 1 + j);
-        writeLine(console, kBlock);
-      }
+void showArtPass(TextConsole& console, int pass) {
+  for (int n = 1; n <= kArtHeight; ++n) {
+    const int row = n + kAreaTop - 1;
+    const std::u32string glyphs = decodeUtf8(kArt[static_cast<std::size_t>(n - 1)]);
+    for (int j = 1; j <= kArtWidth; ++j) {
+      if (glyphs[static_cast<std::size_t>(j - 1)] == U' ') continue;
+      setColour(console, artColour(pass, row, j));
+      moveTo(console, row, kAreaLeft - 1 + j);
+      writeLine(console, kBlock);
     }
-    shortPause(state, console);
   }
+}
 
-  waitKey(state, console);
-
+void showHelpText(TextConsole& console) {
   PcColour colour = kText;
   setColour(console, colour);
   for (std::size_t n = 1; n <= kArtHeight; ++n) {
@@ -154,7 +146,17 @@ void showIntroduction(CalculatorState& state, TextConsole& console) {
     moveTo(console, static_cast<int>(n) + kAreaTop - 1, kAreaLeft);
     writeLine(console, helpLine(n));
   }
+}
 
+void showIntroduction(CalculatorState& state, TextConsole& console) {
+  drawMainFrame(state, console);
+  drawAdSpaceBanner(state, console);
+  for (int pass = 1; pass <= kArtPasses; ++pass) {
+    showArtPass(console, pass);
+    shortPause(state, console);
+  }
+  waitKey(state, console);
+  showHelpText(console);
   drawVisitBanner(state, console);
   waitKey(state, console);
 }

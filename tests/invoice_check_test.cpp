@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,20 +99,35 @@ TEST(InvoiceCheck, EachCheckFailsJustPastItsToleranceAndPassesWithin) {
        kFirst + "00421 DatiRiepilogo[22,00]/Imposta: trovato 44,02, atteso 44,00 (tolleranza "
                 "0,01)\n"},
       {"00421 one cent", [](Body& b) { b.summaries[0].tax = "43.99"; }, ""},
-      {"00419 a rate without summary",
+      {"00443 and 00419 a rate without summary",
        [](Body& b) {
          b.lines.push_back({.unitPrice = "5.00", .totalPrice = "5.00", .rate = "4.00"});
        },
-       kFirst + "00419 DatiRiepilogo[4,00]: trovato nessun riepilogo, atteso un riepilogo per "
+       kFirst +
+           "00443 DatiRiepilogo[4,00]: trovato nessun riepilogo, atteso un riepilogo per "
+           "l'aliquota 4,00 delle linee\n" +
+           kFirst +
+           "00419 DatiRiepilogo: trovato 2 riepiloghi, atteso almeno 3, quante le aliquote "
+           "delle linee e della cassa\n"},
+      {"00443 alone where the summaries are as many as the rates",
+       [](Body& b) {
+         b.lines.push_back({.unitPrice = "5.00", .totalPrice = "5.00", .rate = "4.00"});
+         b.summaries.push_back(
+             {.rate = "0.00", .nature = "N2.1", .taxable = "0.00", .tax = "0.00"});
+       },
+       kFirst + "00443 DatiRiepilogo[4,00]: trovato nessun riepilogo, atteso un riepilogo per "
                 "l'aliquota 4,00 delle linee\n"},
-      {"00443 a summary without lines",
+      {"a summary without lines answers to 00422 for its amounts",
        [](Body& b) {
          b.summaries.push_back({.rate = "4.00", .taxable = "5.00", .tax = "0.20"});
          b.total = "";
        },
-       kFirst + "00443 DatiRiepilogo[4,00]/AliquotaIVA: trovato 4,00, atteso un'aliquota delle "
-                "linee o della cassa\n"},
-      {"00444 natures that differ",
+       kFirst + "00422 DatiRiepilogo[4,00]/ImponibileImporto: trovato 5,00, atteso 0,00 "
+                "(tolleranza 1,00)\n"},
+      {"a summary without lines and of no amounts passes",
+       [](Body& b) { b.summaries.push_back({.rate = "4.00", .taxable = "0.00", .tax = "0.00"}); },
+       ""},
+      {"00444 a nature of the lines without summary, not the other way",
        [](Body& b) {
          b.lines.push_back(
              {.unitPrice = "5.00", .totalPrice = "5.00", .rate = "0.00", .nature = "N2.1"});
@@ -119,12 +135,8 @@ TEST(InvoiceCheck, EachCheckFailsJustPastItsToleranceAndPassesWithin) {
              {.rate = "0.00", .nature = "N2.2", .taxable = "5.00", .tax = "0.00"});
          b.total = "";
        },
-       kFirst +
-           "00444 DatiRiepilogo[N2.1]: trovato nessun riepilogo, atteso un riepilogo con "
-           "natura N2.1 delle linee\n" +
-           kFirst +
-           "00444 DatiRiepilogo[N2.2]/Natura: trovato N2.2, atteso una natura delle "
-           "linee o della cassa\n"},
+       kFirst + "00444 DatiRiepilogo[N2.1]: trovato nessun riepilogo, atteso un riepilogo con "
+                "natura N2.1 delle linee\n"},
       {"00400 and 00429 rate 0 without nature",
        [](Body& b) {
          b.lines.push_back({.unitPrice = "5.00", .totalPrice = "5.00", .rate = "0.00"});
@@ -189,11 +201,11 @@ TEST(InvoiceCheck, EachCheckFailsJustPastItsToleranceAndPassesWithin) {
            "00424 DettaglioLinee[3]/AliquotaIVA: trovato \"0.10\", atteso una percentuale "
            "da 1.00 a 100.00, o 0.00 (22.00)\n" +
            kFirst +
-           "00419 DatiRiepilogo[0,10]: trovato nessun riepilogo, atteso un riepilogo "
+           "00443 DatiRiepilogo[0,10]: trovato nessun riepilogo, atteso un riepilogo "
            "per l'aliquota 0,10 delle linee\n" +
            kFirst +
-           "00443 DatiRiepilogo[10,00]/AliquotaIVA: trovato 10,00, atteso un'aliquota "
-           "delle linee o della cassa\n"},
+           "00422 DatiRiepilogo[10,00]/ImponibileImporto: trovato 10,00, atteso 0,00 "
+           "(tolleranza 1,00)\n"},
       {"00437 a document discount without figures",
        [](Body& b) {
          b.documentBlocks = "<ScontoMaggiorazione><Tipo>SC</Tipo></ScontoMaggiorazione>";
@@ -228,6 +240,26 @@ TEST(InvoiceCheck, EachCheckFailsJustPastItsToleranceAndPassesWithin) {
        kFirst + "avviso DatiGeneraliDocumento/ImportoTotaleDocumento: trovato 254,98, atteso "
                 "255,00 (tolleranza 0,01)\n"},
       {"a total within a cent", [](Body& b) { b.total = "254.99"; }, ""},
+      {"figures with XML's blanks around them",
+       [](Body& b) {
+         b.summaries[1].tax = " 1.00\n\t";
+         b.lines[2].rate = "\r\n10.00 ";
+         b.lines[0].totalPrice = std::string(300, ' ') + "100.00" + std::string(300, '\t');
+       },
+       ""},
+      {"a no-break space is no blank",
+       [](Body& b) {
+         b.summaries[1].tax =
+             "\xC2\xA0"
+             "1.00";
+       },
+       kFirst + "00200 DatiRiepilogo[10,00]/Imposta: trovato \"\xC2\xA0"
+                "1.00\", atteso un "
+                "numero con 2 decimali (1234.50)\n"},
+      {"a figure whose rest comes after the reader's room",
+       [](Body& b) { b.summaries[1].tax = "1.00" + std::string(300, ' ') + "5"; },
+       kFirst + "00200 DatiRiepilogo[10,00]/Imposta: trovato \"1.00" + std::string(36, ' ') +
+           "...\", atteso un numero con 2 decimali (1234.50)\n"},
       {"a figure that is not one", [](Body& b) { b.summaries[1].tax = "1,00"; },
        kFirst + "00200 DatiBeniServizi/DatiRiepilogo[2]/Imposta: trovato \"1,00\", atteso un "
                 "importo con 2 decimali dopo il punto (1234.50)\n"},
@@ -286,6 +318,158 @@ TEST(InvoiceCheck, LinePricesAndSummaryTaxesAsTheRulesComputeThem) {
             kFirst +
                 "00421 DatiRiepilogo[22,00]/Imposta: trovato 10,80, atteso 10,82 "
                 "(tolleranza 0,01)\n");
+}
+
+// A line's price computed exactly however many steps and digits it has,
+// and compared once with the tolerance: rounding at a step and then
+// multiplying by a large quantity would refuse correct lines and pass
+// wrong ones. Each row is a line of its own, outside VAT so that its
+// summary needs only its figure.
+TEST(InvoiceCheck, LinePricesAreComputedExactlyAndComparedOnce) {
+  using support::Discount;
+  struct Row {
+    std::string name;
+    std::string quantity;
+    std::string unitPrice;
+    std::vector<Discount> discounts;
+    std::string totalPrice;
+    std::string finding;  // the 00423 finding's figures, empty when the line passes
+  };
+  const std::vector<Discount> threeTimesTen = {
+      {.percent = "10.00"}, {.percent = "10.00"}, {.percent = "10.00"}};
+  std::vector<Discount> beyondRoom(40, {.type = "MG", .percent = "99999999999.00"});
+  const Row rows[] = {
+      {"energy: 73983.84500396 is written 73983.85",
+       "1234567.891",
+       "0.06210043",
+       {{.percent = "3.50"}},
+       "73983.85",
+       ""},
+      {"energy: 73983.83 is 0.015 off",
+       "1234567.891",
+       "0.06210043",
+       {{.percent = "3.50"}},
+       "73983.83",
+       "trovato 73.983,83, atteso 73.983,84500396"},
+      {"three cascaded discounts, off by exactly the tolerance", "", "100.00", threeTimesTen,
+       "72.91", ""},
+      {"three cascaded discounts, just past it", "", "100.00", threeTimesTen, "72.91000001",
+       "trovato 72,91000001, atteso 72,90"},
+      {"an amount and percentages in turn",
+       "3.00",
+       "19.99",
+       {{.percent = "12.50"}, {.amount = "0.99"}, {.type = "MG", .percent = "0.01"}},
+       "49.51",
+       ""},
+      {"a credit line within a cent", "3.00", "-19.99", {{.percent = "12.50"}}, "-52.47", ""},
+      {"a credit line two cents off",
+       "3.00",
+       "-19.99",
+       {{.percent = "12.50"}},
+       "-52.49",
+       "trovato -52,49, atteso -52,47375"},
+      {"a discount past the whole price", "2.00", "10.00", {{.percent = "150.00"}}, "-10.00", ""},
+      {"an expected figure far past the format's",
+       "99999999999.00",
+       "99999999999.00",
+       {{.type = "MG", .percent = "99999999999.00"}},
+       "1.00",
+       "trovato 1,00, atteso 10.000.000.009.699.999.999.803.000.000.000,99"},
+      {"an expected figure past the check's room", "", "99999999999.00", beyondRoom, "1.00",
+       "trovato 1,00, atteso un importo oltre le cifre che il controllo calcola"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Body body;
+    body.lines = {{.quantity = row.quantity,
+                   .unitPrice = row.unitPrice,
+                   .totalPrice = row.totalPrice,
+                   .rate = "0.00",
+                   .nature = "N2.2",
+                   .discounts = row.discounts}};
+    const std::string taxable = row.totalPrice.substr(0, row.totalPrice.find('.') + 3);
+    body.summaries = {{.rate = "0.00", .nature = "N2.2", .taxable = taxable, .tax = "0.00"}};
+    EXPECT_EQ(check(invoiceXml({body})).findings,
+              row.finding.empty() ? ""
+                                  : kFirst + "00423 DettaglioLinee[1]/PrezzoTotale: " +
+                                        row.finding + " (tolleranza 0,01)\n");
+  }
+}
+
+// A scaled count written with its decimals, at least two: 123456789, 8 →
+// "1.23456789".
+std::string scaledText(unsigned long long count, int decimals) {
+  std::string digits = std::to_string(count);
+  if (digits.size() <= static_cast<std::size_t>(decimals)) {
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  std::string text = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals)) + "." +
+                     digits.substr(digits.size() - static_cast<std::size_t>(decimals));
+  while (text.size() - text.find('.') > 3 && text.back() == '0') text.pop_back();
+  return text;
+}
+
+// 1,000 energy bills as a supplier writes them (quantities up to ten
+// million kWh, unit prices of eight decimals, up to three percentage
+// discounts in cascade), their PrezzoTotale computed here in integers of
+// the test's own: not one correct line refused, and every line written
+// more than the tolerance off caught.
+TEST(InvoiceCheck, GeneratedEnergyBillsAgreeWithAnExactComputation) {
+  __extension__ using Count = unsigned __int128;
+  std::mt19937_64 random(20260102);
+  const auto uniform = [&](unsigned long long low, unsigned long long high) {
+    return std::uniform_int_distribution<unsigned long long>(low, high)(random);
+  };
+  constexpr int kBills = 1000;
+  std::vector<Body> correct, wrong;
+  int wrongLines = 0;
+  for (int bill = 0; bill < kBills; ++bill) {
+    const unsigned long long quantity = uniform(1, 1'000'000'000'000'000ULL);  // 8 decimals
+    const unsigned long long unit = uniform(1, 60'000'000);                    // up to 0,6 €
+    // Σ = quantity × unit × Π (10000 − p) / 10^(16 + 4k), rounded half up to cents.
+    Count numerator = Count{quantity} * unit;
+    Count denominator = Count{10'000'000'000'000'000ULL};
+    Body body;
+    body.number = std::to_string(bill + 1);
+    support::Line line{.quantity = scaledText(quantity, 8), .unitPrice = scaledText(unit, 8)};
+    const unsigned long long discounts = uniform(0, 3);
+    for (unsigned long long k = 0; k < discounts; ++k) {
+      const unsigned long long percent = uniform(1, 4000);  // 0,01 % to 40 %
+      line.discounts.push_back({.percent = scaledText(percent, 2)});
+      numerator *= 10'000 - percent;
+      denominator *= 10'000;
+    }
+    const auto cents =
+        static_cast<unsigned long long>((numerator * 100 + denominator / 2) / denominator);
+    const auto bodyOf = [&](unsigned long long written) {
+      Body made = body;
+      line.totalPrice = scaledText(written, 2);
+      made.lines = {line};
+      const unsigned long long tax = (written * 22 + 50) / 100;
+      made.summaries = {{.taxable = line.totalPrice, .tax = scaledText(tax, 2)}};
+      return made;
+    };
+    correct.push_back(bodyOf(cents));
+    // One bill in ten written 0,02 € to 0,99 € off, either way.
+    if (bill % 10 == 0 && cents > 100) {
+      const unsigned long long off = uniform(2, 99);
+      wrong.push_back(bodyOf(bill % 20 == 0 ? cents + off : cents - off));
+      ++wrongLines;
+    }
+  }
+  const Checked right = check(invoiceXml(correct));
+  EXPECT_EQ(right.findings, "");
+  EXPECT_EQ(right.outcome.invoices, kBills);
+  EXPECT_EQ(right.outcome.errors, 0) << "of " << kBills << " correct bills";
+
+  const Checked caught = check(invoiceXml(wrong));
+  EXPECT_EQ(caught.outcome.errors, wrongLines);
+  std::size_t refused = 0;
+  for (std::size_t at = 0;
+       (at = caught.findings.find(" 00423 DettaglioLinee[1]/", at)) != std::string::npos; ++at) {
+    ++refused;
+  }
+  EXPECT_EQ(refused, static_cast<std::size_t>(wrongLines));
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST(InvoiceFiles, ALottoIsCheckedBodyByBody) {
   EXPECT_EQ(checked(invoiceXml({correctBody(), second, third}, "ns2")),
             "f.xml: fattura 2 (numero FT/8 del 2024-03-02): 00421 DatiRiepilogo[22,00]/Imposta: "
             "trovato 45,00, atteso 44,00 (tolleranza 0,01)\n"
-            "f.xml: 79 controlli, 1 errori, 0 avvisi\n");
+            "f.xml: 62 controlli, 1 errori, 0 avvisi\n");
 }
 
 TEST(InvoiceFiles, FindingsAsCsvQuoteWhatNeedsIt) {
@@ -156,6 +156,66 @@ TEST(InvoiceFiles, FindingsAsCsvQuoteWhatNeedsIt) {
             "f.xml: 32 controlli, 1 errori, 1 avvisi\n");
 }
 
+// Texts of the file come out as text: a quoted figure that is no number
+// is not quoted again, and a field that a spreadsheet would take for a
+// formula is written with an apostrophe first, inside quotes.
+TEST(InvoiceFiles, FindingsAsCsvNeverHoldAFormulaOrDoubledQuotes) {
+  Body body = correctBody();
+  body.number = "=1+1";
+  body.date = "@SUM(A1)";
+  body.lines[2].unitPrice = "-2+3";
+  body.summaries[1].rate = "0.99";
+  body.summaries[1].nature = "N4";
+  body.total = "";
+  EXPECT_EQ(checked(invoiceXml({body}), true),
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00200;DettaglioLinee[3]/PrezzoUnitario;\"'-2+3\";"
+            "un numero con da 2 a 8 decimali dopo il punto (1234.50);;errore\n"
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00424;DatiRiepilogo[0,99 N4]/AliquotaIVA;0.99;"
+            "una percentuale da 1.00 a 100.00, o 0.00 (22.00);;errore\n"
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00430;DatiRiepilogo[0,99 N4]/Natura;N4;"
+            "nessuna natura (aliquota 0,99);;errore\n"
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00421;DatiRiepilogo[0,99 N4]/Imposta;1,00;0,00;"
+            "0,01;errore\n"
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00422;DatiRiepilogo[0,99]/ImponibileImporto;10,00;"
+            "0,00;1,00;errore\n"
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00443;DatiRiepilogo[10,00];nessun riepilogo;"
+            "un riepilogo per l'aliquota 10,00 delle linee;;errore\n"
+            "f.xml: 20 controlli, 6 errori, 0 avvisi\n");
+  // A file's name may come from a third party too.
+  EXPECT_EQ(findingRecord("=x.xml", {.index = 1, .number = "7", .date = "2024-03-01"},
+                          {.code = "00421", .element = "DatiRiepilogo[22,00]/Imposta"}),
+            "\"'=x.xml\";1;7;2024-03-01;00421;DatiRiepilogo[22,00]/Imposta;;;;errore\n");
+  // XML gives a CR only as a reference: a CR written in the file is a line end.
+  const std::pair<std::string, std::string> numbers[] = {
+      {"+39", "+39"}, {"-1", "-1"}, {"\t=1", "\t=1"}, {"&#13;=1", "\r=1"}};
+  for (const auto& [written, read] : numbers) {
+    body = correctBody();
+    body.number = written;
+    body.summaries[0].tax = "45.00";
+    body.total = "";
+    const std::string out = checked(invoiceXml({body}), true);
+    EXPECT_EQ(out.substr(0, out.find(";00421")), "f.xml;1;\"'" + read + "\";2024-03-01") << written;
+  }
+}
+
+// XML in UTF-16 of either order, with or without a byte order mark, is
+// XML: only what is neither XML nor an envelope is a bad .p7m.
+TEST(InvoiceFiles, Utf16InvoicesAreRead) {
+  std::string xml = invoiceXml({correctBody()});
+  xml.replace(xml.find("UTF-8"), 5, "UTF-16");
+  const auto utf16 = [&](bool little, bool mark) {
+    std::string bytes = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (char c : xml) bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return bytes;
+  };
+  for (const bool little : {true, false}) {
+    for (const bool mark : {true, false}) {
+      SCOPED_TRACE(std::string(little ? "LE" : "BE") + (mark ? " with" : " without") + " mark");
+      EXPECT_EQ(checked(utf16(little, mark)), "f.xml: 21 controlli, 0 errori, 0 avvisi\n");
+    }
+  }
+}
+
 TEST(InvoiceFiles, TheSummaryToCopyComesFromTheLines) {
   Body body = correctBody();
   body.lines[0].unitPrice = body.lines[0].totalPrice = "100.004";
@@ -166,8 +226,10 @@ TEST(InvoiceFiles, TheSummaryToCopyComesFromTheLines) {
   EXPECT_EQ(checked(invoiceXml({body}), false, true),
             "f.xml: fattura 1 (numero 7 del 2024-03-01): 00421 DatiRiepilogo[22,00]/Imposta: "
             "trovato 43,00, atteso 44,00 (tolleranza 0,01)\n"
-            "f.xml: fattura 1 (numero 7 del 2024-03-01): 00419 DatiRiepilogo[0,00]: trovato "
+            "f.xml: fattura 1 (numero 7 del 2024-03-01): 00443 DatiRiepilogo[0,00]: trovato "
             "nessun riepilogo, atteso un riepilogo per l'aliquota 0,00 delle linee\n"
+            "f.xml: fattura 1 (numero 7 del 2024-03-01): 00419 DatiRiepilogo: trovato 2 "
+            "riepiloghi, atteso almeno 3, quante le aliquote delle linee e della cassa\n"
             "f.xml: fattura 1 (numero 7 del 2024-03-01): 00444 DatiRiepilogo[N2.2]: trovato "
             "nessun riepilogo, atteso un riepilogo con natura N2.2 delle linee\n"
             "f.xml: fattura 1 (numero 7 del 2024-03-01): riepilogo AliquotaIVA 0.00 Natura N2.2: "
@@ -177,17 +239,17 @@ TEST(InvoiceFiles, TheSummaryToCopyComesFromTheLines) {
             "f.xml: fattura 1 (numero 7 del 2024-03-01): riepilogo AliquotaIVA 22.00: "
             "ImponibileImporto 200.00 (Arrotondamento -0.004), Imposta 44.00; nel file 200.00 e "
             "43.00\n"
-            "f.xml: 36 controlli, 3 errori, 0 avvisi\n");
+            "f.xml: 25 controlli, 4 errori, 0 avvisi\n");
   body.lines.pop_back();
   EXPECT_EQ(checked(invoiceXml({body}), true, true),
             "f.xml;1;7;2024-03-01;00421;DatiRiepilogo[22,00]/Imposta;43,00;44,00;0,01;errore\n"
-            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[10.00]/ImponibileImporto;10.00;10.00;;"
+            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[10,00]/ImponibileImporto;10.00;10.00;;"
             "riepilogo\n"
-            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[10.00]/Imposta;1.00;1.00;;riepilogo\n"
-            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22.00]/ImponibileImporto;200.00;200.00;;"
+            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[10,00]/Imposta;1.00;1.00;;riepilogo\n"
+            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22,00]/ImponibileImporto;200.00;200.00;;"
             "riepilogo\n"
-            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22.00]/Imposta;43.00;44.00;;riepilogo\n"
-            "f.xml: 31 controlli, 1 errori, 0 avvisi\n");
+            "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22,00]/Imposta;43.00;44.00;;riepilogo\n"
+            "f.xml: 20 controlli, 1 errori, 0 avvisi\n");
 }
 
 // A CAdES signature is verified over its content (00102), never its

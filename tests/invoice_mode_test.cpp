@@ -2,6 +2,7 @@
 // with one that cannot be read, standard input, and the exit statuses.
 #include "cli/invoice_mode.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -153,7 +154,33 @@ TEST_F(InvoiceFilesOnDisk, TheFilesThemselvesAndAcrossThemAreWarnedOf) {
           ";1;7;2024-05-02;00404;DatiGenerali/DatiGeneraliDocumento/Numero;\"\"\"7\"\" "
           "dell'anno 2024, come la fattura 1 di " +
           path(kRight) + "\";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n");
-}
+
+  // A failed write ends the call, as in the list: nothing more is read, no
+  // other file is opened, and the message says it was the output.
+  TEST_F(InvoiceFilesOnDisk, TheFirstFailedWriteStopsTheCheck) {
+    support::Body wrong = support::correctBody();
+    wrong.summaries[0].tax = "45.00";
+    wrong.total = "";
+    const std::string body = support::bodyXml(wrong);
+    std::string lotto = support::invoiceStart();
+    // Some 20 MB, a finding per invoice: over 3 MB of findings.
+    for (int k = 0; k < 30'000; ++k) lotto += body;
+    lotto += support::invoiceEnd();
+    std::FILE* in = std::tmpfile();
+    std::fwrite(lotto.data(), 1, lotto.size(), in);
+    std::rewind(in);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    std::FILE* errFile = std::tmpfile();
+    EXPECT_EQ(checkInvoices({.files = {"-", path("manca.xml")}}, fileno(in), full, fileno(errFile)),
+              1);
+    const long read = ::lseek(fileno(in), 0, SEEK_CUR);
+    ::close(full);
+    std::fclose(in);
+    EXPECT_EQ(support::contents(errFile),
+              "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n");
+    EXPECT_LT(read, static_cast<long>(lotto.size() / 10)) << "of " << lotto.size() << " bytes";
+  }
 
 }  // namespace
 }  // namespace velmorantis

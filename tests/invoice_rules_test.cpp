@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "invoice/check_table.hpp"
 #include "invoice/content_checks.hpp"
 #include "invoice/file_checks.hpp"
 #include "invoice/finding_text.hpp"
 #include "invoice/fiscal_identifiers.hpp"
 #include "invoice/format_check.hpp"
 #include "invoice/invoice_check.hpp"
-#include "invoice/invoice_codes.hpp"
 #include "support/invoice_fixtures.hpp"
 
 namespace velmorantis {
@@ -682,14 +682,16 @@ TEST(InvoiceRules, EveryCodeIsListedInTheManualAndTheReadme) {
   const std::string readme = sourceFile("README.md");
   ASSERT_FALSE(page.empty());
   ASSERT_FALSE(readme.empty());
-  for (const InvoiceCode& code : kInvoiceCodes) {
-    SCOPED_TRACE(code.code);
-    const std::string severity = code.warning ? "avviso" : "errore";
-    const std::string kind = code.approximation ? "approssimato" : "esatto";
-    EXPECT_NE(page.find(".B " + std::string(code.code) + "\n" + std::string(code.what) + "; " +
+  for (const CheckRow& row : kCheckTable) {
+    SCOPED_TRACE(row.code);
+    const std::string severity = row.severity == Severity::kError     ? "errore"
+                                 : row.severity == Severity::kWarning ? "avviso"
+                                                                      : "riepilogo";
+    const std::string kind = row.approximation ? "approssimato" : "esatto";
+    EXPECT_NE(page.find(".B " + std::string(row.code) + "\n" + std::string(row.italian) + "; " +
                         severity + ", " + kind + ".\n"),
               std::string::npos);
-    EXPECT_NE(readme.find("| `" + std::string(code.code) + "` | " + std::string(code.what) + " | " +
+    EXPECT_NE(readme.find("| `" + std::string(row.code) + "` | " + std::string(row.checks) + " | " +
                           severity + " | " + kind + " |\n"),
               std::string::npos);
   }

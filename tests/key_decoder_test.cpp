@@ -18,6 +18,11 @@ const KeyCode kEsc{kEscKey};
 
 std::vector<KeyCode> drain(KeyQueue& queue) { return {queue.begin(), queue.end()}; }
 
+std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // Feeds the chunks a few milliseconds apart, then lets a long quiet settle
 // whatever is still pending.
 std::vector<KeyCode> decode(const std::vector<std::string>& chunks, std::int64_t gapNs = 5 * kMs) {
@@ -76,12 +81,20 @@ const std::vector<Case>& cases() {
       // Answers about the terminal's colours, however late: no digit of them is a key.
       {"\x1b]11;rgb:0000/0000/0000\x1b\\7", {"7"}},
       {"\x1b]4;12;rgb:5c5c/5c5c/ffff\a\r", {"\r"}},
-      {"\x1b]10;rgb:e5e5/e5e5/e5e5\x1b[A", {ext(scan::kUp)}},  // cut short by a key
       // Ended by a lone ESC, as rxvt-unicode does, before the next answer.
       {"\x1b]4;0;rgb:0000/0000/0000\x1b\x1b]4;1;rgb:cdcd/0000/0000\x1b\x1b[?1;2c5", {"5"}},
-      {"\x1b[" + std::string(100, '1') + "A8", {"8"}},  // over-long: cut off, resynchronised
-      {"\x1bx", {}},                                    // Alt-x is no Esc
-      {"\xc3\xa0", {"\xc3\xa0"}},                       // one UTF-8 character, one key
+      // Longer than any key's sequence: Alt-[, then what was typed.
+      {"\x1b[" + std::string(70, '1') + "A8",
+       [] {
+         std::vector<KeyCode> typed(70, "1");
+         typed.insert(typed.end(), {"A", "8"});
+         return typed;
+       }()},
+      {"\x1bO1", {"1"}},           // Alt-O, then a digit
+      {"\x1b]12", {"1", "2"}},     // Alt-], then digits no answer begins with
+      {"\x1b[1\r", {"1", "\r"}},   // Alt-[, a digit and Enter
+      {"\x1bx", {}},               // Alt-x is no Esc
+      {"\xc3\xa0", {"\xc3\xa0"}},  // one UTF-8 character, one key
       {"\xe2\x82\xac", {"\xe2\x82\xac"}},
       {"\xff"
        "1",
@@ -159,7 +172,8 @@ TEST(KeyDecoder, OnlyALookThatFoundNothingSettlesWhatIsPending) {
       {"quiet too soon", {{0, "\x1b"}, {39, ""}, {45, "[B"}}, {ext(scan::kDown)}},
       {"a lone Esc", {{0, "\x1b"}, {40, ""}}, {kEsc}},
       {"Esc, quiet, then letters", {{0, "\x1b"}, {50, ""}, {60, "[A"}}, {kEsc, "[", "A"}},
-      {"a begun sequence waits longer", {{0, "\x1b["}, {400, ""}, {450, "A"}}, {ext(scan::kUp)}},
+      {"a begun sequence waits its gap", {{0, "\x1b["}, {99, ""}, {150, "A"}}, {ext(scan::kUp)}},
+      {"past it, Alt-[ and a letter", {{0, "\x1b["}, {100, ""}, {150, "A"}}, {"A"}},
       {"past its gap it is dropped", {{0, "\x1bO"}, {600, ""}, {610, "A"}}, {"A"}},
   };
   for (const Row& row : rows) {
@@ -174,6 +188,175 @@ TEST(KeyDecoder, OnlyALookThatFoundNothingSettlesWhatIsPending) {
       }
     }
     EXPECT_EQ(drain(keys), row.keys);
+  }
+}
+
+// What a program that looks at the terminal every few milliseconds gets
+// when the bytes come at the given times: each key with the time it came
+// out. lookMs 0: the program looked only once everything had come.
+struct Event {
+  std::int64_t atMs;
+  std::string bytes;
+  std::vector<KeyCode> keys;  // what these bytes must give
+};
+struct Out {
+  std::int64_t atMs;
+  KeyCode key;
+};
+
+std::vector<Out> run(const std::vector<Event>& events, std::int64_t lookMs = 5) {
+  KeyDecoder decoder;
+  KeyQueue keys;
+  std::vector<Out> out;
+  auto collect = [&](std::int64_t atMs) {
+    for (const KeyCode& key : keys) out.push_back({atMs, key});
+    keys.clear();
+  };
+  std::int64_t now = 0;
+  for (const Event& event : events) {
+    for (; lookMs > 0 && now < event.atMs; now += lookMs) {
+      decodeQuiet(decoder, now * kMs, keys);
+      collect(now);
+    }
+    now = std::max(now, event.atMs);
+    decodeBytes(decoder, event.bytes, now * kMs, keys);
+    collect(now);
+  }
+  for (const std::int64_t end = now + 3000; now <= end; now += lookMs > 0 ? lookMs : 3000) {
+    decodeQuiet(decoder, now * kMs, keys);
+    collect(now);
+  }
+  return out;
+}
+
+std::vector<KeyCode> keysOf(const std::vector<Out>& out) {
+  std::vector<KeyCode> keys;
+  for (const Out& o : out) keys.push_back(o.key);
+  return keys;
+}
+
+// Every key of the events came out, in order, and none later than a
+// second after its bytes.
+void expectEveryKeyWithinASecond(const std::vector<Event>& events, const std::vector<Out>& out) {
+  std::vector<KeyCode> expected;
+  for (const Event& event : events) {
+    expected.insert(expected.end(), event.keys.begin(), event.keys.end());
+    std::size_t outBy = 0;
+    while (outBy < out.size() && out[outBy].atMs <= event.atMs + 1000) ++outBy;
+    EXPECT_GE(outBy, expected.size())
+        << "keys of the bytes at " << event.atMs << " ms held too long";
+  }
+  EXPECT_EQ(keysOf(out), expected);
+}
+
+std::vector<Event> typing(std::int64_t fromMs, std::int64_t everyMs, std::string_view digits) {
+  std::vector<Event> events;
+  for (char digit : digits) {
+    events.push_back({fromMs, std::string(1, digit), {std::string(1, digit)}});
+    fromMs += everyMs;
+  }
+  return events;
+}
+
+std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(KeyDecoder, LateAnswersTypeNothingAndAltKeysLoseNothing) {
+  struct Row {
+    const char* what;
+    std::vector<Event> events;
+  };
+  const Row rows[] = {
+      {"a colour answer 0.7 s late, in two pieces, then 1 2 2",
+       std::vector<Event>{{0, "\x1b]11;rgb:1234/", {}}, {700, "5678/9abc\x1b\\", {}}} +
+           typing(900, 200, "122")},
+      {"an answer's rest 5 s late",
+       std::vector<Event>{{0, "\x1b]10;rgb:1234/5678/", {}}, {5000, "9abc\a", {}}} +
+           typing(5200, 200, "7")},
+      {"a late device attributes answer in two pieces",
+       std::vector<Event>{{0, "\x1b[?", {}}, {300, "62;22c", {}}} + typing(500, 200, "1")},
+      {"Alt-O, then 1 2 2 0 0 0",
+       std::vector<Event>{{0, "\x1bO", {}}} + typing(150, 200, "122000")},
+      {"Alt-], then 1 2 2 0 0 0 at 150 ms",
+       std::vector<Event>{{0, "\x1b]", {}}} + typing(150, 150, "122000")},
+      {"Alt-], then 1 2 2 0 0 0 at 300 ms",
+       std::vector<Event>{{0, "\x1b]", {}}} + typing(300, 300, "122000")},
+      {"Alt-], then 1 1 and nothing",
+       std::vector<Event>{{0, "\x1b]", {}}} + typing(200, 200, "11")},
+      {"Alt-[, then 70 fast digits, then digits a second apart",
+       std::vector<Event>{{0, "\x1b[", {}}} + typing(5, 5, std::string(70, '3')) +
+           typing(2000, 1000, "1220")},
+      {"an answer cut short at start-up, then keys",
+       std::vector<Event>{{0, "\x1b]10;rgb:1111/22", {}}} + typing(150, 250, "122000") +
+           std::vector<Event>{{2000, "\r", {"\r"}}, {2300, "\x1b[B", {ext(scan::kDown)}}}},
+      {"an answer cut short, then digits slowly and Esc",
+       std::vector<Event>{{0, "\x1b[?64;1", {}}} + typing(500, 1500, "99") +
+           std::vector<Event>{{4000, "\x1b", {kEsc}}}},
+      {"an answer cut short by an arrow in its own read",
+       std::vector<Event>{{0, "\x1b]10;rgb:e5e5/e5e5/e5e5", {}}, {30, "\x1b[A", {ext(scan::kUp)}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    expectEveryKeyWithinASecond(row.events, run(row.events));
+  }
+}
+
+// The answers the program may get, whole or cut short (these end in a
+// byte no key sends: a cut after a digit leaves digits that a later read
+// shows exactly as typed digits).
+const std::string kAnswers[] = {
+    "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
+    "\x1b]11;rgb:0000/0000/0000\a",
+    "\x1b]4;13;rgb:ffff/5555/ffff\x1b\\",
+    "\x1b[?62;22c",
+    "\x1b[?1;2c",
+    "\x1b]11;rgb:1234/",
+    "\x1b]4;7;rgb:aaaa/a",
+    "\x1b[?64;",
+};
+
+struct TypedKey {
+  std::string bytes;
+  std::vector<KeyCode> keys;
+};
+const TypedKey kTypedKeys[] = {
+    {"5", {"5"}},     {"0", {"0"}}, {"\x1b[A", {ext(scan::kUp)}}, {"\x1b[B", {ext(scan::kDown)}},
+    {"\x1b]", {}},  // Alt-]
+    {"\x1b[", {}},  // Alt-[
+    {"\x1b", {kEsc}},
+};
+
+TEST(KeyDecoder, NoAnswerByteIsAKeyAndEveryKeyComesOut) {
+  for (const std::string& answer : kAnswers) {
+    SCOPED_TRACE(::testing::PrintToString(answer));
+    for (std::size_t split = 1; split <= answer.size(); ++split) {
+      SCOPED_TRACE(split);
+      for (const std::int64_t gapMs : {5, 700}) {
+        // An ESC and then quiet is the Esc key, whoever sent it.
+        if (split == 1 && gapMs > kEscQuietNs / kMs) continue;
+        for (const TypedKey& before : kTypedKeys) {
+          for (const TypedKey& after : kTypedKeys) {
+            std::vector<Event> events = {
+                {0, before.bytes, before.keys},
+                {200, answer.substr(0, split), {}},
+            };
+            if (split < answer.size()) events.push_back({200 + gapMs, answer.substr(split), {}});
+            events.push_back({400 + gapMs, after.bytes, after.keys});
+            events.push_back({600 + gapMs, "7", {"7"}});
+            expectEveryKeyWithinASecond(events, run(events));
+            // A program that looked only at the end: the reads follow one
+            // another with no quiet between (a last key would join the
+            // Esc before it).
+            events.pop_back();
+            EXPECT_EQ(keysOf(run(events, 0)), before.keys + after.keys)
+                << ::testing::PrintToString(before.bytes) << " "
+                << ::testing::PrintToString(after.bytes);
+          }
+        }
+      }
+    }
   }
 }
 

@@ -531,15 +531,14 @@ TEST(QuickCalculation, ListsStreamOneRowForEachGoodLine) {
     input += "122\n";
     expected += "122;100,00;22,00;122,00\n";
   }
-  input += std::string(5000, '7') + "\n0\n244";  // too long, zero, no line end
+  input += "0\n244";  // zero, no line end
   expected += "0;0,00;0,00;0,00\n244;200,00;44,00;244,00\n";
   const Printed list = run({"--totale", "-", "--aliquota", "22"}, true, input);
   EXPECT_EQ(list.status, 1);
   EXPECT_EQ(list.out, expected);
   EXPECT_EQ(list.err,
             "riga 5: importo non valido \"abc\": carattere non ammesso 'a' (solo cifre, punti "
-            "delle migliaia e una virgola)\n"
-            "riga 20006: riga troppo lunga per un importo\n");
+            "delle migliaia e una virgola)\n");
 
   const Printed lire = run({"--iva", "-", "--lire"}, false, "200\n");
   EXPECT_EQ(lire.status, 0);
@@ -547,22 +546,32 @@ TEST(QuickCalculation, ListsStreamOneRowForEachGoodLine) {
   EXPECT_EQ(run({"--totale", "-"}, true, "").out, "importo;imponibile;iva;totale\n");
 }
 
-TEST(QuickCalculation, ALineTooLongAcrossTwoReadsIsOneBadLine) {
-  // The list reads 64 KiB at a time; the long line begins before the
-  // first read's end and ends after it.
-  std::string input;
+TEST(QuickCalculation, ALineTooLongEndsTheListAfterTheLinesBeforeIt) {
+  // The list reads 64 KiB at a time: the long line begins before the first
+  // read's end and ends after it, or is the whole of one read, or has no
+  // end at all; the lines before it are answered, nothing after it is.
+  std::string before;
   std::string expected = "importo;imponibile;iva;totale\n";
-  while (input.size() < 65536 - 1000) {
-    input += "122\n";
+  while (before.size() < 65536 - 1000) {
+    before += "122\n";
     expected += "122;100,00;22,00;122,00\n";
   }
-  const std::size_t lines = input.size() / 4;
-  input += std::string(5000, '1') + "\n244\n";
-  expected += "244;200,00;44,00;244,00\n";
-  const Printed list = run({"--totale", "-", "--aliquota", "22"}, true, input);
-  EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(list.out, expected);
-  EXPECT_EQ(list.err, "riga " + std::to_string(lines + 1) + ": riga troppo lunga per un importo\n");
+  const std::string line = "riga " + std::to_string(before.size() / 4 + 1);
+  for (const std::string& after :
+       {std::string(5000, '1') + "\n244\n", std::string(4097, '1'), std::string(70000, '1') + "\n",
+        std::string(4096, '1') + "x\r\n"}) {
+    SCOPED_TRACE(after.size());
+    const Printed list = run({"--totale", "-", "--aliquota", "22"}, true, before + after);
+    EXPECT_EQ(list.status, 2);
+    EXPECT_EQ(list.out, expected);
+    EXPECT_EQ(list.err, "velmorantis: standard input: " + line +
+                            ": riga troppo lunga per un importo (oltre 4096 byte)\n");
+  }
+  // At the limit, with its CR LF: an amount like the others.
+  const Printed edge =
+      run({"--totale", "-", "--aliquota", "22"}, true, std::string(4093, ' ') + "122\r\n");
+  EXPECT_EQ(edge.status, 0);
+  EXPECT_EQ(edge.out, "importo;imponibile;iva;totale\n122;100,00;22,00;122,00\n");
 }
 
 TEST(QuickCalculation, AReadErrorIsReportedAndFails) {

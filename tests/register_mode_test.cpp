@@ -110,9 +110,9 @@ TEST(Register, RecordsAreTheSameWhereverABlockEnds) {
                  {"last", 8}});
   // As plain lines, a quote holds nothing together.
   EXPECT_EQ(recordsOf({"\"a\nb\"\n"}, false), (std::vector<Seen>{{"\"a", 1}, {"b\"", 2}}));
-  // Too long: reported in its place with its line, its bytes not kept.
+  // Too long: handed over with its line, its bytes not kept, and the last.
   EXPECT_EQ(recordsOf({"ok\n\"", std::string(50, 'x'), "\n\"\nnext\n"}, true, 20),
-            (std::vector<Seen>{{"ok", 1}, {"", 2, true}, {"next", 4}}));
+            (std::vector<Seen>{{"ok", 1}, {"", 2, true}}));
 }
 
 TEST(Register, OnlyAQuoteThatBeginsAFieldHoldsLinesTogether) {
@@ -148,17 +148,64 @@ TEST(Register, TheLimitIsTheRecordsOwnWhereverItFalls) {
       {eight + "\n", {{eight, 1}}},
       {eight + "\r\n", {{eight, 1, false, true}}},
       {eight, {{eight, 1}}},
-      {eight + "x\nok\n", {{"", 1, true}, {"ok", 2}}},
+      // A record past the limit is the last: nothing after it is taken.
+      {eight + "x\nok\n", {{"", 1, true}}},
       {eight + "x", {{"", 1, true}}},
-      {"a\nb\nc\n" + eight + "\n" + eight + "x\r\n",
+      {eight + "\r", {{eight, 1, false, true}}},
+      {eight + "xy\r\n", {{"", 1, true}}},
+      {"a\nb\nc\n" + eight + "\n" + eight + "x\r\nd\n",
        {{"a", 1}, {"b", 2}, {"c", 3}, {eight, 4}, {"", 5, true}}},
       {"\xEF\xBB\xBF" + eight + "\n", {{eight, 1}}},  // the mark is not the record's
-      {"\"1234\n56\"\n\"123\n56\"\n", {{"", 1, true}, {"\"123\n56\"", 3}}},
-      {"\xEF\xBB\xBF" + eight + "x\nok\n", {{"", 1, true}, {"ok", 2}}},
+      {"\"1234\n56\"\n\"123\n56\"\n", {{"", 1, true}}},
+      {"\"123\n56\"\n\"1234\n56\"\nx\n", {{"\"123\n56\"", 1}, {"", 3, true}}},
+      {"\xEF\xBB\xBF" + eight + "x\nok\n", {{"", 1, true}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input);
     expectRecords(row.input, true, 8, row.records);
+  }
+}
+
+// A stream with no line end is not read past the limit: the reader stops
+// as soon as the record is too long, however many blocks would follow.
+TEST(Register, ARecordPastTheLimitStopsTheReaderAtOnce) {
+  RecordReader reader;
+  reader.longest = 100;
+  std::vector<Seen> seen;
+  const std::string zeros(64, '\0');
+  std::size_t fed = 0;
+  for (int block = 0; block < 1000 && !reader.over; ++block, ++fed) {
+    feedRecords(reader, zeros, false, [&](const Record& r) {
+      seen.push_back({std::string(r.text), r.line, r.tooLong});
+    });
+  }
+  EXPECT_EQ(fed, 2u);
+  EXPECT_EQ(seen, (std::vector<Seen>{{"", 1, true}}));
+}
+
+// Whether the last record had a line end: a register gives it the one of
+// the records before it.
+TEST(Register, TheLastRecordSaysWhetherItHadALineEnd) {
+  struct Row {
+    std::string input;
+    std::vector<bool> ended;
+  };
+  const Row rows[] = {
+      {"a\r\nb", {true, false}}, {"a\r\nb\r\n", {true, true}}, {"a\nb\n", {true, true}},
+      {"\"a\nb\"", {false}},     {"\"a\r\n\"\r\n", {true}},    {"a\n\"b", {true, false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
+      RecordReader reader;
+      reader.quoted = true;
+      std::vector<bool> ended;
+      const auto take = [&](const Record& r) { ended.push_back(r.lineEnd); };
+      feedRecords(reader, std::string_view(row.input).substr(0, cut), false, take);
+      feedRecords(reader, std::string_view(row.input).substr(cut), false, take);
+      feedRecords(reader, {}, true, take);
+      EXPECT_EQ(ended, row.ended) << cut;
+    }
   }
 }
 

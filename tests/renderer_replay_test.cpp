@@ -105,23 +105,45 @@ TEST(Renderer, IncrementalFramesShowWhatAFullRepaintShows) {
 }
 
 TEST(Renderer, ALargerTerminalIsBlackBeyondTheGrid) {
-  Emulator big;
-  big.vt.reset(vterm_new(50, 100));
-  vterm_set_utf8(big.vt.get(), 1);
-  big.screen = vterm_obtain_screen(big.vt.get());
-  vterm_screen_reset(big.screen, 1);
-  RenderState state;
-  state.terminalRows = 50;
-  state.terminalColumns = 100;
-  std::string out = "\x1b[?7l";
-  renderFrame(Grid{}, state, out);
-  big.feed(out);
-  for (int row : {1, 43, 44, 50}) {
-    for (int column : {1, 80, 81, 100}) {
-      const VTermScreenCell cell = big.cell(row, column);
-      EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+  // Within the painted margin, and a terminal larger than it, where the
+  // erase alone makes it black.
+  const std::pair<int, int> sizes[] = {{50, 100}, {150, 400}};
+  for (const auto& [rows, columns] : sizes) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+    Emulator big;
+    big.vt.reset(vterm_new(rows, columns));
+    vterm_set_utf8(big.vt.get(), 1);
+    big.screen = vterm_obtain_screen(big.vt.get());
+    vterm_screen_reset(big.screen, 1);
+    RenderState state;
+    state.terminalRows = rows;
+    state.terminalColumns = columns;
+    std::string out = "\x1b[?7l";
+    renderFrame(Grid{}, state, out);
+    big.feed(out);
+    for (int row : {1, 43, 44, 129, 130, rows}) {
+      for (int column : {1, 80, 81, 240, 241, columns}) {
+        if (row > rows || column > columns) continue;
+        const VTermScreenCell cell = big.cell(row, column);
+        EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+      }
     }
   }
+}
+
+TEST(Renderer, AHugeReportedSizeCostsNoMoreThanTheMargin) {
+  RenderState state;
+  state.terminalRows = 2000;
+  state.terminalColumns = 2000;
+  Grid grid{};
+  grid[cellIndex(43, 80)] = {U'x', 15};
+  std::string out;
+  renderFrame(grid, state, out);
+  // The grid and three times its size of margin each way: some 31,000
+  // blanks, where every cell of the size reported would be 4 million (and
+  // 400 million for the 20000 x 20000 a terminal once reported).
+  EXPECT_LT(out.size(), 48'000u);
+  EXPECT_NE(out.find('x'), std::string::npos);
 }
 
 }  // namespace

@@ -141,6 +141,32 @@ TEST(Settings, AreReadFromTheFileOrSayWhyNot) {
   EXPECT_EQ(parseSettings("\xEF\xBB\xBF\xEF\xBB\xBF--lire", kName).text,
             "velmorantis: " + kName + ":1: argomento non valido: '\\xef\\xbb\\xbf--lire'\n");
   EXPECT_EQ(loadSettings({"", false}).action, CommandLine::kRun);
+  // The reading stops at the line that passes a limit, whatever follows:
+  // 300 MB of NUL bytes (a sparse file) is refused at its first line.
+  struct Big {
+    std::string text;
+    std::uintmax_t size;  // past the text, NUL bytes to this size
+    std::string error;    // empty: read
+  };
+  const Big bigs[] = {
+      {"#" + std::string(4095, 'x') + "\n--lire\n", 0, ""},
+      {"--lire\n\n#" + std::string(4096, 'x') + "\n--lire\n", 0,
+       ":3: riga troppo lunga per un file di impostazioni"},
+      {"", 300U << 20, ":1: riga troppo lunga per un file di impostazioni"},
+      {[] {
+         std::string lines;
+         for (int i = 0; i < 20000; ++i) lines += "# commento\n";
+         return lines;
+       }(),
+       0, ":5958: troppo grande per un file di impostazioni"},
+  };
+  for (const Big& big : bigs) {
+    SCOPED_TRACE(big.error);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << big.text;
+    if (big.size > 0) std::filesystem::resize_file(file, big.size);
+    const CommandLine settings = loadSettings({file, true});
+    EXPECT_EQ(settings.text, big.error.empty() ? "" : "velmorantis: " + file + big.error + "\n");
+  }
   std::filesystem::remove_all(folder);
 }
 

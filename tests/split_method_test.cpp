@@ -89,6 +89,11 @@ TEST(SplitMethods, GiveTheSameFiguresInTheFormTheCommandLineAndTheList) {
       {kRegister, 2500, true, 'I', 2, "0,02", "0,02", "0,01", "0,03"},
       {kRegister, 1600, false, 'V', 2, "2", "13", "2", "15"},
       {kRegister, 2200, false, 'V', 22, "22", "100", "22", "122"},
+      // A decimal half is no half in binary: 0,39 at 10 % has a VAT of
+      // 0,035 in decimals, 0,03499... in doubles, so the form's way gives
+      // 0,03 where exact steps would give the even 0,04.
+      {kForm, 1000, true, 'T', 39, "0,39", "0,36", "0,03", "0,39"},
+      {kRegister, 1000, true, 'T', 39, "0,39", "0,35", "0,04", "0,39"},
       {kForm, 400, true, 'V', 100, "1,00", "25,00", "1,00", "26,00"},
       {kRegister, 400, true, 'V', 100, "1", "25,00", "1,00", "26,00"},
   };

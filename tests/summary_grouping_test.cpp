@@ -217,9 +217,13 @@ TEST(SummaryGrouping, SummariesReadBackAddUp) {
 
 TEST(SummaryGrouping, AnotherGroupingMethodOrDamageIsRefusedAtItsLine) {
   const std::string good = written(twoInvoices(), byInvoice());
-  const auto replaced = [&](std::string_view from, std::string_view to) {
+  // The good summary with the first of from replaced, then the first of
+  // from2 in what that gives.
+  const auto replaced = [&](std::string_view from, std::string_view to, std::string_view from2 = {},
+                            std::string_view to2 = {}) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);
+    if (!from2.empty()) text.replace(text.find(from2), from2.size(), to2);
     return text;
   };
   struct Row {
@@ -236,12 +240,27 @@ TEST(SummaryGrouping, AnotherGroupingMethodOrDamageIsRefusedAtItsLine) {
        "separatore, o non un riepilogo"},
       {replaced("tutti;metodo;modulo", "tutti;metodo;registro"),
        "riga 12: un riepilogo scritto col metodo registro, non modulo"},
-      {replaced("9;22;1;15,00;12,29", "9;22;1;15,01;12,29"),
-       "riga 2: il riepilogo non torna: \"9;22;1;15,01;12,29;2,71;12,29;2,71\" invece di "
-       "\"9;22;1;15,01;12,29;2,71;12,30;2,71\""},
-      {replaced("10;tutte;2;-15,50", "10;tutte;2;-15,60"),
-       "riga 6: il riepilogo non torna: \"10;tutte;2;-15,60;-14,81;-0,69;-14,81;-0,69\" invece "
+      // The split on the total is the method's split of it.
+      {replaced("9;22;1;15,00;12,29", "9;22;1;15,01;12,30"),
+       "riga 2: il riepilogo non torna: \"9;22;1;15,01;12,30;2,71;12,29;2,71\" invece di "
+       "\"9;22;1;15,01;12,30;2,71;12,30;2,71\""},
+      // "tutte" is the sum of the rows.
+      {replaced("10;tutte;2;-15,50;-14,81", "10;tutte;2;-15,60;-14,91"),
+       "riga 6: il riepilogo non torna: \"10;tutte;2;-15,60;-14,91;-0,69;-14,81;-0,69\" invece "
        "di \"10;tutte;2;-15,50;-14,81;-0,69;-14,81;-0,69\""},
+      // Figures that contradict each other: a cent more on a row's taxable
+      // amount and on "tutte", VAT on an exempt row, figures of no records.
+      {replaced("9;22;1;15,00;12,29", "9;22;1;15,00;12,30", "9;tutte;1;15,00;12,29",
+                "9;tutte;1;15,00;12,30"),
+       "riga 2: il totale non e' la somma di imponibile e I.V.A."},
+      {replaced("10;esente;1;2,50;2,50;0,00", "10;esente;1;2,50;2,00;0,50"),
+       "riga 4: un'aliquota esente ha I.V.A."},
+      {replaced("10;4;1;-18,00;-17,31;-0,69", "10;4;0;122,00;100,00;22,00"),
+       "riga 5: una riga di 0 record ha importi diversi da zero"},
+      {replaced("9;tutte;1;15,00", "9;tutte;1;15,01"),
+       "riga 3: il totale non e' la somma di imponibile e I.V.A."},
+      {replaced("10;4;1;-18,00;-17,31;-0,69", "10;4;1;;;-0,69"),
+       "riga 5: la somma \"\" non e' un importo"},
       {replaced("9;tutte;1;15,00;12,29;2,71;12,29;2,71\n", ""),
        "riga 3: il gruppo \"9\" finisce senza la riga tutte"},
       {replaced("10;4;1;-18,00", "10;4;x;-18,00"),
@@ -264,6 +283,141 @@ TEST(SummaryGrouping, AnotherGroupingMethodOrDamageIsRefusedAtItsLine) {
   text.replace(0, 7, "periodo");
   SummaryReader reader({.layout = months, .period = PeriodKind::kMonth, .anyGroupName = false});
   EXPECT_EQ(feed(reader, text), "riga 2: \"9\" non e' un periodo di questo riepilogo");
+}
+
+// A group's key never reads as one of the summary's own rows, by a
+// person, a pivot table or a merge, and a merge writes it back as read.
+TEST(SummaryGrouping, AGroupNamedAsAnOwnRowIsWrittenMarked) {
+  struct Row {
+    const char* key;
+    const char* written;
+  };
+  const Row rows[] = {
+      {"tutti", "'tutti"},
+      {"Tutti", "'Tutti"},
+      {" scartate\t", "' scartate\t"},
+      {"METODO", "'METODO"},
+      {"tutte", "'tutte"},
+      {"'x", "''x"},
+      {"'tutti", "''tutti"},
+      {"tutti i clienti", "tutti i clienti"},
+      {"x'", "x'"},
+      {"", ""},
+      {"Rossi", "Rossi"},
+  };
+  SummaryTable table;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    EXPECT_EQ(writtenKey(row.key), row.written);
+    EXPECT_EQ(keyOfWritten(row.written), row.key);
+    add(table.groups[row.key][2200], UnitAmounts{.total = 122, .vat = 22, .taxable = 100});
+  }
+  const std::string one = written(table, byInvoice());
+  // Only the rows over all groups begin with the word itself.
+  std::size_t own = 0;
+  for (std::size_t at = 0; (at = one.find("\ntutti;", at)) != std::string::npos; ++at) ++own;
+  EXPECT_EQ(own, 4U) << one;
+  SummaryReader reader({.layout = byInvoice(), .period = std::nullopt, .anyGroupName = false});
+  EXPECT_EQ(feed(reader, one), "");
+  EXPECT_EQ(written(reader.total, byInvoice()), one);
+  // Unmarked, such a group is no group of this summary.
+  std::string forged = written(twoInvoices(), byInvoice());
+  for (std::size_t at; (at = forged.find("\n10;")) != std::string::npos;)
+    forged.replace(at + 1, 2, "tutti");
+  SummaryReader again({.layout = byInvoice(), .period = std::nullopt, .anyGroupName = false});
+  EXPECT_EQ(feed(again, forged),
+            "riga 4: il riepilogo non torna: \"tutti;esente;1;2,50;2,50;0,00;2,50;0,00\" invece di "
+            "\"'tutti;esente;1;2,50;2,50;0,00;2,50;0,00\"");
+}
+
+// Every count and sum is checked before it is added: past its limit the
+// row has no figures and says so, in a summary and a merge alike, and a
+// merge of a register's parts is its whole's wherever it is cut.
+TEST(SummaryGrouping, AtTheLimitsAMergeIsTheWhole) {
+  const SummaryLayout plain = {.separator = ';',
+                               .currency = Currency::kEuro,
+                               .method = SplitMethod::kForm,
+                               .groupColumn = {}};
+  const auto summary = [&](const SummaryTable& table, std::vector<std::string>& problems) {
+    std::string out;
+    writeSummaryTable(table, plain, out, problems);
+    return out;
+  };
+  const auto merged = [&](const std::string& texts, std::vector<std::string>& problems) {
+    SummaryReader reader({.layout = plain, .period = std::nullopt, .anyGroupName = false});
+    EXPECT_EQ(feed(reader, texts), "");
+    return summary(reader.total, problems);
+  };
+  constexpr std::int64_t kLargest = kMostAmountUnits;
+  const UnitAmounts largest = {.total = kLargest, .vat = 18032786885246, .taxable = 81967213114753};
+  const UnitAmounts credit = {
+      .total = -largest.total, .vat = -largest.vat, .taxable = -largest.taxable};
+  const auto times = [](std::size_t n, const UnitAmounts& units) {
+    return std::vector<UnitAmounts>(n, units);
+  };
+  const auto then = [](std::vector<UnitAmounts> a, const std::vector<UnitAmounts>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  // Sums of amounts past the largest one: the largest twice, and its
+  // credit note; the sums are exact whatever the order of the records.
+  struct Case {
+    std::vector<UnitAmounts> records;
+    const char* problem;  // of the whole's summary and of every merge of its parts; "": none
+  };
+  const Case cases[] = {
+      {{largest, largest, credit}, ""},
+      {{largest, largest}, "riepilogo: il totale al 22% e' troppo grande per dividerlo"},
+      {times(11, largest), "riepilogo: una somma al 22% supera il limite"},
+      {times(11, credit), "riepilogo: una somma al 22% supera il limite"},
+      {then(then(times(11, largest), times(11, credit)), {largest}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records.size());
+    const auto of = [&](std::size_t from, std::size_t to) {
+      SummaryTable table;
+      for (std::size_t i = from; i < to; ++i) add(table.groups[""][2200], c.records[i]);
+      return table;
+    };
+    std::vector<std::string> problems;
+    const std::string whole = summary(of(0, c.records.size()), problems);
+    EXPECT_EQ(problems.empty() ? "" : problems.front(), c.problem);
+    for (std::size_t cut = 0; cut <= c.records.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      std::vector<std::string> own;
+      const std::string parts = summary(of(0, cut), own) + summary(of(cut, c.records.size()), own);
+      std::vector<std::string> merging;
+      const std::string merge = merged(parts, merging);
+      // A part whose own sum passed the limit has no figures to give: the
+      // merge says the same, never a figure of its own.
+      if (std::count(own.begin(), own.end(), "riepilogo: una somma al 22% supera il limite") > 0) {
+        EXPECT_NE(merge.find("\n22;" + std::to_string(c.records.size()) + ";;;;;\n"),
+                  std::string::npos)
+            << merge;
+        EXPECT_EQ(merging.front(), "riepilogo: una somma al 22% supera il limite");
+        continue;
+      }
+      EXPECT_EQ(merge, whole);
+      EXPECT_EQ(merging, problems);
+    }
+  }
+  // Counts: ten copies of a summary of the most records and refusals.
+  SummaryTable most;
+  Sums rows{.records = kMostCount, .total = 122, .taxable = 100, .vat = 22, .unknown = false};
+  add(most.groups[""][2200], rows);
+  most.refused = kMostCount;
+  std::vector<std::string> problems;
+  const std::string one = summary(most, problems);
+  EXPECT_TRUE(problems.empty());
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += one;
+  EXPECT_EQ(merged(ten, problems),
+            "aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
+            "22;;;;;;\ntutte;;;;;;\nscartate;;;;;;\nmetodo;modulo\n");
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{"riepilogo: il numero delle righe al 22% supera il limite",
+                                      "riepilogo: il numero di tutte le righe supera il limite",
+                                      "riepilogo: il numero delle scartate supera il limite"}));
 }
 
 // The figures of a register cut into parts anywhere, summed part by part

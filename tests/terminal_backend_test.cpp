@@ -104,13 +104,15 @@ constexpr std::string_view kTakeBytes =
     "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[0m\x1b[40m\x1b[2J";
 constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
 constexpr std::string_view kDefaultsBytes = "\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\";
-// ANSI entry by entry, in the order of the PC colours shown on them.
+// ANSI entry by entry, in the order of the PC colours shown on them, one
+// sequence each.
 constexpr std::string_view kPaletteBytes =
-    "\x1b]4;0;rgb:00/00/00;4;rgb:00/00/aa;2;rgb:00/aa/00;6;rgb:00/aa/aa;1;rgb:aa/00/00;"
-    "5;rgb:aa/00/aa;3;rgb:aa/55/00;7;rgb:aa/aa/aa;8;rgb:55/55/55;12;rgb:55/55/ff;"
-    "10;rgb:55/ff/55;14;rgb:55/ff/ff;9;rgb:ff/55/55;13;rgb:ff/55/ff;11;rgb:ff/ff/55;"
-    "15;rgb:ff/ff/ff\x1b\\";
-constexpr std::string_view kDefaultsBackBytes = "\x1b]111\x1b\\\x1b]110\x1b\\";
+    "\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;4;rgb:00/00/aa\x1b\\\x1b]4;2;rgb:00/aa/00\x1b\\"
+    "\x1b]4;6;rgb:00/aa/aa\x1b\\\x1b]4;1;rgb:aa/00/00\x1b\\\x1b]4;5;rgb:aa/00/aa\x1b\\"
+    "\x1b]4;3;rgb:aa/55/00\x1b\\\x1b]4;7;rgb:aa/aa/aa\x1b\\\x1b]4;8;rgb:55/55/55\x1b\\"
+    "\x1b]4;12;rgb:55/55/ff\x1b\\\x1b]4;10;rgb:55/ff/55\x1b\\\x1b]4;14;rgb:55/ff/ff\x1b\\"
+    "\x1b]4;9;rgb:ff/55/55\x1b\\\x1b]4;13;rgb:ff/55/ff\x1b\\\x1b]4;11;rgb:ff/ff/55\x1b\\"
+    "\x1b]4;15;rgb:ff/ff/ff\x1b\\";
 constexpr std::string_view kPaletteBackBytes = "\x1b]104\x1b\\";
 // The questions for them, closed by a request for the device attributes.
 constexpr std::string_view kAskDefaultsBytes = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\";
@@ -132,18 +134,18 @@ struct FrameRow {
 std::vector<FrameRow> frameRows() {
   const std::string take(kTakeBytes);
   const std::string restore(kRestoreBytes);
-  const std::string defaults = std::string(kAskDefaultsBytes) + std::string(kAskAttributesBytes) +
-                               std::string(kDefaultsBytes);
+  const std::string asked = std::string(kAskDefaultsBytes) + std::string(kAskAttributesBytes);
+  // This terminal answers nothing: its default colours, which it could not
+  // be given back, are left alone.
   return {
       // No depth announced: the 16 entries the ANSI colours are drawn from
       // become the PC shades.
       {"xterm", nullptr,
        take + std::string(kAskDefaultsBytes) + std::string(kAskPaletteBytes) +
-           std::string(kAskAttributesBytes) + std::string(kDefaultsBytes) +
-           std::string(kPaletteBytes),
-       std::string(kPaletteBackBytes) + std::string(kDefaultsBackBytes) + restore},
-      {"xterm-256color", nullptr, take + defaults, std::string(kDefaultsBackBytes) + restore},
-      {"xterm", "truecolor", take + defaults, std::string(kDefaultsBackBytes) + restore},
+           std::string(kAskAttributesBytes) + std::string(kPaletteBytes),
+       std::string(kPaletteBackBytes) + restore},
+      {"xterm-256color", nullptr, take + asked, restore},
+      {"xterm", "truecolor", take + asked, restore},
       // The Linux console takes no OSC colours.
       {"linux", nullptr, take, restore},
   };
@@ -329,6 +331,11 @@ TEST(TerminalBackend, TheColoursTheTerminalAnswersAreSetBackAndTypedKeysKept) {
   const std::string out = pty.output();
   ASSERT_GE(out.size(), restore.size());
   EXPECT_EQ(out.substr(out.size() - restore.size()), restore);
+  // Answered, the defaults are set, once, right after the question.
+  const std::string question = std::string(kAskDefaultsBytes) + std::string(kAskPaletteBytes) +
+                               std::string(kAskAttributesBytes);
+  EXPECT_EQ(out.find(question + std::string(kDefaultsBytes) + std::string(kPaletteBytes)),
+            kTakeBytes.size());
 }
 
 TEST(TerminalBackend, ATakeThatFailsAtTheColoursGivesTheScreenBack) {
@@ -352,8 +359,8 @@ TEST(TerminalBackend, ATakeThatFailsAtTheColoursGivesTheScreenBack) {
   }
   EXPECT_FALSE(opened);
   EXPECT_EQ(error, "impossibile impostare il terminale: errore di ingresso/uscita");
-  const std::string restore =
-      std::string(kPaletteBackBytes) + std::string(kDefaultsBackBytes) + std::string(kRestoreBytes);
+  // Nothing was answered, so only the palette was to be set.
+  const std::string restore = std::string(kPaletteBackBytes) + std::string(kRestoreBytes);
   ASSERT_TRUE(pty.waitForOutput(restore, 1000ms));
   EXPECT_EQ(pty.output(), std::string(kTakeBytes) + restore);
   termios after{};

@@ -19,7 +19,7 @@ check "deb: name, version, section" \
 check "deb: library dependencies found" 'grep -q "Depends: .*libc6" <<<"$info" && grep -q "libstdc++6" <<<"$info"'
 check "deb: depends on expat and libcrypto" 'grep -q "Depends: .*libexpat1" <<<"$info" && grep -q "Depends: .*libssl3" <<<"$info"'
 for file in usr/bin/velmorantis usr/share/man/man1/velmorantis.1.gz usr/share/doc/velmorantis/copyright \
-            usr/share/doc/velmorantis/changelog.gz; do
+            usr/share/doc/velmorantis/changelog.gz usr/share/velmorantis/velmorantis.html; do
   check "deb: holds /$file" 'grep -q " ./$file\$" <<<"$contents"'
 done
 check "deb: lintian finds no error" 'lintian --fail-on error "$deb" >/dev/null 2>&1'
@@ -34,6 +34,9 @@ check "deb: the packaged program checks an invoice" \
   '[ "$(echo "<a:FatturaElettronicaSemplificata versione=\"FSM10\" xmlns:a=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.0\"/>" |
        "$root/usr/bin/velmorantis" --fattura -)" = "(ingresso): fattura semplificata (FSM10), fuori dai controlli" ]'
 check "deb: the man page is gzip" 'gzip -t "$root/usr/share/man/man1/velmorantis.1.gz"'
+check "deb: the page holds its module and asks for nothing" \
+  'page=$root/usr/share/velmorantis/velmorantis.html &&
+   grep -q "data:application/octet-stream;base64," "$page" && ! grep -Eq "(src|href)=\"(https?:)?//" "$page"'
 
 listing=$(tar tzf "$tgz")
 check "tar.gz: program and man page" \

@@ -70,7 +70,7 @@ def register_checks(results):
     results.check("register: bad records by the line of the file they begin on, status 1",
                   done.returncode == 1 and len(errors) == 3 and errors[0].startswith("riga 7: importo non valido")
                   and errors[1].startswith("riga 8: aliquota non valida \"cento\"")
-                  and errors[2] == "riga 9: manca il campo 3 dell'importo", repr(errors))
+                  and errors[2] == "riga 9: il record ha 2 campi, l'intestazione 4", repr(errors))
 
     # By number, with --intestazione, and each separator: a comma-separated
     # file has point decimals unless told otherwise, and then its figures
@@ -189,6 +189,101 @@ def independently_read(data, out, column):
     return True
 
 
+def record_checks(results):
+    """Records that cannot be computed as they stand, and rates no one gave:
+    each said, never computed on a guess, and counted in the summary."""
+    notice = b"velmorantis: aliquota 20% (la prima aliquota fissa predefinita); un'altra con --aliquota\n"
+    shop = ["--totale", "-", "--colonna", "Totale", "--colonna-aliquota", "aliquota", "--separatore", ",", "--euro"]
+    cut = b"data,cliente,aliquota,Totale\n2026-01-01,Rossi,22,1,000.00\n2026-01-02,Bianchi,22,\"1,000.00\"\n"
+    summary_of = lambda sep, rows: b"".join(sep.join(row).encode() + b"\n" for row in
+                                           [["aliquota", "righe", "totale", "imponibile", "iva", "imponibile_sul_totale",
+                                             "iva_sul_totale"]] + rows)
+    mixed = b"n;importo\n1;1.822,73\n2;12.50\n3;7,00\n"
+    both_ways = (b"riga 3: \"12.50\" ha il punto decimale, \"1.822,73\" alla riga 2 quello delle migliaia: la colonna "
+                 b"usa il punto nei due modi; dire quale con --decimale punto o --decimale virgola\n")
+    semicolon = ["--totale", "-", "--aliquota", "22", "--euro"]
+    # name, options, input, output, status, standard error
+    rows = [
+        ("more fields than the header: a bad record, not a cut amount", shop, cut,
+         b"data,cliente,aliquota,Totale,imponibile,iva,totale_calcolato\n2026-01-01,Rossi,22,1,000.00,,,\n"
+         b"2026-01-02,Bianchi,22,\"1,000.00\",819.67,180.33,1000.00\n", 1,
+         b"riga 2: il record ha 5 campi, l'intestazione 4\n"),
+        ("more fields than the header: counted in scartate", shop + ["--riepilogo"], cut,
+         summary_of(",", [["22", "1", "1000.00", "819.67", "180.33", "819.67", "180.33"],
+                          ["tutte", "1", "1000.00", "819.67", "180.33", "819.67", "180.33"],
+                          ["scartate", "1", "", "", "", "", ""]]) + b"metodo,modulo\n", 1,
+         b"riga 2: il record ha 5 campi, l'intestazione 4\n"),
+        ("more fields than the header, the rate after the cut: the count, not the rate, is blamed",
+         ["--totale", "-", "--colonna", "Totale", "--colonna-aliquota", "aliquota", "--separatore", ",", "--euro"],
+         b"data,cliente,Totale,aliquota\n2026-01-01,Rossi,1,000.00,22\n",
+         b"data,cliente,Totale,aliquota,imponibile,iva,totale_calcolato\n2026-01-01,Rossi,1,000.00,22,,,\n", 1,
+         b"riga 2: il record ha 5 campi, l'intestazione 4\n"),
+        ("fewer fields than the first record, without a header", ["--totale", "-", "--colonna", "1", "--aliquota",
+                                                                   "22", "--euro"],
+         b"122,00;a;b\n244,00;\"a;b\"\n\n244,00;a\"b;c\n",
+         b"122,00;a;b;100,00;22,00;122,00\n244,00;\"a;b\";;;\n\n244,00;a\"b;c;200,00;44,00;244,00\n", 1,
+         b"riga 2: il record ha 2 campi, il primo record 3\n"),
+        ("no rate in a list: which one it took, and from where", ["--totale", "-", "--euro"], b"122,00\n",
+         b"importo;imponibile;iva;totale\n122,00;101,67;20,33;122,00\n", 0, notice),
+        ("no rate in a register: the same", ["--totale", "-", "--colonna", "2", "--euro"], b"a;122,00\n",
+         b"a;122,00;101,67;20,33;122,00\n", 0, notice),
+        ("a rate column: nothing to say", ["--totale", "-", "--colonna", "2", "--colonna-aliquota", "1", "--euro"],
+         b"22;122,00\n", b"22;122,00;100,00;22,00;122,00\n", 0, b""),
+        ("--aliquota with --colonna-aliquota refused at once",
+         ["--totale", "-", "--colonna", "2", "--colonna-aliquota", "1", "--aliquota", "10", "--euro"], b"22;122,00\n",
+         b"", 2, b"velmorantis: --aliquota e --colonna-aliquota: un'aliquota sola, per tutti i record o da un campo "
+                 b"(vedere velmorantis --help)\n"),
+        ("a point read the other way: a bad record", semicolon + ["--colonna", "importo"], mixed,
+         b"n;importo;imponibile;iva;totale\n1;1.822,73;1494,04;328,69;1822,73\n2;12.50;;;\n3;7,00;5,74;1,26;7,00\n",
+         1, both_ways),
+        ("a point read the other way: counted in scartate", semicolon + ["--colonna", "importo", "--riepilogo"],
+         mixed, summary_of(";", [["22", "2", "1829,73", "1499,78", "329,95", "1499,78", "329,95"],
+                                 ["tutte", "2", "1829,73", "1499,78", "329,95", "1499,78", "329,95"],
+                                 ["scartate", "1", "", "", "", "", ""]]) + b"metodo;modulo\n", 1, both_ways),
+        ("a point read the other way in a list: no row", semicolon, b"1.822,73\n12.50\n7,00\n",
+         b"importo;imponibile;iva;totale\n1.822,73;1494,04;328,69;1822,73\n7,00;5,74;1,26;7,00\n", 1,
+         both_ways.replace(b"alla riga 2", b"alla riga 1").replace(b"riga 3:", b"riga 2:")),
+        ("a point read the other way, with --decimale virgola: as told", semicolon + ["--decimale", "virgola"],
+         b"1.822,73\n12.500\n", b"importo;imponibile;iva;totale\n1.822,73;1494,04;328,69;1822,73\n"
+                               b"12.500;10245,90;2254,10;12500,00\n", 0, b""),
+        ("a CR LF file's last record without its line end keeps CR LF", semicolon + ["--colonna", "2"],
+         b"a;122,00\r\nb;244,00", b"a;122,00;100,00;22,00;122,00\r\nb;244,00;200,00;44,00;244,00\r\n", 0, b""),
+        ("an LF file's last record without its line end: LF", semicolon + ["--colonna", "2"],
+         b"a;122,00\nb;244,00", b"a;122,00;100,00;22,00;122,00\nb;244,00;200,00;44,00;244,00\n", 0, b""),
+        ("a name twice in the header for a named column, status 2", semicolon + ["--colonna", "totale"],
+         b"Totale;totale \n122,00;244,00\n", b"", 2,
+         b"velmorantis: la colonna \"totale\" e' due volte nell'intestazione (riga 1): campi 1 e 2\n"),
+        ("a name twice in the header, the column by number: as it stands",
+         semicolon + ["--colonna", "2", "--intestazione"], b"Totale;totale\n122,00;244,00\n",
+         b"Totale;totale;imponibile;iva;totale_calcolato\n122,00;244,00;200,00;44,00;244,00\n", 0, b""),
+        ("an appended name never doubles", semicolon + ["--colonna", "importo"],
+         b"importo;imponibile;Imponibile_Calcolato;imponibile_calcolato_2;iva\n122,00;a;b;c;d\n",
+         b"importo;imponibile;Imponibile_Calcolato;imponibile_calcolato_2;iva;imponibile_calcolato_3;iva_calcolata;"
+         b"totale\n122,00;a;b;c;d;100,00;22,00;122,00\n", 0, b""),
+    ]
+    for name, options, data, out, status, errors in rows:
+        done = subprocess.run([PROGRAM] + options, input=data, capture_output=True)
+        results.check("records: " + name, done.returncode == status and done.stdout == out and done.stderr == errors,
+                      "status %d, %r, %r" % (done.returncode, done.stdout, done.stderr))
+
+    # Endless input without a line end: the reader stops at the limit.
+    for mode, options, message in (
+            ("register", ["--colonna", "1"], b"record troppo lungo (oltre 65536 byte)"),
+            ("list", [], b"riga troppo lunga per un importo (oltre 4096 byte)")):
+        start = time.time()
+        try:
+            with open("/dev/zero", "rb") as zero:
+                done = subprocess.run([PROGRAM, "--totale", "-", "--aliquota", "22", "--euro"] + options, stdin=zero,
+                                      capture_output=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            results.check("records: /dev/zero as the %s's input ends promptly" % mode, False, "still reading after 10 s")
+            continue
+        results.check("records: /dev/zero as the %s's input ends promptly, status 2" % mode,
+                      time.time() - start < 2 and done.returncode == 2
+                      and done.stderr == b"velmorantis: standard input: riga 1: " + message + b"\n",
+                      "%.2f s, status %d, %r" % (time.time() - start, done.returncode, done.stderr))
+
+
 def hostile_register_checks(results):
     register = [PROGRAM, "--totale", "-", "--aliquota", "22", "--euro"]
     named = ["--colonna", "importo"]
@@ -198,6 +293,7 @@ def hostile_register_checks(results):
     record = lambda size: b"122,00;" + b"x" * (size - 7)
     short = b"1,00;a\n2,00;b\n3,00;c\n"
     mark = b"\xef\xbb\xbf"
+    too_long = lambda line: b"velmorantis: standard input: riga %d: record troppo lungo (oltre 65536 byte)\n" % line
     # name, input, options, output (None: not compared), status, standard error
     rows = [
         ("an inch mark in a field", inch, named,
@@ -207,27 +303,28 @@ def hostile_register_checks(results):
          b"aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
          b"22;5001;610122,00;500100,00;110022,00;500100,00;110022,00\n"
          b"tutte;5001;610122,00;500100,00;110022,00;500100,00;110022,00\nscartate;0;;;;;\nmetodo;modulo\n", 0, b""),
-        ("a header over the limit is a bad record, the next is data", long_header,
-         ["--colonna", "2", "--intestazione"], b";;;\na;122,00;100,00;22,00;122,00\n", 1,
-         b"riga 1: record troppo lungo\n"),
-        ("a header over the limit with a named column, status 2", long_header, named, b"", 2,
-         b"velmorantis: l'intestazione (riga 1) e' troppo lunga: non vi si cerca la colonna \"importo\"\n"),
+        ("a header over the limit ends the register, status 2", long_header,
+         ["--colonna", "2", "--intestazione"], b"", 2, too_long(1)),
+        ("a header over the limit with a named column, status 2", long_header, named, b"", 2, too_long(1)),
         ("a record of 65536 bytes at the start", record(65536) + b"\n", ["--colonna", "1"],
          record(65536) + b";100,00;22,00;122,00\n", 0, b""),
         ("a record of 65536 bytes after three short lines", short + record(65536) + b"\r\n",
          ["--colonna", "1"], None, 0, b""),
-        ("a record of 65537 bytes at the start", record(65537) + b"\n1,22\n", ["--colonna", "1"],
-         b";;;\n1,22;1,00;0,22;1,22\n", 1, b"riga 1: record troppo lungo\n"),
-        ("a record of 65537 bytes after three short lines", short + record(65537) + b"\n",
-         ["--colonna", "1"], None, 1, b"riga 4: record troppo lungo\n"),
+        ("a record of 65537 bytes at the start ends the register", record(65537) + b"\n1,22\n",
+         ["--colonna", "1"], b"", 2, too_long(1)),
+        ("a record of 65537 bytes after three short lines: those three, then the end",
+         short + record(65537) + b"\n4,00;d\n", ["--colonna", "1"],
+         b"1,00;a;0,82;0,18;1,00\n2,00;b;1,64;0,36;2,00\n3,00;c;2,46;0,54;3,00\n", 2, too_long(4)),
+        ("a record of 65537 bytes in a summary: no summary", short + record(65537) + b"\n",
+         ["--colonna", "1", "--riepilogo"], b"", 2, too_long(4)),
         ("a quoted field never closed", b"importo\n1,22\n\"2,44\n3,66\n", named,
          b"importo;imponibile;iva;totale\n1,22;1,00;0,22;1,22\n\"2,44\n3,66\n;;;\n", 1,
          b"riga 3: un campo tra virgolette non si chiude prima della fine\n"),
         ("only a byte-order mark: as an empty input", mark, ["--colonna", "1"], b"", 0, b""),
         ("a byte-order mark is kept", mark + b"importo\n1,22\n", named,
          mark + b"importo;imponibile;iva;totale\n1,22;1,00;0,22;1,22\n", 0, b""),
-        ("a byte-order mark before a record too long is kept", mark + record(65537) + b"\n",
-         ["--colonna", "1"], mark + b";;;\n", 1, b"riga 1: record troppo lungo\n"),
+        ("a byte-order mark before a record too long", mark + record(65537) + b"\n",
+         ["--colonna", "1"], b"", 2, too_long(1)),
     ]
     for name, data, options, wanted, status, errors in rows:
         done = subprocess.run(register + options, input=data, capture_output=True)
@@ -613,6 +710,95 @@ def grouping_checks(results):
     shutil.rmtree(folder, ignore_errors=True)
 
 
+def merge_checks(results):
+    """Merges that cannot lie: counts and sums at their limits, rows whose
+    figures contradict each other, readers that stop at an overlong line,
+    and the slips of a command line."""
+    folder = tempfile.mkdtemp(prefix="velmorantis-merge-")
+    path = lambda name: os.path.join(folder, name)
+    header = b"aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
+    end = b"scartate;0;;;;;\nmetodo;modulo\n"
+    good = header + b"22;1;122,00;100,00;22,00;100,00;22,00\ntutte;1;122,00;100,00;22,00;100,00;22,00\n" + end
+    most = (header + b"22;999999999999999999;122,00;100,00;22,00;100,00;22,00\n"
+            b"tutte;999999999999999999;122,00;100,00;22,00;100,00;22,00\n"
+            b"scartate;999999999999999999;;;;;\nmetodo;modulo\n")
+    # The largest amount twice and its credit note: whole, and cut after
+    # the first record and after the second.
+    register = [PROGRAM, "--totale", "-", "--colonna", "1", "--aliquota", "22", "--euro", "--riepilogo"]
+    records = [b"999999999999,99\n", b"999999999999,99\n", b"-999999999999,99\n"]
+    for cut in (1, 2):
+        for part, lines in enumerate((records[:cut], records[cut:])):
+            with open(path("cut%d.%d" % (cut, part)), "wb") as f:
+                f.write(subprocess.run(register, input=b"".join(lines), capture_output=True).stdout)
+    largest = (header + b"22;3;999999999999,99;819672131147,53;180327868852,46;819672131147,53;180327868852,46\n"
+               b"tutte;3;999999999999,99;819672131147,53;180327868852,46;819672131147,53;180327868852,46\n" + end)
+    with open(path("good"), "wb") as f:
+        f.write(good)
+    os.mkdir(path("folder"))
+    with open(path("zeros"), "wb") as f:
+        f.truncate(300 << 20)  # 300 MB of NUL bytes, sparse
+    customers = b"cliente;importo\ntutti;122,00\nScartate;12,20\nmetodo;1,22\n'x;2,44\nRossi;1,00\n"
+    grouped = ["--aliquota", "22", "--euro", "--raggruppa", "cliente"]
+    by_customer = (b"cliente;aliquota;righe;totale;imponibile;iva;imponibile_sul_totale;iva_sul_totale\n"
+                   b"''x;22;1;2,44;2,00;0,44;2,00;0,44\n''x;tutte;1;2,44;2,00;0,44;2,00;0,44\n"
+                   b"Rossi;22;1;1,00;0,82;0,18;0,82;0,18\nRossi;tutte;1;1,00;0,82;0,18;0,82;0,18\n"
+                   b"'Scartate;22;1;12,20;10,00;2,20;10,00;2,20\n'Scartate;tutte;1;12,20;10,00;2,20;10,00;2,20\n"
+                   b"'metodo;22;1;1,22;1,00;0,22;1,00;0,22\n'metodo;tutte;1;1,22;1,00;0,22;1,00;0,22\n"
+                   b"'tutti;22;1;122,00;100,00;22,00;100,00;22,00\n'tutti;tutte;1;122,00;100,00;22,00;100,00;22,00\n"
+                   b"tutti;22;5;138,86;113,82;25,04;113,82;25,04\ntutti;tutte;5;138,86;113,82;25,04;113,82;25,04\n"
+                   b"tutti;scartate;0;;;;;\ntutti;metodo;modulo\n")
+    damaged = lambda old, new: good.replace(old, new, 1)
+    stdin_line = lambda line, why: ("velmorantis: standard input: riga %d: %s\n" % (line, why)).encode()
+    # name, arguments, standard input, output, status, standard error
+    rows = [
+        ("ten summaries of the most records: no count wraps", ["--unisci", "-"], most * 10,
+         header + b"22;;;;;;\ntutte;;;;;;\nscartate;;;;;;\nmetodo;modulo\n", 1,
+         b"velmorantis: riepilogo: il numero delle righe al 22% supera il limite\n"
+         b"velmorantis: riepilogo: il numero di tutte le righe supera il limite\n"
+         b"velmorantis: riepilogo: il numero delle scartate supera il limite\n"),
+        ("a cent more on a row's and tutte's taxable amount", ["--unisci", "-"],
+         good.replace(b";122,00;100,00;", b";122,00;100,01;"), b"", 2,
+         stdin_line(2, "il totale non e' la somma di imponibile e I.V.A.")),
+        ("an exempt row with VAT", ["--unisci", "-"],
+         header + b"esente;1;1,00;0,50;0,50;1,00;0,00\ntutte;1;1,00;0,50;0,50;1,00;0,00\n" + end, b"", 2,
+         stdin_line(2, "un'aliquota esente ha I.V.A.")),
+        ("a row of 0 records with 122,00", ["--unisci", "-"],
+         damaged(b"22;1;", b"22;0;").replace(b"tutte;1;", b"tutte;0;"), b"", 2,
+         stdin_line(2, "una riga di 0 record ha importi diversi da zero")),
+        ("the largest amount twice and its credit note, whole", register[1:], b"".join(records), largest, 0, b""),
+        ("the same cut after the first record, merged", ["--unisci", path("cut1.0"), path("cut1.1")], b"",
+         largest, 0, b""),
+        ("the same cut after the second record, merged", ["--unisci", path("cut2.0"), path("cut2.1")], b"",
+         largest, 0, b""),
+        ("--unisci /dev/zero ends at once", ["--unisci", "/dev/zero"], b"", b"", 2,
+         b"velmorantis: /dev/zero: riga 1: record troppo lungo\n"),
+        ("300 MB of NUL bytes refused at once", ["--unisci", path("zeros")], b"", b"", 2,
+         ("velmorantis: %s: riga 1: record troppo lungo\n" % path("zeros")).encode()),
+        ("--unisci --euro: an option, not a file", ["--unisci", "--euro"], b"", b"", 2,
+         b"velmorantis: --unisci: manca il file di un riepilogo (- per lo standard input) "
+         b"(vedere velmorantis --help)\n"),
+        ("a file twice: added twice, with a note", ["--unisci", path("good"), path("good")], b"",
+         header + b"22;2;244,00;200,00;44,00;200,00;44,00\ntutte;2;244,00;200,00;44,00;200,00;44,00\n" + end, 0,
+         ("velmorantis: %s: dato piu' di una volta: le sue somme si contano ogni volta\n" % path("good")).encode()),
+        ("a folder, by its name", ["--unisci", path("folder")], b"", b"", 2,
+         ("velmorantis: %s: e' una cartella, non un riepilogo\n" % path("folder")).encode()),
+        ("customers named as the summary's rows, marked", grouped + ["--totale", "-", "--colonna", "importo",
+                                                                     "--riepilogo"], customers, by_customer, 0, b""),
+        ("customers named as the summary's rows, merged back", grouped + ["--unisci", "-"], by_customer,
+         by_customer, 0, b""),
+    ]
+    for name, arguments, data, wanted, status, errors in rows:
+        try:
+            done = subprocess.run([PROGRAM] + arguments, input=data, capture_output=True, timeout=5)
+        except subprocess.TimeoutExpired:
+            results.check("merge: " + name, False, "still running after 5 s")
+            continue
+        results.check("merge: " + name, done.stdout == wanted and done.returncode == status
+                      and done.stderr == errors, "status %d, %r, %r" % (done.returncode, done.stdout[-200:],
+                                                                        done.stderr[-300:]))
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 # A shop's order export: comma-separated, point decimals, a "totale" and
 # an "IVA" column of its own, signs as banks write them, nature codes.
 SHOP = ("ordine,cliente,totale,IVA,aliquota\n"
@@ -674,11 +860,12 @@ def export_checks(results):
     mixed = "n;importo\n1;12.500\n2;7,00\n3;122.00\n4;1.000\n".encode()
     got = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "importo", "--aliquota", "22", "--euro"], input=mixed,
                          capture_output=True)
-    results.check("export: a column with a thousands point and a decimal point, both lines named, status 1",
+    results.check("export: a point read the other way is a bad record, both lines named, status 1",
                   got.returncode == 1 and got.stderr.decode() ==
                   "riga 4: \"122.00\" ha il punto decimale, \"12.500\" alla riga 2 quello delle migliaia: la colonna "
                   "usa il punto nei due modi; dire quale con --decimale punto o --decimale virgola\n"
-                  and len(got.stdout.decode().splitlines()) == 5, repr(got.stderr))
+                  and got.stdout.decode().splitlines()[3] == "3;122.00;;;"
+                  and got.stdout.decode().splitlines()[4] == "4;1.000;819,67;180,33;1000,00", repr(got))
     told = subprocess.run([PROGRAM, "--totale", "-", "--colonna", "importo", "--aliquota", "22", "--euro",
                            "--decimale", "virgola"], input=mixed, capture_output=True)
     results.check("export: the same column with --decimale said, status 0", told.returncode == 0 and told.stderr == b"",
@@ -830,7 +1017,7 @@ def main():
     results.check("list: 20 kills leave only whole rows", whole)
 
     # Input quoted in a message is shown, never sent to the terminal as it is.
-    nasty = run("--totale", "-", "--euro", data=b"1\x1b]0;owned\x07\n\x1b[2J\n12\x00\n12\xe2\x82\n")
+    nasty = run("--totale", "-", "--euro", "--aliquota", "20", data=b"1\x1b]0;owned\x07\n\x1b[2J\n12\x00\n12\xe2\x82\n")
     lines = nasty.stderr.decode("utf-8", "replace").splitlines()
     results.check("list: messages escape control bytes, NUL and broken UTF-8",
                   nasty.returncode == 1 and len(lines) == 4 and all(32 <= ord(c) for line in lines for c in line)
@@ -841,7 +1028,9 @@ def main():
     settings_checks(results)
     register_checks(results)
     grouping_checks(results)
+    merge_checks(results)
     hostile_register_checks(results)
+    record_checks(results)
     export_checks(results)
 
     one = run("--totale", "1.220,00", "--aliquota", "22", "--euro")

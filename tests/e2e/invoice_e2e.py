@@ -1,10 +1,12 @@
 """End to end, the invoice check's progress line: on a terminal's standard
 error for a call of more than a second, drawn over itself and blanked at
-the end; never when standard error is a pipe."""
+the end; never when standard error is a pipe. And a check whose standard
+output is closed."""
 
 import os
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -86,8 +88,25 @@ def run(stderr_on_terminal):
     return out.decode(), shown.decode(), status
 
 
+def closed_output():
+    """Status and standard error of a check with standard output closed."""
+    with tempfile.TemporaryDirectory() as folder:
+        name = os.path.join(folder, "f.xml")
+        with open(name, "w") as invoice:
+            invoice.write(START + BODY + END)
+        process = subprocess.run([PROGRAM, "--fattura", name], stdin=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1),
+                                 env=dict(os.environ, VELMORANTIS_CONF=""))
+    return process.returncode, process.stderr.decode()
+
+
 def main():
     results = Results()
+    # No invoice opened may take the closed output's descriptor.
+    status, err = closed_output()
+    results.check("stdout closed: the output named, status 1",
+                  status == 1 and err == "velmorantis: scrittura dell'uscita non riuscita: "
+                  "non e' aperto\n", repr((status, err)))
     out, shown, status = run(True)
     results.check("terminal: the findings as without it",
                   out == "(ingresso): 103 controlli, 0 errori, 0 avvisi\n" + NOTE and status == 0,

@@ -124,28 +124,29 @@ def under_limit(limit, timeout):
 
 # The terminal's own colours as the terminal receives them, written out by
 # hand: the take, the questions for the colours about to be set (on the
-# first take only), then the default foreground light grey and background
-# black, then (where nothing announces 256 or 24-bit colour) the 16 ANSI
-# palette entries as the PC shades; the restore gives them back first.
-# This terminal answers nothing, so the restore has only the resets.
+# first take only), then (where nothing announces 256 or 24-bit colour) the
+# 16 ANSI palette entries as the PC shades, one sequence each; the restore
+# gives them back first. This terminal answers nothing, so its default
+# colours, which could not be given back, are never set (DEFAULTS is what
+# one that answers gets), and the restore has only the palette's reset.
 TAKE = b"\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[0m\x1b[40m\x1b[2J"
 ASK_DEFAULTS = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\"
 ASK_PALETTE = b"".join(b"\x1b]4;%d;?\x1b\\" % entry for entry in range(16))
 ASK_ATTRIBUTES = b"\x1b[c"
 DEFAULTS = b"\x1b]10;rgb:aa/aa/aa\x1b\\\x1b]11;rgb:00/00/00\x1b\\"
-PALETTE = (b"\x1b]4;0;rgb:00/00/00;4;rgb:00/00/aa;2;rgb:00/aa/00;6;rgb:00/aa/aa;1;rgb:aa/00/00;"
-           b"5;rgb:aa/00/aa;3;rgb:aa/55/00;7;rgb:aa/aa/aa;8;rgb:55/55/55;12;rgb:55/55/ff;"
-           b"10;rgb:55/ff/55;14;rgb:55/ff/ff;9;rgb:ff/55/55;13;rgb:ff/55/ff;11;rgb:ff/ff/55;"
-           b"15;rgb:ff/ff/ff\x1b\\")
+PALETTE = (b"\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;4;rgb:00/00/aa\x1b\\\x1b]4;2;rgb:00/aa/00\x1b\\"
+           b"\x1b]4;6;rgb:00/aa/aa\x1b\\\x1b]4;1;rgb:aa/00/00\x1b\\\x1b]4;5;rgb:aa/00/aa\x1b\\"
+           b"\x1b]4;3;rgb:aa/55/00\x1b\\\x1b]4;7;rgb:aa/aa/aa\x1b\\\x1b]4;8;rgb:55/55/55\x1b\\"
+           b"\x1b]4;12;rgb:55/55/ff\x1b\\\x1b]4;10;rgb:55/ff/55\x1b\\\x1b]4;14;rgb:55/ff/ff\x1b\\"
+           b"\x1b]4;9;rgb:ff/55/55\x1b\\\x1b]4;13;rgb:ff/55/ff\x1b\\\x1b]4;11;rgb:ff/ff/55\x1b\\"
+           b"\x1b]4;15;rgb:ff/ff/ff\x1b\\")
 RESTORE = b"\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l"
-DEFAULTS_BACK = b"\x1b]111\x1b\\\x1b]110\x1b\\"
 PALETTE_BACK = b"\x1b]104\x1b\\"
 # TERM, and what is taken first, taken again on a resume and given back there.
 FRAMES = {
-    "xterm": (TAKE + ASK_DEFAULTS + ASK_PALETTE + ASK_ATTRIBUTES + DEFAULTS + PALETTE,
-              TAKE + DEFAULTS + PALETTE, PALETTE_BACK + DEFAULTS_BACK + RESTORE),
-    "xterm-256color": (TAKE + ASK_DEFAULTS + ASK_ATTRIBUTES + DEFAULTS, TAKE + DEFAULTS,
-                       DEFAULTS_BACK + RESTORE),
+    "xterm": (TAKE + ASK_DEFAULTS + ASK_PALETTE + ASK_ATTRIBUTES + PALETTE,
+              TAKE + PALETTE, PALETTE_BACK + RESTORE),
+    "xterm-256color": (TAKE + ASK_DEFAULTS + ASK_ATTRIBUTES, TAKE, RESTORE),
     "linux": (TAKE, TAKE, RESTORE),
 }
 
@@ -219,6 +220,58 @@ def frame_checks(results):
                       "%d, %d, %d" % (out.count(take), out.count(retake), out.count(restore)))
     finally:
         pty.close()
+
+    # A terminal that answers the question for its colours, slowly, and a
+    # stop (Ctrl-Z) at a moment of the start, the question included; while
+    # the program is stopped the shell puts its own settings back (cooked,
+    # echo on), as shells do. After fg the program has taken the terminal
+    # again: raw, no echo, and the colours set, the answered defaults too.
+    answers = (b"\x1b]10;rgb:1111/2222/3333\x1b\\\x1b]11;rgb:4444/5555/6666\x1b\\"
+               + b"".join(b"\x1b]4;%d;rgb:0000/0000/0000\x1b\\" % entry for entry in range(16))
+               + b"\x1b[?64;1c")
+    for delay in (0.0, 0.005, 0.02, 0.04, 0.06, 0.1, 0.3):
+        name = "stopped %d ms into the start" % (delay * 1000)
+        pty = Pty(can_stop=True)
+        try:
+            pty.read_slowly(65536, 0.001)
+            started = time.time()
+            if delay > 0.03:
+                # The answer comes, in pieces, 30 ms after the question.
+                pty.wait_for(ASK_ATTRIBUTES, 5, 0.001)
+                time.sleep(0.03)
+                pty.type(answers[:40])
+                time.sleep(0.002)
+                pty.type(answers[40:])
+            time.sleep(max(0.0, started + delay - time.time()))
+            pty.process.send_signal(signal.SIGTSTP)
+            stopped = pty.stopped(5)
+            results.check(name + ": stopped", stopped)
+            mark = len(pty.received())
+            cooked = termios.tcgetattr(pty.master)
+            cooked[3] |= termios.ICANON | termios.ECHO
+            termios.tcsetattr(pty.master, termios.TCSANOW, cooked)
+            pty.process.send_signal(signal.SIGCONT)
+            # The last take after the stop: the first one, when the stop
+            # came before it, or the take again.
+            colours = (DEFAULTS if delay > 0.03 else b"") + PALETTE
+            deadline = time.time() + 5
+            taken = b""
+            while time.time() < deadline:
+                tail = pty.received()[mark:]
+                if TAKE in tail:
+                    taken = tail[tail.rfind(TAKE) + len(TAKE):].replace(
+                        ASK_DEFAULTS + ASK_PALETTE + ASK_ATTRIBUTES, b"", 1)
+                    if len(taken) >= len(colours):
+                        break
+                time.sleep(0.005)
+            results.check(name + ": taken again with its colours", taken.startswith(colours),
+                          repr(taken[:120]))
+            time.sleep(0.1)
+            lflag = termios.tcgetattr(pty.master)[3]
+            results.check(name + ": raw again after fg", lflag & (termios.ICANON | termios.ECHO) == 0,
+                          "lflag %#o" % lflag)
+        finally:
+            pty.close()
 
     # A terminal that answers nothing holds the start up by the program's
     # wait for the answers alone: from the start of the process to its

@@ -1,0 +1,23 @@
+cmake_minimum_required(VERSION 3.25)
+# Puts velmorantis.html together from the shell and the scripts: each one
+# inline, so that the page is one file that loads nothing.
+file(READ ${SHELL} page)
+file(READ ${STYLE} style)
+file(READ ${PAGE_SCRIPT} page_script)
+file(READ ${WORKER_SCRIPT} worker_script)
+file(READ ${MODULE} module)
+# A script element ends at the first "</script" wherever it stands.
+foreach(part module worker_script page_script)
+  string(REPLACE "</script" "<\\/script" ${part} "${${part}}")
+endforeach()
+if(INVOICES)
+  set(invoices true)
+else()
+  set(invoices false)
+endif()
+string(REPLACE "/*velmorantis:style*/" "${style}" page "${page}")
+string(REPLACE "/*velmorantis:module*/" "${module}" page "${page}")
+string(REPLACE "/*velmorantis:worker*/" "${worker_script}" page "${page}")
+string(REPLACE "/*velmorantis:invoices*/false" "${invoices}" page "${page}")
+string(REPLACE "/*velmorantis:page*/" "${page_script}" page "${page}")
+file(WRITE ${OUTPUT} "${page}")
