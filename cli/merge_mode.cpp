@@ -89,9 +89,9 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
           }
           return reader.take(record.text, record.line, why);
         },
-        // A record past the limit ends the reading there, not at its line
-        // end, which may never come (/dev/zero).
-        [&] { return !records.tooLong || tooLong(records.nextLine); });
+        // The reader hands a record past the limit over at once, not at its
+        // line end, which may never come (/dev/zero).
+        [] { return true; });
     const bool read = !io.anyBad;  // a read that failed has been reported
     if (!standard) closeDescriptor(io.in);
     if (read && why.empty()) reader.finish(records.lines, why);
