@@ -166,7 +166,7 @@ Fatture elettroniche: per ogni file una riga per ogni controllo che non passa,
 col codice di scarto del Sistema di Interscambio (qui su due), poi il conto:
   IT12345670017_7.xml: fattura 1 (numero 7 del 2024-03-01): 00421
     DatiRiepilogo[22,00]/Imposta: trovato 45,00, atteso 44,00 (tolleranza 0,01)
-  IT12345670017_7.xml: 30 controlli, 1 errori, 0 avvisi
+  IT12345670017_7.xml: 29 controlli, 1 errori, 0 avvisi
 Si controllano gli importi, il formato (00200), partite IVA e codici fiscali
 (solo forma e carattere di controllo), il contenuto e il file stesso.
 Tolleranze: 0,01 per linea (00423) e per imposta (00421), 1,00 per imponibile

@@ -22,7 +22,6 @@ Finding error(Check check, std::string element, std::string found, std::string e
   return findingOf(check, std::move(element), std::move(found), std::move(expected), fileText);
 }
 
-std::string quoted(const std::string& text) { return '"' + text + '"'; }
 
 bool italian(const FieldText& country) { return country == "IT"; }
 
@@ -41,12 +40,12 @@ void identifier(CheckResults& results, bool& checked, Check code, std::string el
   checked = true;
   const IdentifierFault fault = vatNumber ? vatNumberFault(*text) : taxCodeFault(*text);
   check(results, fault == IdentifierFault::kNone, [&] {
-    std::string found = quoted(*text);
-    found += fault == IdentifierFault::kCheckDigit ? " (carattere di controllo errato)"
-                                                   : " (forma errata)";
-    return error(code, std::move(element), std::move(found),
-                 vatNumber ? "una partita IVA: 11 cifre, l'ultima di controllo"
-                           : "un codice fiscale: 11 cifre, o 16 caratteri, l'ultimo di controllo");
+    std::string expected =
+        vatNumber ? "una partita IVA: 11 cifre, l'ultima di controllo"
+                  : "un codice fiscale: 11 cifre, o 16 caratteri, l'ultimo di controllo";
+    expected += fault == IdentifierFault::kCheckDigit ? " (qui il carattere di controllo e' errato)"
+                                                      : " (qui la forma e' errata)";
+    return error(code, std::move(element), *text, std::move(expected), true);
   });
 }
 
@@ -140,8 +139,8 @@ void checkHeader(const HeaderFacts& header, CheckResults& results) {
     const std::size_t length = header.recipientCode->size();
     check(results, length != (publicBody ? 7u : 6u), [&] {
       return error(Check::kRecipientLength, transmission + "CodiceDestinatario",
-                   quoted(*header.recipientCode) + " (" + std::to_string(length) +
-                       " caratteri) con " + *header.format,
+                   std::to_string(length) + " caratteri (" + *header.recipientCode + ") con " +
+                       *header.format,
                    publicBody ? "6 caratteri (codice ufficio) con FPA12"
                               : "7 caratteri con " + *header.format);
     });

@@ -68,12 +68,20 @@ static_assert(rulesHold(), "a rule names an unknown type, or a block's rules are
 constexpr std::size_t kMostKept = 64;
 constexpr std::size_t kMostQuoted = 40;
 
+// A text of the file fit to quote in a finding (which adds the quotes).
 std::string quoted(std::string_view text) {
-  if (text.size() <= kMostQuoted) return '"' + std::string(text) + '"';
+  if (text.size() <= kMostQuoted) return std::string(text);
   // Not inside a character.
   std::size_t end = kMostQuoted;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return '"' + std::string(text.substr(0, end)) + "...\"";
+  return std::string(text.substr(0, end)) + "...";
+}
+
+// Kinds whose blanks around the text collapse away, as the format's
+// decimals and dates do.
+bool collapses(TextKind kind) {
+  return kind == TextKind::kAmount2 || kind == TextKind::kAmount8 || kind == TextKind::kRate ||
+         kind == TextKind::kQuantity || kind == TextKind::kDate || kind == TextKind::kInteger;
 }
 
 std::string codePointName(char32_t c) {
@@ -177,7 +185,7 @@ std::string lengths(const TextRule& rule, std::string_view what) {
 bool textFits(const FormatCheck& check, const TextRule& rule) {
   const std::string_view kept = check.text;
   const std::string_view value = trimmed(kept);
-  const bool whole = check.text.size() < kMostKept || check.characters <= kMostKept;
+  const bool whole = !check.cut;
   const bool length = check.characters >= rule.least && check.characters <= rule.most;
   switch (rule.kind) {
     case TextKind::kLatin:
@@ -255,7 +263,11 @@ std::string wanted(const FormatCheck& check, const TextRule& rule) {
 // What the file has in a text that does not fit rule.
 std::string foundText(const FormatCheck& check, const TextRule& rule) {
   if (check.characters == 0) return "vuoto";
-  if (rule.kind != TextKind::kLatin && rule.kind != TextKind::kAscii) return quoted(check.text);
+  if (rule.kind != TextKind::kLatin && rule.kind != TextKind::kAscii) {
+    // A text cut short is shown as it begins, and says so.
+    if (check.cut) return quoted(check.text) + (check.text.size() > kMostQuoted ? "" : "...");
+    return quoted(collapses(rule.kind) ? trimmed(check.text) : std::string_view(check.text));
+  }
   if (check.characters < rule.least || check.characters > rule.most)
     return count(check.characters, "carattere", "caratteri");
   return "il carattere " + codePointName(check.outside);
@@ -322,7 +334,8 @@ void blankOrFault(FormatCheck& check, std::string_view text) {
   if (check.textInBlock) return;
   if (trimmed(text).empty()) return;
   check.textInBlock = true;
-  fault(check, pathOf(check), "testo " + quoted(trimmed(text)), "solo elementi, nessun testo");
+  check.faults.push_back(
+      {pathOf(check), quoted(trimmed(text)), "solo elementi, nessun testo", true});
 }
 
 }  // namespace
@@ -402,6 +415,7 @@ void openFormatElement(FormatCheck& check, std::string_view local, bool inNamesp
   check.text.clear();
   check.characters = 0;
   check.outside = 0;
+  check.cut = false;
 }
 
 void addFormatText(FormatCheck& check, std::string_view text) {
@@ -413,8 +427,15 @@ void addFormatText(FormatCheck& check, std::string_view text) {
   }
   const TextKind kind = kTextRules[static_cast<std::size_t>(open.text)].kind;
   if (kind == TextKind::kAny) return;
-  if (check.text.size() < kMostKept)
-    check.text.append(text.substr(0, kMostKept - check.text.size()));
+  if (collapses(kind) && check.text.empty()) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    text.remove_prefix(first == std::string_view::npos ? text.size() : first);
+  }
+  const std::size_t room = kMostKept - std::min(kMostKept, check.text.size());
+  if (text.size() > room &&
+      (!collapses(kind) || text.find_first_not_of(" \t\r\n", room) != std::string_view::npos))
+    check.cut = true;
+  check.text.append(text.substr(0, room));
   // Expat hands over whole characters: a lead byte and its followers.
   const bool latin = kind == TextKind::kLatin;
   for (std::size_t k = 0; k < text.size(); ++k) {
@@ -438,7 +459,9 @@ void closeFormatElement(FormatCheck& check) {
     if (open.text >= 0) {
       const TextRule& rule = kTextRules[static_cast<std::size_t>(open.text)];
       if (!textFits(check, rule))
-        fault(check, pathOf(check), foundText(check, rule), wanted(check, rule));
+        check.faults.push_back({pathOf(check), foundText(check, rule), wanted(check, rule),
+                                check.characters > 0 && rule.kind != TextKind::kLatin &&
+                                    rule.kind != TextKind::kAscii});
     } else {
       missingBetween(check, open.at, open.last);
       alternativesHold(check);

@@ -21,6 +21,7 @@ struct FormatFault {
   std::string element;
   std::string found;
   std::string expected;
+  bool fileText = false;  // found is the file's own text
 };
 
 struct FormatCheck {
@@ -38,6 +39,7 @@ struct FormatCheck {
   std::vector<Open> open;
   std::string text;                 // the open element's text, its first bytes
   std::size_t characters = 0;       // of the open element's text
+  bool cut = false;                 // more of the text than kept, beyond blanks where they collapse
   char32_t outside = 0;             // its first character out of its set, 0 for none
   bool textInBlock = false;         // a block's own text that is not blank
   std::vector<FormatFault> faults;  // found since the caller last took them

@@ -126,7 +126,7 @@ void reportFormatFaults(Reader& reader) {
   for (FormatFault& fault : reader.format.faults) {
     if (reader.formatFaults > kMostFormatFaults) break;
     Finding finding = findingOf(Check::kFormat, std::move(fault.element), std::move(fault.found),
-                                std::move(fault.expected));
+                                std::move(fault.expected), fault.fileText);
     if (++reader.formatFaults > kMostFormatFaults) {
       finding =
           findingOf(Check::kFormatLimit, "FatturaElettronica",
@@ -212,11 +212,11 @@ void checkRepeated(Reader& reader) {
   const std::string where = sameFile ? "la fattura " + body + " di questo file"
                                      : "la fattura " + body + " di " + call.names[file - 1];
   ++(sameFile ? reader.body.errors : reader.body.warnings);
-  reader.contentFindings.push_back(
-      findingOf(sameFile ? Check::kRepeatedInLotto : Check::kRepeatedAcrossFiles,
-                "DatiGenerali/DatiGeneraliDocumento/Numero",
-                "\"" + *facts.number + "\" dell'anno " + date.substr(0, 4) + ", come " + where,
-                "un numero non ripetuto nell'anno per lo stesso cedente"));
+  reader.contentFindings.push_back(findingOf(
+      sameFile ? Check::kRepeatedInLotto : Check::kRepeatedAcrossFiles,
+      "DatiGenerali/DatiGeneraliDocumento/Numero",
+      "il numero " + *facts.number + " dell'anno " + date.substr(0, 4) + ", come " + where,
+      "un numero non ripetuto nell'anno per lo stesso cedente"));
 }
 
 void stop(Reader& reader, std::string message) {

@@ -140,7 +140,7 @@ TEST(InvoiceFiles, ALottoIsCheckedBodyByBody) {
   EXPECT_EQ(checked(invoiceXml({correctBody(), second, third}, "ns2")),
             "f.xml: fattura 2 (numero FT/8 del 2024-03-02): 00421 DatiRiepilogo[22,00]/Imposta: "
             "trovato 45,00, atteso 44,00 (tolleranza 0,01)\n"
-            "f.xml: 62 controlli, 1 errori, 0 avvisi\n");
+            "f.xml: 76 controlli, 1 errori, 0 avvisi\n");
 }
 
 TEST(InvoiceFiles, FindingsAsCsvQuoteWhatNeedsIt) {
@@ -153,7 +153,7 @@ TEST(InvoiceFiles, FindingsAsCsvQuoteWhatNeedsIt) {
             "errore\n"
             "f.xml;1;\"7;bis\";2024-03-01;avviso;DatiGeneraliDocumento/ImportoTotaleDocumento;"
             "250,00;256,00;0,01;avviso\n"
-            "f.xml: 32 controlli, 1 errori, 1 avvisi\n");
+            "f.xml: 31 controlli, 1 errori, 1 avvisi\n");
 }
 
 // Texts of the file come out as text: a quoted figure that is no number
@@ -168,8 +168,11 @@ TEST(InvoiceFiles, FindingsAsCsvNeverHoldAFormulaOrDoubledQuotes) {
   body.summaries[1].nature = "N4";
   body.total = "";
   EXPECT_EQ(checked(invoiceXml({body}), true),
-            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00200;DettaglioLinee[3]/PrezzoUnitario;\"'-2+3\";"
-            "un numero con da 2 a 8 decimali dopo il punto (1234.50);;errore\n"
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00200;DatiGenerali/DatiGeneraliDocumento/Data;"
+            "\"'@SUM(A1)\";una data AAAA-MM-GG dal 1970-01-01;;errore\n"
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00200;DatiBeniServizi/DettaglioLinee[3]/"
+            "PrezzoUnitario;\"'-2+3\";un importo con da 2 a 8 decimali dopo il punto (1234.50);;"
+            "errore\n"
             "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00424;DatiRiepilogo[0,99 N4]/AliquotaIVA;0.99;"
             "una percentuale da 1.00 a 100.00, o 0.00 (22.00);;errore\n"
             "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00430;DatiRiepilogo[0,99 N4]/Natura;N4;"
@@ -180,7 +183,7 @@ TEST(InvoiceFiles, FindingsAsCsvNeverHoldAFormulaOrDoubledQuotes) {
             "0,00;1,00;errore\n"
             "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00443;DatiRiepilogo[10,00];nessun riepilogo;"
             "un riepilogo per l'aliquota 10,00 delle linee;;errore\n"
-            "f.xml: 20 controlli, 6 errori, 0 avvisi\n");
+            "f.xml: 30 controlli, 7 errori, 0 avvisi\n");
   // A file's name may come from a third party too.
   EXPECT_EQ(findingRecord("=x.xml", {.index = 1, .number = "7", .date = "2024-03-01"},
                           {.code = "00421", .element = "DatiRiepilogo[22,00]/Imposta"}),
@@ -211,7 +214,7 @@ TEST(InvoiceFiles, Utf16InvoicesAreRead) {
   for (const bool little : {true, false}) {
     for (const bool mark : {true, false}) {
       SCOPED_TRACE(std::string(little ? "LE" : "BE") + (mark ? " with" : " without") + " mark");
-      EXPECT_EQ(checked(utf16(little, mark)), "f.xml: 21 controlli, 0 errori, 0 avvisi\n");
+      EXPECT_EQ(checked(utf16(little, mark)), "f.xml: 31 controlli, 0 errori, 0 avvisi\n");
     }
   }
 }
@@ -239,7 +242,7 @@ TEST(InvoiceFiles, TheSummaryToCopyComesFromTheLines) {
             "f.xml: fattura 1 (numero 7 del 2024-03-01): riepilogo AliquotaIVA 22.00: "
             "ImponibileImporto 200.00 (Arrotondamento -0.004), Imposta 44.00; nel file 200.00 e "
             "43.00\n"
-            "f.xml: 25 controlli, 4 errori, 0 avvisi\n");
+            "f.xml: 35 controlli, 4 errori, 0 avvisi\n");
   body.lines.pop_back();
   EXPECT_EQ(checked(invoiceXml({body}), true, true),
             "f.xml;1;7;2024-03-01;00421;DatiRiepilogo[22,00]/Imposta;43,00;44,00;0,01;errore\n"
@@ -249,7 +252,7 @@ TEST(InvoiceFiles, TheSummaryToCopyComesFromTheLines) {
             "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22,00]/ImponibileImporto;200.00;200.00;;"
             "riepilogo\n"
             "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22,00]/Imposta;43.00;44.00;;riepilogo\n"
-            "f.xml: 20 controlli, 1 errori, 0 avvisi\n");
+            "f.xml: 30 controlli, 1 errori, 0 avvisi\n");
 }
 
 // A CAdES signature is verified over its content (00102), never its
@@ -258,7 +261,7 @@ TEST(InvoiceFiles, SignedFilesAreReadAndTheirContentVerifiedNotTheirSigner) {
   const std::string xml = invoiceXml({correctBody()});
   const std::string der = signedEnvelope(xml);
   const std::string passed =
-      "f.xml: 33 controlli, 0 errori, 0 avvisi; firma CAdES integra, firmatario non verificato\n";
+      "f.xml: 32 controlli, 0 errori, 0 avvisi; firma CAdES integra, firmatario non verificato\n";
   EXPECT_EQ(checked(der), passed);
   EXPECT_EQ(checked(base64Lines(der)), passed);
   EXPECT_EQ(checked("-----BEGIN PKCS7-----\n" + base64Lines(der) + "-----END PKCS7-----\n"),
@@ -271,14 +274,14 @@ TEST(InvoiceFiles, SignedFilesAreReadAndTheirContentVerifiedNotTheirSigner) {
   EXPECT_EQ(checked(changed),
             "f.xml: 00102 firma: trovato una firma che non corrisponde al contenuto della busta, "
             "atteso il contenuto com'era quando fu firmato\n"
-            "f.xml: 33 controlli, 1 errori, 0 avvisi; firma CAdES non verificata\n");
+            "f.xml: 32 controlli, 1 errori, 0 avvisi; firma CAdES non verificata\n");
   EXPECT_EQ(checked(signedEnvelope(changed)),
             "f.xml: 00102 firma: trovato una firma che non corrisponde al contenuto della busta, "
             "atteso il contenuto com'era quando fu firmato\n"
-            "f.xml: 33 controlli, 1 errori, 0 avvisi; firma CAdES non verificata\n");
+            "f.xml: 32 controlli, 1 errori, 0 avvisi; firma CAdES non verificata\n");
   // Without the signer's certificate nothing can be verified.
   EXPECT_EQ(checked(signedEnvelope(xml, CMS_NOCERTS)),
-            "f.xml: 32 controlli, 0 errori, 0 avvisi; firma CAdES non verificata\n");
+            "f.xml: 31 controlli, 0 errori, 0 avvisi; firma CAdES non verificata\n");
 
   std::string xades = xml;
   xades.insert(xades.rfind("</p:FatturaElettronica>"),
@@ -286,7 +289,7 @@ TEST(InvoiceFiles, SignedFilesAreReadAndTheirContentVerifiedNotTheirSigner) {
                "<FatturaElettronicaBody/></ds:SignedInfo><ds:SignatureValue>AAAA"
                "</ds:SignatureValue></ds:Signature>");
   EXPECT_EQ(checked(xades),
-            "f.xml: 32 controlli, 0 errori, 0 avvisi; firma XAdES non verificata\n");
+            "f.xml: 31 controlli, 0 errori, 0 avvisi; firma XAdES non verificata\n");
 }
 
 TEST(InvoiceFiles, ASimplifiedInvoiceIsRecognisedAndLeftAlone) {
@@ -416,7 +419,7 @@ TEST(InvoiceFiles, MemoryStaysFlatOverALotto) {
       checked(piecesSource({{support::invoiceStart()}, {body, 40'000}, {support::invoiceEnd()}}));
   EXPECT_EQ(out,
             "f.xml: 00003 file: trovato 60470203 byte, atteso al piu' 5 MB (5000000 byte)\n"
-            "f.xml: 960008 controlli, 0 errori, 1 avvisi\n");
+            "f.xml: 920008 controlli, 0 errori, 1 avvisi\n");
   if (kPeakIsOurs) {
     EXPECT_LT(peakKilobytes() - before, 8 * 1024);
   }

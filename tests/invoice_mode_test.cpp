@@ -91,15 +91,15 @@ class InvoiceFilesOnDisk : public ::testing::Test {
 TEST_F(InvoiceFilesOnDisk, EachFileIsReportedAndTheWorstStatusWins) {
   const std::string note = std::string(kIdentifierNote) + "\n";
   EXPECT_EQ(run({.files = {path(kRight)}}), 0);
-  EXPECT_EQ(out, path(kRight) + ": 34 controlli, 0 errori, 0 avvisi\n" + note);
+  EXPECT_EQ(out, path(kRight) + ": 33 controlli, 0 errori, 0 avvisi\n" + note);
   EXPECT_EQ(err, "");
 
   EXPECT_EQ(run({.files = {path(kWrong), path(kRight)}}), 1);
   EXPECT_EQ(out, path(kWrong) +
                      ": fattura 1 (numero 8 del 2024-03-01): 00421 DatiRiepilogo[22,00]/Imposta: "
                      "trovato 45,00, atteso 44,00 (tolleranza 0,01)\n" +
-                     path(kWrong) + ": 33 controlli, 1 errori, 0 avvisi\n" + path(kRight) +
-                     ": 35 controlli, 0 errori, 0 avvisi\n" + note);
+                     path(kWrong) + ": 32 controlli, 1 errori, 0 avvisi\n" + path(kRight) +
+                     ": 34 controlli, 0 errori, 0 avvisi\n" + note);
 
   // A file that cannot be read or is no invoice: its own message, the
   // others checked all the same, and no progress line in a file.
@@ -116,9 +116,9 @@ TEST_F(InvoiceFilesOnDisk, EachFileIsReportedAndTheWorstStatusWins) {
                      "velmorantis: " +
                      path("manca.xml") +
                      ": apertura non riuscita: non esiste\n"
-                     "velmorantis: (ingresso): 34 controlli, 0 errori, 0 avvisi\n"
+                     "velmorantis: (ingresso): 33 controlli, 0 errori, 0 avvisi\n"
                      "velmorantis: " +
-                     path(kWrong) + ": 34 controlli, 1 errori, 0 avvisi\n" +
+                     path(kWrong) + ": 33 controlli, 1 errori, 0 avvisi\n" +
                      "velmorantis: " + std::string(kIdentifierNote) + "\n");
 }
 
@@ -137,50 +137,51 @@ TEST_F(InvoiceFilesOnDisk, TheFilesThemselvesAndAcrossThemAreWarnedOf) {
                  .csv = true}),
             0);
   const std::string repeated =
-      ";1;7;2024-03-01;00404;DatiGenerali/DatiGeneraliDocumento/Numero;\"\"\"7\"\" dell'anno "
+      ";1;7;2024-03-01;00404;DatiGenerali/DatiGeneraliDocumento/Numero;il numero 7 dell'anno "
       "2024, come la fattura 1 di " +
-      path(kRight) + "\";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n";
+      path(kRight) + ";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n";
   EXPECT_EQ(
       out,
       "file;fattura;numero;data;codice;elemento;trovato;atteso;tolleranza;gravita\n" +
           path("fattura.xml") +
-          ";;;;00001;file;\"\"\"fattura.xml\"\"\";un nome PaeseCodice_Progressivo.xml "
+          ";;;;00001;file;fattura.xml;un nome PaeseCodice_Progressivo.xml "
           "(IT01234567890_00001.xml);;avviso\n" +
           path("fattura.xml") + repeated + path("fattura.xml") +
           ";;;;00002;file;gli stessi byte di " + path(kRight) +
           ";un file non ancora inviato;;avviso\n" + path("copia/" + std::string(kRight)) +
           repeated + path("copia/" + std::string(kRight)) + ";;;;00002;file;lo stesso nome di " +
           path(kRight) + ";un file non ancora inviato;;avviso\n" + path("IT12345670017_00004.xml") +
-          ";1;7;2024-05-02;00404;DatiGenerali/DatiGeneraliDocumento/Numero;\"\"\"7\"\" "
+          ";1;7;2024-05-02;00404;DatiGenerali/DatiGeneraliDocumento/Numero;il numero 7 "
           "dell'anno 2024, come la fattura 1 di " +
-          path(kRight) + "\";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n");
+          path(kRight) + ";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n");
+}
 
-  // A failed write ends the call, as in the list: nothing more is read, no
-  // other file is opened, and the message says it was the output.
-  TEST_F(InvoiceFilesOnDisk, TheFirstFailedWriteStopsTheCheck) {
-    support::Body wrong = support::correctBody();
-    wrong.summaries[0].tax = "45.00";
-    wrong.total = "";
-    const std::string body = support::bodyXml(wrong);
-    std::string lotto = support::invoiceStart();
-    // Some 20 MB, a finding per invoice: over 3 MB of findings.
-    for (int k = 0; k < 30'000; ++k) lotto += body;
-    lotto += support::invoiceEnd();
-    std::FILE* in = std::tmpfile();
-    std::fwrite(lotto.data(), 1, lotto.size(), in);
-    std::rewind(in);
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    std::FILE* errFile = std::tmpfile();
-    EXPECT_EQ(checkInvoices({.files = {"-", path("manca.xml")}}, fileno(in), full, fileno(errFile)),
-              1);
-    const long read = ::lseek(fileno(in), 0, SEEK_CUR);
-    ::close(full);
-    std::fclose(in);
-    EXPECT_EQ(support::contents(errFile),
-              "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n");
-    EXPECT_LT(read, static_cast<long>(lotto.size() / 10)) << "of " << lotto.size() << " bytes";
-  }
+// A failed write ends the call, as in the list: nothing more is read, no
+// other file is opened, and the message says it was the output.
+TEST_F(InvoiceFilesOnDisk, TheFirstFailedWriteStopsTheCheck) {
+  support::Body wrong = support::correctBody();
+  wrong.summaries[0].tax = "45.00";
+  wrong.total = "";
+  const std::string body = support::bodyXml(wrong);
+  std::string lotto = support::invoiceStart();
+  // Some 20 MB, a finding per invoice: over 3 MB of findings.
+  for (int k = 0; k < 30'000; ++k) lotto += body;
+  lotto += support::invoiceEnd();
+  std::FILE* in = std::tmpfile();
+  std::fwrite(lotto.data(), 1, lotto.size(), in);
+  std::rewind(in);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  std::FILE* errFile = std::tmpfile();
+  EXPECT_EQ(checkInvoices({.files = {"-", path("manca.xml")}}, fileno(in), full, fileno(errFile)),
+            1);
+  const long read = ::lseek(fileno(in), 0, SEEK_CUR);
+  ::close(full);
+  std::fclose(in);
+  EXPECT_EQ(support::contents(errFile),
+            "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n");
+  EXPECT_LT(read, static_cast<long>(lotto.size() / 10)) << "of " << lotto.size() << " bytes";
+}
 
 }  // namespace
 }  // namespace velmorantis

@@ -61,9 +61,11 @@ Checked checked(const Invoice& invoice) {
 const std::string kFirst = "f.xml: fattura 1 (numero 7 del 2024-03-01): ";
 const std::string kDocument = "DatiGenerali/DatiGeneraliDocumento/";
 const std::string kTransmission = "f.xml: 00200 FatturaElettronicaHeader/DatiTrasmissione/";
-const std::string kVatExpected = "atteso una partita IVA: 11 cifre, l'ultima di controllo\n";
-const std::string kTaxCodeExpected =
-    "atteso un codice fiscale: 11 cifre, o 16 caratteri, l'ultimo di controllo\n";
+const std::string kVat = "atteso una partita IVA: 11 cifre, l'ultima di controllo";
+const std::string kTaxCode =
+    "atteso un codice fiscale: 11 cifre, o 16 caratteri, l'ultimo di controllo";
+const std::string kWrongDigit = " (qui il carattere di controllo e' errato)\n";
+const std::string kWrongShape = " (qui la forma e' errata)\n";
 
 std::string agent(std::string_view vat, std::string_view taxCode) {
   return "<RappresentanteFiscale><DatiAnagrafici>" + support::vatIdXml("IT", vat) +
@@ -145,58 +147,58 @@ TEST(InvoiceRules, EachCheckFiresOnItsFileAndNotOnItsTwin) {
       {"00300 the transmitter's code", [](Invoice& f) { f.header.transmitter = "12345670018"; },
        [](Invoice& f) { f.header.transmitter = "RSSMRA85T10A562S"; },
        "f.xml: 00300 FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdCodice: trovato "
-       "\"12345670018\" (carattere di controllo errato), " +
-           kTaxCodeExpected},
+       "\"12345670018\", " +
+           kTaxCode + kWrongDigit},
       {"00301 the seller's VAT number", [](Invoice& f) { f.header.sellerVat = "12345670018"; },
        [](Invoice& f) { f.header.sellerVat = "03189950961"; },
        "f.xml: 00301 FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/IdFiscaleIVA/"
-       "IdCodice: trovato \"12345670018\" (carattere di controllo errato), " +
-           kVatExpected},
+       "IdCodice: trovato \"12345670018\", " +
+           kVat + kWrongDigit},
       {"00301 a VAT number of ten digits", [](Invoice& f) { f.header.sellerVat = "1234567001"; },
        [](Invoice& f) { f.header.sellerVat = "12345670017"; },
        "f.xml: 00301 FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/IdFiscaleIVA/"
-       "IdCodice: trovato \"1234567001\" (forma errata), " +
-           kVatExpected},
+       "IdCodice: trovato \"1234567001\", " +
+           kVat + kWrongShape},
       {"00302 the seller's tax code",
        [](Invoice& f) { f.header.sellerTaxCode = "BLTMHL77S04E889H"; },
        [](Invoice& f) { f.header.sellerTaxCode = "BLTMHL77S04E889G"; },
        "f.xml: 00302 FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/CodiceFiscale: "
-       "trovato \"BLTMHL77S04E889H\" (carattere di controllo errato), " +
-           kTaxCodeExpected},
+       "trovato \"BLTMHL77S04E889H\", " +
+           kTaxCode + kWrongDigit},
       {"00303 the representative's VAT number",
        [](Invoice& f) { f.header.agent = agent("00743110158", ""); },
        [](Invoice& f) { f.header.agent = agent("00743110157", ""); },
        "f.xml: 00303 FatturaElettronicaHeader/RappresentanteFiscale/DatiAnagrafici/IdFiscaleIVA/"
-       "IdCodice: trovato \"00743110158\" (carattere di controllo errato), " +
-           kVatExpected},
+       "IdCodice: trovato \"00743110158\", " +
+           kVat + kWrongDigit},
       {"00304 the representative's tax code",
        [](Invoice& f) { f.header.agent = agent("00743110157", "RSSMRA85T10A562T"); },
        [](Invoice& f) { f.header.agent = agent("00743110157", "RSSMRA85T10A562S"); },
        "f.xml: 00304 FatturaElettronicaHeader/RappresentanteFiscale/DatiAnagrafici/CodiceFiscale: "
-       "trovato \"RSSMRA85T10A562T\" (carattere di controllo errato), " +
-           kTaxCodeExpected},
+       "trovato \"RSSMRA85T10A562T\", " +
+           kTaxCode + kWrongDigit},
       {"00305 the buyer's VAT number", [](Invoice& f) { f.header.buyerVat = "00743110158"; },
        [](Invoice& f) { f.header.buyerVat = "00743110157"; },
        "f.xml: 00305 FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/IdFiscaleIVA/"
-       "IdCodice: trovato \"00743110158\" (carattere di controllo errato), " +
-           kVatExpected},
+       "IdCodice: trovato \"00743110158\", " +
+           kVat + kWrongDigit},
       {"00306 the buyer's tax code", [](Invoice& f) { f.header.buyerTaxCode = "RSSMRA85T10A562T"; },
        [](Invoice& f) { f.header.buyerTaxCode = "RSSMRA85T10A562S"; },
        "f.xml: 00306 FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/"
-       "CodiceFiscale: trovato \"RSSMRA85T10A562T\" (carattere di controllo errato), " +
-           kTaxCodeExpected},
+       "CodiceFiscale: trovato \"RSSMRA85T10A562T\", " +
+           kTaxCode + kWrongDigit},
       {"00306 with letters for digits",
        [](Invoice& f) { f.header.buyerTaxCode = "RSSMRA85T10A56NA"; },
        [](Invoice& f) { f.header.buyerTaxCode = "RSSMRA85T10A56NH"; },
        "f.xml: 00306 FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/"
-       "CodiceFiscale: trovato \"RSSMRA85T10A56NA\" (carattere di controllo errato), " +
-           kTaxCodeExpected},
+       "CodiceFiscale: trovato \"RSSMRA85T10A56NA\", " +
+           kTaxCode + kWrongDigit},
       {"00306 a letter that stands for no digit",
        [](Invoice& f) { f.header.buyerTaxCode = "RSSMRA85T10A56WH"; },
        [](Invoice& f) { f.header.buyerTaxCode = "RSSMRA85T10A56NH"; },
        "f.xml: 00306 FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/"
-       "CodiceFiscale: trovato \"RSSMRA85T10A56WH\" (forma errata), " +
-           kTaxCodeExpected},
+       "CodiceFiscale: trovato \"RSSMRA85T10A56WH\", " +
+           kTaxCode + kWrongShape},
       {"a foreign VAT number is not checked",
        [](Invoice& f) {
          f.header.buyerCountry = "DE";
@@ -208,8 +210,8 @@ TEST(InvoiceRules, EachCheckFiresOnItsFileAndNotOnItsTwin) {
          f.header.buyerVat = "00743110158";
        },
        "f.xml: 00306 FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/"
-       "CodiceFiscale: trovato \"RSSMRA85T10A562T\" (carattere di controllo errato), " +
-           kTaxCodeExpected},
+       "CodiceFiscale: trovato \"RSSMRA85T10A562T\", " +
+           kTaxCode + kWrongDigit},
       {"00417 a buyer without identifiers", [](Invoice& f) { f.header.buyerVat = ""; },
        [](Invoice& f) {
          f.header.buyerVat = "";
@@ -229,12 +231,12 @@ TEST(InvoiceRules, EachCheckFiresOnItsFileAndNotOnItsTwin) {
          f.header.recipient = "UFABCD";
        },
        "f.xml: 00427 FatturaElettronicaHeader/DatiTrasmissione/CodiceDestinatario: trovato "
-       "\"0000000\" (7 caratteri) con FPA12, atteso 6 caratteri (codice ufficio) con FPA12\n"},
+       "7 caratteri (0000000) con FPA12, atteso 6 caratteri (codice ufficio) con FPA12\n"},
       {"00427 six characters between private parties",
        [](Invoice& f) { f.header.recipient = "ABCDEF"; },
        [](Invoice& f) { f.header.recipient = "ABCDEF1"; },
        "f.xml: 00427 FatturaElettronicaHeader/DatiTrasmissione/CodiceDestinatario: trovato "
-       "\"ABCDEF\" (6 caratteri) con FPR12, atteso 7 caratteri con FPR12\n"},
+       "6 caratteri (ABCDEF) con FPR12, atteso 7 caratteri con FPR12\n"},
       {"00428 a format other than the root's",
        [](Invoice& f) {
          f.header.format = "FPA12";
@@ -246,7 +248,7 @@ TEST(InvoiceRules, EachCheckFiresOnItsFileAndNotOnItsTwin) {
          f.version = "FPA12";
        },
        "f.xml: 00428 FatturaElettronicaHeader/DatiTrasmissione/FormatoTrasmissione: trovato "
-       "FPA12, atteso FPR12, come l'attributo versione della radice\n"},
+       "\"FPA12\", atteso FPR12, come l'attributo versione della radice\n"},
       {"00476 two foreign parties",
        [](Invoice& f) {
          foreignSeller(f);
@@ -255,11 +257,13 @@ TEST(InvoiceRules, EachCheckFiresOnItsFileAndNotOnItsTwin) {
        },
        [](Invoice& f) { foreignSeller(f); },
        "f.xml: 00476 FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/IdFiscaleIVA/"
-       "IdPaese: trovato DE con il cedente FR, atteso IT per il cedente o per il cessionario\n"},
+       "IdPaese: trovato IdPaese DE del cessionario e FR del cedente, atteso IT per il cedente o "
+       "per "
+       "il cessionario\n"},
       {"00403 a date after today", [](Invoice& f) { f.bodies[0].date = "2025-07-01"; },
        [](Invoice& f) { f.bodies[0].date = std::string(kToday); },
        "f.xml: fattura 1 (numero 7 del 2025-07-01): 00403 " + kDocument +
-           "Data: trovato 2025-07-01, atteso una data fino a oggi (2025-06-30)\n"},
+           "Data: trovato \"2025-07-01\", atteso una data fino a oggi (2025-06-30)\n"},
       {"00409 one number twice in a year",
        [](Invoice& f) {
          f.bodies.push_back(correctBody());
@@ -270,7 +274,8 @@ TEST(InvoiceRules, EachCheckFiresOnItsFileAndNotOnItsTwin) {
          f.bodies[1].type = "TD04";
        },
        "f.xml: fattura 2 (numero 7 del 2024-05-01): 00409 " + kDocument +
-           "Numero: trovato \"7\" dell'anno 2024, come la fattura 1 di questo file, atteso un "
+           "Numero: trovato il numero 7 dell'anno 2024, come la fattura 1 di questo file, atteso "
+           "un "
            "numero non ripetuto nell'anno per lo stesso cedente\n"},
       {"00409 under Art73 on one day",
        [](Invoice& f) {
@@ -283,7 +288,8 @@ TEST(InvoiceRules, EachCheckFiresOnItsFileAndNotOnItsTwin) {
          f.bodies[1].date = "2024-03-02";
        },
        "f.xml: fattura 2 (numero 7 del 2024-03-01): 00409 " + kDocument +
-           "Numero: trovato \"7\" dell'anno 2024, come la fattura 1 di questo file, atteso un "
+           "Numero: trovato il numero 7 dell'anno 2024, come la fattura 1 di questo file, atteso "
+           "un "
            "numero non ripetuto nell'anno per lo stesso cedente\n"},
       {"00411 a line withheld without the withholding",
        [](Invoice& f) { f.bodies[0].lines[0].withheld = "SI"; },
@@ -303,7 +309,7 @@ TEST(InvoiceRules, EachCheckFiresOnItsFileAndNotOnItsTwin) {
       {"00418 a credit note before its invoice", [](Invoice& f) { linked(f, "2024-03-05"); },
        [](Invoice& f) { linked(f, "2024-03-01"); },
        kFirst + "00418 " + kDocument +
-           "Data: trovato 2024-03-01, atteso una data non anteriore a quella della fattura "
+           "Data: trovato \"2024-03-01\", atteso una data non anteriore a quella della fattura "
            "collegata (2024-03-05)\n"},
       {"00425 a number without a digit", [](Invoice& f) { f.bodies[0].number = "FT/A"; },
        [](Invoice& f) { f.bodies[0].number = "FT/1"; },
@@ -558,7 +564,7 @@ TEST(InvoiceRules, TheFormatsBlocksTheirOrderAndAlternatives) {
        at + "/Denominazione: l'elemento Denominazione ripetuto / un solo elemento "
             "Denominazione\n"},
       {"text in a block", "<Denominazione>A</Denominazione>parola",
-       at + ": testo \"parola\" / solo elementi, nessun testo\n"},
+       at + ": parola / solo elementi, nessun testo\n"},
       {"an element the block has not", "<Denominazione>A</Denominazione><Via>1</Via>",
        at + "/Via: l'elemento Via / nessun elemento Via in questo blocco\n"},
   };
