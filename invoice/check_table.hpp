@@ -1,6 +1,9 @@
-// The checks of an invoice's figures, one row each: the interchange
-// system's code, what it checks, its tolerance and what a failure is.
-// The only place a code is written; findingOf makes every finding.
+// Every check of an invoice, one row each: the interchange system's code,
+// what it checks (in English, and in Italian for the manual), its
+// tolerance, what a failure is, and whether it only approximates a check
+// the system makes with what no file holds. The only place a code is
+// written; findingOf makes every finding, and the manual and the README
+// list the rows as they are here.
 #pragma once
 
 #include <array>
