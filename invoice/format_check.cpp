@@ -436,6 +436,12 @@ void addFormatText(FormatCheck& check, std::string_view text) {
       (!collapses(kind) || text.find_first_not_of(" \t\r\n", room) != std::string_view::npos))
     check.cut = true;
   check.text.append(text.substr(0, room));
+  // Only strings count characters (and look for one out of their set);
+  // the other kinds' patterns take ASCII alone, so bytes count for them.
+  if (kind != TextKind::kLatin && kind != TextKind::kAscii && kind != TextKind::kEmail) {
+    check.characters += text.size();
+    return;
+  }
   // Expat hands over whole characters: a lead byte and its followers.
   const bool latin = kind == TextKind::kLatin;
   for (std::size_t k = 0; k < text.size(); ++k) {
