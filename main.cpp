@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
       return computeRegister(line, currency(), 0, 1, 2);
     case CommandLine::kMerge: return mergeSummaries(line, currency(), 0, 1, 2);
     case CommandLine::kInvoices:
-      return checkInvoices({.files = line.invoiceFiles, .csv = line.csv, .summary = line.summary},
-                           0, 1, 2);
+      return checkInvoices(
+          {.files = line.invoiceFiles, .csv = line.csv, .summary = line.summary, .today = {}}, 0, 1,
+          2);
     case CommandLine::kRun: break;
   }
 

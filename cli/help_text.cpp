@@ -164,12 +164,16 @@ divide fra processori e macchine (per esempio con GNU parallel).
 
 Fatture elettroniche: per ogni file una riga per ogni controllo che non passa,
 col codice di scarto del Sistema di Interscambio (qui su due), poi il conto:
-  f.xml: fattura 1 (numero 7 del 2024-03-01): 00421
+  IT12345670017_7.xml: fattura 1 (numero 7 del 2024-03-01): 00421
     DatiRiepilogo[22,00]/Imposta: trovato 45,00, atteso 44,00 (tolleranza 0,01)
-  f.xml: 21 controlli, 1 errori, 0 avvisi
+  IT12345670017_7.xml: 29 controlli, 1 errori, 0 avvisi
+Si controllano gli importi, il formato (00200), partite IVA e codici fiscali
+(solo forma e carattere di controllo), il contenuto e il file stesso.
 Tolleranze: 0,01 per linea (00423) e per imposta (00421), 1,00 per imponibile
 (00422); una differenza pari alla tolleranza passa. Un ImportoTotaleDocumento
-che non torna e' un avviso. La firma di un .p7m o XAdES non si verifica.
+che non torna e' un avviso. Di un .p7m si verifica che la firma corrisponda
+al contenuto, non chi l'ha firmato; una firma XAdES non si verifica.
+Ogni codice e cosa controlla: man velmorantis, CODICI DELLE FATTURE.
 
 Stato d'uscita: 0 se tutto e' andato bene; 1 se un importo non si puo'
 calcolare o una riga della lista o un record sono sbagliati; 2 se la riga di

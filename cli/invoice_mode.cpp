@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 
 #include "cli/list_io.hpp"
 #include "cli/messages.hpp"
 #include "cli/standard_streams.hpp"
+#include "invoice/content_checks.hpp"
 #include "invoice/finding_text.hpp"
 #include "invoice/invoice_check.hpp"
 
@@ -91,6 +93,9 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
   int status = kStatusDone;
   std::string name;
   InvoiceReader reader;
+  reader.compareBytes = request.files.size() > 1;
+  reader.call.today = request.today.empty() ? italianDate(std::time(nullptr)) : request.today;
+  bool identifiersChecked = false;
 
   InvoiceSink sink;
   sink.wantSummary = request.summary;
@@ -126,7 +131,9 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
       status = kStatusUsage;
       continue;
     }
-    const FileOutcome outcome = checkInvoice(reader, descriptorSource(fd), sink);
+    const FileOutcome outcome =
+        checkInvoice(reader, file == "-" ? "" : file, descriptorSource(fd), sink);
+    identifiersChecked = identifiersChecked || outcome.identifiersChecked;
     if (fd != in) closeDescriptor(fd);
     if (outcome.kind == FileOutcome::kHalted) break;
     ++progress.filesDone;
@@ -147,6 +154,16 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
       reportProgram(io, std::string_view(counts).substr(0, counts.size() - 1));
     } else {
       addRow(io, progress, counts);
+    }
+  }
+  // Once for the call: a code that passes may still be unknown to the
+  // tax registry, which only the interchange system consults.
+  if (identifiersChecked) {
+    const std::string note = std::string(kIdentifierNote) + "\n";
+    if (request.csv) {
+      reportProgram(io, kIdentifierNote);
+    } else {
+      addRow(io, progress, note);
     }
   }
   eraseProgress(progress);

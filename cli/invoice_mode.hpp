@@ -12,6 +12,7 @@ struct InvoiceRequest {
   std::vector<std::string> files;
   bool csv = false;      // the findings as CSV records
   bool summary = false;  // each body's summary as its lines give it
+  std::string today;     // AAAA-MM-GG for a test; empty: today in Italy
 };
 
 // Checks the files, reading "-" from in, writing to out and err. The exit

@@ -60,55 +60,32 @@ std::string quoted(const std::string& text) {
   return text.substr(0, kMostQuoted) + "...";
 }
 
-// A figure with the decimals its element allows: the value, or a finding
-// (00200, the format) and nothing.
-std::optional<ExactDecimal> figure(BodyChecks& body, const FieldText& text, Where element,
-                                   int fewestDecimals, int mostDecimals, bool mayBeNegative) {
-  if (!text) {
-    check(body, false,
-          [&] { return findingOf(Check::kFormat, element.text(), "nessun valore", "un numero"); });
-    return std::nullopt;
-  }
+// A figure with the decimals its element allows, or nothing: the format's
+// check (00200) reports one missing or written wrongly.
+std::optional<ExactDecimal> figure(const FieldText& text, int fewestDecimals, int mostDecimals,
+                                   bool mayBeNegative) {
+  if (!text) return std::nullopt;
   const std::optional<ReadDecimal> read = readDecimal(*text);
   const bool fits = read && read->decimals >= fewestDecimals && read->decimals <= mostDecimals &&
                     (mayBeNegative || !read->negative);
   if (fits) return read->value;
-  std::string wanted = "un numero con ";
-  wanted += fewestDecimals == mostDecimals ? "2 decimali (1234.50)"
-                                           : "da 2 a 8 decimali dopo il punto (1234.50)";
-  if (!mayBeNegative) wanted += ", non negativo";
-  check(body, false,
-        [&] { return findingOf(Check::kFormat, element.text(), quoted(*text), wanted, true); });
   return std::nullopt;
 }
 
-// A rate: its value when it is a number from 0 to 100, with 00424 when it
-// is not written as a percentage (three digits at most, two decimals, and
-// not a fraction such as 0.22).
+// A rate: its value when it is written as the format wants (three digits
+// at most, two decimals, 0 to 100; else the format's check reports it),
+// with 00424 for a fraction written for a percentage (0.22).
 std::optional<ExactDecimal> rate(BodyChecks& body, const FieldText& text, Where element) {
-  if (!text) {
-    check(body, false, [&] {
-      return findingOf(Check::kFormat, element.text(), "nessun valore", "una percentuale (22.00)");
-    });
-    return std::nullopt;
-  }
+  if (!text) return std::nullopt;
   const std::optional<ReadDecimal> read = readDecimal(*text);
-  if (!read) {
-    check(body, false, [&] {
-      return findingOf(Check::kFormat, element.text(), quoted(*text), "una percentuale (22.00)",
-                       true);
-    });
+  if (!read || read->negative || read->integerDigits > 3 || read->decimals != 2 ||
+      read->value > kHundred)
     return std::nullopt;
-  }
   const ExactDecimal value = read->value;
-  const bool inRange = !read->negative && value <= kHundred;
-  const bool percentage = inRange && read->integerDigits <= 3 && read->decimals == 2 &&
-                          (value.scaled == 0 || value >= kOne);
-  check(body, percentage, [&] {
+  check(body, value.scaled == 0 || value >= kOne, [&] {
     return findingOf(Check::kRateAsFraction, element.text(), quoted(*text),
                      "una percentuale da 1.00 a 100.00, o 0.00 (22.00)", true);
   });
-  if (!inRange) return std::nullopt;
   return value;
 }
 
@@ -121,13 +98,8 @@ FieldText nature(BodyChecks& body, const FieldText& text, Where element) {
     }
     return false;
   };
-  if (!known(kNatures) && !known(kLateNatures)) {
-    check(body, false, [&] {
-      return findingOf(Check::kFormat, element.text(), quoted(*text),
-                       "un codice di natura (da N1 a N7)", true);
-    });
-    return std::nullopt;
-  }
+  // An unknown code is the format's to report.
+  if (!known(kNatures) && !known(kLateNatures)) return std::nullopt;
   if (*text == "N2" || *text == "N3" || *text == "N6") {
     check(body, body.identity.date < kFirstDayWithoutGenericNatures, [&] {
       return findingOf(Check::kGenericNature, element.text(), *text,
@@ -167,10 +139,6 @@ std::optional<LongDecimal> discounted(BodyChecks& body, ExactDecimal price,
     const std::string element = line.text() + "/ScontoMaggiorazione[" + std::to_string(k + 1) + "]";
     const bool surcharge = discount.type == "MG";
     if (discount.type != "SC" && !surcharge) {
-      check(body, false, [&] {
-        return findingOf(Check::kFormat, element + "/Tipo", quoted(discount.type.value_or("")),
-                         "SC o MG", true);
-      });
       unread = true;
       continue;
     }
@@ -181,14 +149,12 @@ std::optional<LongDecimal> discounted(BodyChecks& body, ExactDecimal price,
     if (discount.amount) {
       // An amount, where both are given, is what counts; the format lets it
       // be negative, a percentage not.
-      const std::optional<ExactDecimal> change =
-          figure(body, discount.amount, Where{element, "", "Importo"}, 2, 8, true);
+      const std::optional<ExactDecimal> change = figure(discount.amount, 2, 8, true);
       if (!change) unread = true;
       if (change && room) room = add(result, surcharge ? *change : -*change);
     } else if (discount.percent) {
       // Each percentage on the price already changed: × (100 ± p) / 100.
-      const std::optional<ExactDecimal> percent =
-          figure(body, discount.percent, Where{element, "", "Percentuale"}, 2, 8, false);
+      const std::optional<ExactDecimal> percent = figure(discount.percent, 2, 8, false);
       if (!percent) unread = true;
       if (percent && room)
         room = multiplyBy(result, surcharge ? kHundred + *percent : kHundred - *percent, 2);
@@ -254,12 +220,7 @@ void checkDocumentDiscount(BodyChecks& body, const DiscountBlock& discount) {
   const std::string element = "DatiGeneraliDocumento/ScontoMaggiorazione[" +
                               std::to_string(body.documentDiscounts.size() + 1) + "]";
   const bool known = discount.type == "SC" || discount.type == "MG";
-  if (!known) {
-    check(body, false, [&] {
-      return findingOf(Check::kFormat, element + "/Tipo", quoted(discount.type.value_or("")),
-                       "SC o MG", true);
-    });
-  } else {
+  if (known) {
     check(body, discount.percent || discount.amount, [&] {
       return findingOf(Check::kDocumentDiscountEmpty, element,
                        *discount.type + " senza Percentuale ne' Importo", "Percentuale o Importo");
@@ -276,8 +237,9 @@ void checkPensionFund(BodyChecks& body, const PensionFundBlock& fund) {
   if (rateValue)
     natureAgreesWithRate(body, *rateValue, fund.nature, Where{base, "", "Natura"},
                          Check::kFundNatureMissing, Check::kFundNatureForbidden);
-  const std::optional<ExactDecimal> amount =
-      figure(body, fund.contribution, Where{base, "", "ImportoContributoCassa"}, 2, 2, true);
+  const std::optional<ExactDecimal> amount = figure(fund.contribution, 2, 2, true);
+  if ((fund.rate && !rateValue) || (fund.nature && !natureCode) || !amount)
+    body.blocksUnread = true;
   addToLines(body, rateValue, natureCode, amount);
 }
 
@@ -293,12 +255,10 @@ void checkLine(BodyChecks& body, const LineBlock& line) {
     natureAgreesWithRate(body, *rateValue, line.nature, at("Natura"), Check::kLineNatureMissing,
                          Check::kLineNatureForbidden);
 
-  const std::optional<ExactDecimal> unit =
-      figure(body, line.unitPrice, at("PrezzoUnitario"), 2, 8, true);
-  const std::optional<ExactDecimal> total =
-      figure(body, line.totalPrice, at("PrezzoTotale"), 2, 8, true);
+  const std::optional<ExactDecimal> unit = figure(line.unitPrice, 2, 8, true);
+  const std::optional<ExactDecimal> total = figure(line.totalPrice, 2, 8, true);
   std::optional<ExactDecimal> quantity;
-  if (line.quantity) quantity = figure(body, line.quantity, at("Quantita"), 2, 8, false);
+  if (line.quantity) quantity = figure(line.quantity, 2, 8, false);
   bool unread = !unit || (line.quantity && !quantity);
   std::optional<LongDecimal> expected;
   if (unit)
@@ -312,6 +272,7 @@ void checkLine(BodyChecks& body, const LineBlock& line) {
                        expected ? italianText(*expected) : std::string(kBeyondRoom));
     });
   }
+  if ((line.rate && !rateValue) || (line.nature && !natureCode) || !total) body.blocksUnread = true;
   addToLines(body, rateValue, natureCode, total);
 }
 
@@ -336,13 +297,10 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
                        "I o D (inversione contabile, " + *natureCode + ")");
     });
   }
-  const std::optional<ExactDecimal> taxable =
-      figure(body, summary.taxable, Where{base, "", "ImponibileImporto"}, 2, 2, true);
-  const std::optional<ExactDecimal> tax =
-      figure(body, summary.tax, Where{base, "", "Imposta"}, 2, 2, true);
+  const std::optional<ExactDecimal> taxable = figure(summary.taxable, 2, 2, true);
+  const std::optional<ExactDecimal> tax = figure(summary.tax, 2, 2, true);
   std::optional<ExactDecimal> rounding = ExactDecimal{};
-  if (summary.rounding)
-    rounding = figure(body, summary.rounding, Where{base, "", "Arrotondamento"}, 2, 8, true);
+  if (summary.rounding) rounding = figure(summary.rounding, 2, 8, true);
 
   // The tax from the summary's own taxable amount, never from the lines'.
   if (rateValue && taxable && tax) {
@@ -360,6 +318,8 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
   if (taxable) body.summaryTaxable = body.summaryTaxable + *taxable;
   if (tax) body.summaryTax = body.summaryTax + *tax;
   if (!taxable || !tax) body.summariesUnread = true;
+  if ((summary.rate && !rateValue) || (summary.nature && !natureCode) || !taxable)
+    body.blocksUnread = true;
   if (!rateValue) return;
   BodyChecks::RateTotals& totals = body.rates[rateValue->scaled];
   totals.inSummaries = true;
@@ -378,6 +338,7 @@ void finishBody(BodyChecks& body) {
   int linesRates = 0;
   // Entries, not bindings: a lambda of clang 14 cannot capture a binding.
   for (const auto& rateEntry : body.rates) {
+    if (body.blocksUnread) break;
     const BodyChecks::RateTotals& totals = rateEntry.second;
     const std::string key = italianText(ExactDecimal{rateEntry.first});
     if (totals.inLines) {
@@ -404,6 +365,7 @@ void finishBody(BodyChecks& body) {
     });
   }
   for (const auto& natureEntry : body.natures) {
+    if (body.blocksUnread) break;
     const std::string& code = natureEntry.first;
     const BodyChecks::NatureUse& use = natureEntry.second;
     if (!use.inLines) continue;
@@ -416,13 +378,9 @@ void finishBody(BodyChecks& body) {
   // The document's total is not the interchange system's to check: a
   // mismatch is only a warning.
   std::optional<ExactDecimal> total;
-  if (body.total)
-    total = figure(body, body.total, {"DatiGeneraliDocumento", "", "ImportoTotaleDocumento"}, 2, 2,
-                   true);
+  if (body.total) total = figure(body.total, 2, 2, true);
   std::optional<ExactDecimal> rounding = ExactDecimal{};
-  if (body.rounding)
-    rounding =
-        figure(body, body.rounding, {"DatiGeneraliDocumento", "", "Arrotondamento"}, 2, 2, true);
+  if (body.rounding) rounding = figure(body.rounding, 2, 2, true);
   if (total && rounding && !body.summariesUnread) {
     bool computable = true;
     const std::optional<LongDecimal> expected = closingDiscounted(

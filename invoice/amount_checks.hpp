@@ -82,6 +82,10 @@ struct BodyChecks {
   ExactDecimal summaryTaxable;  // over all summaries, for the document's total
   ExactDecimal summaryTax;
   bool summariesUnread = false;  // a summary's figure could not be read: no total to compare
+  // A block's rate, nature or amount could not be read (the format's check
+  // says why): its rates, natures and sums are not compared across blocks,
+  // which would only repeat that fault under other codes.
+  bool blocksUnread = false;
 
   const InvoiceSink* sink = nullptr;
   int checks = 0;

@@ -7,7 +7,9 @@ namespace velmorantis {
 
 namespace {
 
+// A finding of the file or its header names no invoice.
 std::string invoiceLabel(std::string_view file, const BodyIdentity& body) {
+  if (body.index == 0) return std::string(file) + ": ";
   return std::string(file) + ": fattura " + std::to_string(body.index) + " (numero " + body.number +
          " del " + body.date + "): ";
 }
@@ -48,7 +50,7 @@ std::string findingLine(std::string_view file, const BodyIdentity& body, const F
 }
 
 std::string findingRecord(std::string_view file, const BodyIdentity& body, const Finding& finding) {
-  const std::string index = std::to_string(body.index);
+  const std::string index = body.index == 0 ? "" : std::to_string(body.index);
   // The texts that come from outside the program, which a spreadsheet
   // must never take for a formula.
   struct Field {
@@ -84,7 +86,11 @@ std::string outcomeLine(std::string_view file, const FileOutcome& outcome) {
   }
   line += ": " + std::to_string(outcome.checks) + " controlli, " + std::to_string(outcome.errors) +
           " errori, " + std::to_string(outcome.warnings) + " avvisi";
-  if (!outcome.signature.empty()) line += "; firma " + outcome.signature + " non verificata";
+  if (outcome.signatureIntact) {
+    line += "; firma " + outcome.signature + " integra, firmatario non verificato";
+  } else if (!outcome.signature.empty()) {
+    line += "; firma " + outcome.signature + " non verificata";
+  }
   return line + "\n";
 }
 

@@ -18,6 +18,11 @@ std::string findingLine(std::string_view file, const BodyIdentity& body, const F
 // The same as one record of kFindingCsvHeader's fields.
 std::string findingRecord(std::string_view file, const BodyIdentity& body, const Finding& finding);
 
+// Said once when Italian identifiers were checked.
+inline constexpr std::string_view kIdentifierNote =
+    "nota: partite IVA e codici fiscali sono controllati nella forma e nel carattere di "
+    "controllo; uno che li supera puo' non essere registrato all'anagrafe tributaria";
+
 // "FILE: 12 controlli, 1 errori, 0 avvisi" (with the unverified signature,
 // or the simplified invoice left unchecked) and a line end.
 std::string outcomeLine(std::string_view file, const FileOutcome& outcome);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "invoice/byte_source.hpp"
 #include "invoice/invoice_findings.hpp"
@@ -14,9 +17,20 @@ namespace velmorantis {
 struct InvoiceReader {
   XmlParser xml;
   std::string start;  // the first piece of a file
+  CallChecks call;
+  // Each file's bytes hashed to find two files alike (00002): set when
+  // the call has more than one file.
+  bool compareBytes = false;
+  // The files so far by their own names and by their bytes' SHA-256.
+  std::unordered_map<std::string, std::size_t> baseNames;
+  std::unordered_map<std::string, std::size_t> digests;
 };
 
 // Reads the file from source to its end, handing each finding to sink.
+// Name is the file's as given (empty for standard input): its rule is
+// checked, and the findings across files name it.
+FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const ByteSource& source,
+                         const InvoiceSink& sink);
 FileOutcome checkInvoice(InvoiceReader& reader, const ByteSource& source, const InvoiceSink& sink);
 // The same for one file alone.
 FileOutcome checkInvoice(const ByteSource& source, const InvoiceSink& sink);

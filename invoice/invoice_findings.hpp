@@ -69,9 +69,14 @@ struct FileOutcome {
   int checks = 0;
   int errors = 0;
   int warnings = 0;
-  // A signature seen and not verified: "CAdES" (a .p7m envelope) or
-  // "XAdES" (inside the XML); empty for none.
+  // A signature seen: "CAdES" (a .p7m envelope) or "XAdES" (inside the
+  // XML); empty for none.
   std::string signature;
+  // A CAdES signature verified over its content; its signer never is.
+  bool signatureIntact = false;
+  // An Italian VAT number or tax code checked for its form: a pass proves
+  // no more than that, which the output says once.
+  bool identifiersChecked = false;
 };
 
 }  // namespace velmorantis

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "invoice/amount_checks.hpp"
+#include "invoice/check_table.hpp"
+#include "invoice/content_checks.hpp"
+#include "invoice/format_check.hpp"
 
 namespace velmorantis {
 
@@ -30,9 +33,25 @@ constexpr std::string_view kXmlBlanks = " \t\r\n";
 // Where an open element stands among the blocks that carry amounts.
 enum class Place : std::uint8_t {
   kRoot,
+  kHeader,
+  kTransmission,   // DatiTrasmissione
+  kTransmitterId,  // its IdTrasmittente
+  kSeller,         // CedentePrestatore
+  kSellerData,     // its DatiAnagrafici
+  kSellerVat,      // and their IdFiscaleIVA
+  kAgent,          // the seller's RappresentanteFiscale
+  kAgentData,
+  kAgentVat,
+  kBuyer,  // CessionarioCommittente
+  kBuyerData,
+  kBuyerVat,
+  kBuyerAgent,  // the buyer's RappresentanteFiscale
+  kBuyerAgentVat,
   kBody,
-  kGeneral,   // DatiGenerali
-  kDocument,  // DatiGeneraliDocumento
+  kGeneral,      // DatiGenerali
+  kDocument,     // DatiGeneraliDocumento
+  kWithholding,  // DatiRitenuta
+  kLinked,       // DatiFattureCollegate
   kDocumentDiscount,
   kPensionFund,
   kGoods,  // DatiBeniServizi
@@ -53,11 +72,23 @@ struct Reader {
   XML_Parser parser = nullptr;
   const InvoiceSink* sink = nullptr;
   FileOutcome* outcome = nullptr;
+  CallChecks* call = nullptr;
   std::vector<Open> open;
   bool simplified = false;
   bool stopped = false;
   std::size_t pieceBytes = 0;  // of the text since the last tag
   bool fieldCut = false;       // the open field lost more than blanks past its room
+
+  FormatCheck format;
+  int formatFaults = 0;  // in the whole file
+  HeaderFacts header;
+  BodyFacts facts;
+  FieldText scratch;  // a text read only to note something of it
+  // A body's findings, held until it closes so that its format's come
+  // first and every one names the invoice by its number and date.
+  std::vector<Finding> formatFindings;
+  std::vector<Finding> contentFindings;
+  InvoiceSink bodySink;  // what the body's checks report to
 
   BodyChecks body;
   FieldText number;  // the document's Numero and Data
@@ -66,7 +97,127 @@ struct Reader {
   PensionFundBlock fund;
   LineBlock line;
   SummaryBlock summary;
+  // Texts read only to note something of them in facts.
+  FieldText art73;
+  FieldText lineWithheld;
+  FieldText fundWithheld;
+  FieldText linkedDate;
 };
+
+// A finding of the file as a whole, or of its header: no invoice's.
+void fileFinding(Reader& reader, const Finding& finding) {
+  FileOutcome& outcome = *reader.outcome;
+  ++outcome.checks;
+  ++(finding.severity == Severity::kError ? outcome.errors : outcome.warnings);
+  if (reader.sink->finding) reader.sink->finding(BodyIdentity{}, finding);
+}
+
+bool inBody(const Reader& reader) {
+  for (const Open& open : reader.open) {
+    if (open.place == Place::kBody) return true;
+  }
+  return false;
+}
+
+// The format's faults found by the last step: a body's held with it, the
+// rest reported at once, and no more than kMostFormatFaults in a file.
+void reportFormatFaults(Reader& reader) {
+  const bool body = inBody(reader);
+  for (FormatFault& fault : reader.format.faults) {
+    if (reader.formatFaults > kMostFormatFaults) break;
+    Finding finding = findingOf(Check::kFormat, std::move(fault.element), std::move(fault.found),
+                                std::move(fault.expected), fault.fileText);
+    if (++reader.formatFaults > kMostFormatFaults) {
+      finding =
+          findingOf(Check::kFormatLimit, "FatturaElettronica",
+                    "oltre " + std::to_string(kMostFormatFaults) + " errori di formato",
+                    "un file conforme al formato: gli altri errori di formato non sono elencati");
+    }
+    if (body) {
+      ++reader.body.checks;
+      ++reader.body.errors;
+      reader.formatFindings.push_back(std::move(finding));
+    } else {
+      fileFinding(reader, finding);
+    }
+  }
+  reader.format.faults.clear();
+}
+
+// Called after every step of the format's check, which almost always
+// finds nothing.
+inline void takeFormatFaults(Reader& reader) {
+  if (!reader.format.faults.empty()) reportFormatFaults(reader);
+}
+
+// The body's held findings, its format's first.
+void flushBody(Reader& reader) {
+  if (reader.sink->finding) {
+    for (const Finding& finding : reader.formatFindings)
+      reader.sink->finding(reader.body.identity, finding);
+    for (const Finding& finding : reader.contentFindings)
+      reader.sink->finding(reader.body.identity, finding);
+  }
+  reader.formatFindings.clear();
+  reader.contentFindings.clear();
+}
+
+void addResults(Reader& reader, CheckResults& results, bool body) {
+  if (!body) {
+    reader.outcome->checks += results.checks - static_cast<int>(results.findings.size());
+    for (const Finding& finding : results.findings) fileFinding(reader, finding);
+    return;
+  }
+  reader.body.checks += results.checks;
+  for (Finding& finding : results.findings) {
+    ++(finding.severity == Severity::kError ? reader.body.errors : reader.body.warnings);
+    reader.contentFindings.push_back(std::move(finding));
+  }
+}
+
+// The header read whole: its identifiers and its own rules.
+void finishHeader(Reader& reader) {
+  CheckResults results;
+  checkIdentifiers(reader.header, results, reader.outcome->identifiersChecked);
+  checkHeader(reader.header, results);
+  addResults(reader, results, false);
+}
+
+// The number of the same issuer, year and kind as an earlier invoice of
+// this file (00409) or of another file of the call (00404, a warning).
+void checkRepeated(Reader& reader) {
+  const BodyFacts& facts = reader.facts;
+  CallChecks& call = *reader.call;
+  const std::uint32_t ordinal = call.invoices++;
+  if (!facts.number || !facts.date || facts.date->size() < 10 || !facts.documentType) return;
+  // A self-invoice issued by the buyer (SoggettoEmittente CC) is keyed
+  // by the buyer, as the interchange system compares it.
+  const PartyFacts& issuer =
+      reader.header.issuer == "CC" ? reader.header.buyer : reader.header.seller;
+  const std::string issuerId = issuer.country.value_or("") + issuer.vatCode.value_or("");
+  const std::string& date = *facts.date;
+  const std::optional<std::uint32_t> earlier =
+      repeatedInvoice(call.seen,
+                      invoiceKeys(issuerId, *facts.number, date.substr(0, 10),
+                                  facts.documentType == "TD04", facts.art73),
+                      ordinal);
+  ++reader.body.checks;
+  if (!earlier) return;
+  // The file of the earlier invoice: the last to begin at or before it.
+  std::size_t file = call.fileStarts.size();
+  while (file > 0 && call.fileStarts[file - 1] > *earlier) --file;
+  const std::uint32_t first = file > 0 ? call.fileStarts[file - 1] : 0;
+  const bool sameFile = file == call.fileStarts.size();
+  const std::string body = std::to_string(*earlier - first + 1);
+  const std::string where = sameFile ? "la fattura " + body + " di questo file"
+                                     : "la fattura " + body + " di " + call.names[file - 1];
+  ++(sameFile ? reader.body.errors : reader.body.warnings);
+  reader.contentFindings.push_back(findingOf(
+      sameFile ? Check::kRepeatedInLotto : Check::kRepeatedAcrossFiles,
+      "DatiGenerali/DatiGeneraliDocumento/Numero",
+      "il numero " + *facts.number + " dell'anno " + date.substr(0, 4) + ", come " + where,
+      "un numero non ripetuto nell'anno per lo stesso cedente"));
+}
 
 void stop(Reader& reader, std::string message) {
   if (reader.stopped) return;
@@ -96,12 +247,31 @@ FieldOf fieldOf(Reader& reader, Place place, std::string_view local) {
     }
     return {};
   };
+  const auto vatId = [&](PartyFacts& party) {
+    return find({{"IdPaese", &party.country, false}, {"IdCodice", &party.vatCode, false}});
+  };
+  HeaderFacts& header = reader.header;
   switch (place) {
+    case Place::kHeader: return find({{"SoggettoEmittente", &header.issuer, false}});
+    case Place::kTransmission:
+      return find({{"FormatoTrasmissione", &header.format, false},
+                   {"CodiceDestinatario", &header.recipientCode, false}});
+    case Place::kTransmitterId: return vatId(header.transmitter);
+    case Place::kSellerData: return find({{"CodiceFiscale", &header.seller.taxCode, false}});
+    case Place::kSellerVat: return vatId(header.seller);
+    case Place::kAgentData: return find({{"CodiceFiscale", &header.sellerAgent.taxCode, false}});
+    case Place::kAgentVat: return vatId(header.sellerAgent);
+    case Place::kBuyerData: return find({{"CodiceFiscale", &header.buyer.taxCode, false}});
+    case Place::kBuyerVat: return vatId(header.buyer);
+    case Place::kBuyerAgentVat: return vatId(header.buyerAgent);
     case Place::kDocument:
-      return find({{"Numero", &reader.number, false},
+      return find({{"TipoDocumento", &reader.facts.documentType, false},
+                   {"Numero", &reader.number, false},
                    {"Data", &reader.date, false},
                    {"ImportoTotaleDocumento", &reader.body.total},
-                   {"Arrotondamento", &reader.body.rounding}});
+                   {"Arrotondamento", &reader.body.rounding},
+                   {"Art73", &reader.art73, false}});
+    case Place::kLinked: return find({{"Data", &reader.linkedDate, false}});
     case Place::kDocumentDiscount:
     case Place::kLineDiscount:
       return find({{"Tipo", &reader.discount.type, false},
@@ -110,14 +280,16 @@ FieldOf fieldOf(Reader& reader, Place place, std::string_view local) {
     case Place::kPensionFund:
       return find({{"ImportoContributoCassa", &reader.fund.contribution},
                    {"AliquotaIVA", &reader.fund.rate},
-                   {"Natura", &reader.fund.nature, false}});
+                   {"Natura", &reader.fund.nature, false},
+                   {"Ritenuta", &reader.fundWithheld, false}});
     case Place::kLine:
       return find({{"NumeroLinea", &reader.line.number, false},
                    {"Quantita", &reader.line.quantity},
                    {"PrezzoUnitario", &reader.line.unitPrice},
                    {"PrezzoTotale", &reader.line.totalPrice},
                    {"AliquotaIVA", &reader.line.rate},
-                   {"Natura", &reader.line.nature, false}});
+                   {"Natura", &reader.line.nature, false},
+                   {"Ritenuta", &reader.lineWithheld, false}});
     case Place::kSummary:
       return find({{"AliquotaIVA", &reader.summary.rate},
                    {"Natura", &reader.summary.nature, false},
@@ -136,8 +308,24 @@ Place blockOf(Place parent, std::string_view local) {
     std::string_view local;
     Place place;
   };
-  static constexpr std::array<Step, 9> kSteps = {{
+  static constexpr auto kSteps = std::to_array<Step>({
+      {Place::kRoot, "FatturaElettronicaHeader", Place::kHeader},
+      {Place::kHeader, "DatiTrasmissione", Place::kTransmission},
+      {Place::kTransmission, "IdTrasmittente", Place::kTransmitterId},
+      {Place::kHeader, "CedentePrestatore", Place::kSeller},
+      {Place::kSeller, "DatiAnagrafici", Place::kSellerData},
+      {Place::kSellerData, "IdFiscaleIVA", Place::kSellerVat},
+      {Place::kHeader, "RappresentanteFiscale", Place::kAgent},
+      {Place::kAgent, "DatiAnagrafici", Place::kAgentData},
+      {Place::kAgentData, "IdFiscaleIVA", Place::kAgentVat},
+      {Place::kHeader, "CessionarioCommittente", Place::kBuyer},
+      {Place::kBuyer, "DatiAnagrafici", Place::kBuyerData},
+      {Place::kBuyerData, "IdFiscaleIVA", Place::kBuyerVat},
+      {Place::kBuyer, "RappresentanteFiscale", Place::kBuyerAgent},
+      {Place::kBuyerAgent, "IdFiscaleIVA", Place::kBuyerAgentVat},
       {Place::kRoot, "FatturaElettronicaBody", Place::kBody},
+      {Place::kDocument, "DatiRitenuta", Place::kWithholding},
+      {Place::kGeneral, "DatiFattureCollegate", Place::kLinked},
       {Place::kBody, "DatiGenerali", Place::kGeneral},
       {Place::kGeneral, "DatiGeneraliDocumento", Place::kDocument},
       {Place::kDocument, "ScontoMaggiorazione", Place::kDocumentDiscount},
@@ -146,7 +334,7 @@ Place blockOf(Place parent, std::string_view local) {
       {Place::kGoods, "DettaglioLinee", Place::kLine},
       {Place::kLine, "ScontoMaggiorazione", Place::kLineDiscount},
       {Place::kGoods, "DatiRiepilogo", Place::kSummary},
-  }};
+  });
   for (const Step& step : kSteps) {
     if (step.parent == parent && step.local == local) return step.place;
   }
@@ -180,6 +368,8 @@ void openRoot(Reader& reader, std::string_view name, const XML_Char** attributes
     stop(reader, "versione \"" + version + "\" sconosciuta: attesa FPA12 o FPR12");
     return;
   }
+  reader.header.version = version;
+  beginFormat(reader.format);
   reader.open.push_back({Place::kRoot});
 }
 
@@ -196,7 +386,14 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     return;
   }
   const Place parent = reader.open.back().place;
-  if (full.find(kNamespaceSeparator) != std::string_view::npos) {
+  const std::size_t separator = full.rfind(kNamespaceSeparator);
+  if (!reader.simplified) {
+    openFormatElement(reader.format,
+                      separator == std::string_view::npos ? full : full.substr(separator + 1),
+                      separator != std::string_view::npos);
+    takeFormatFaults(reader);
+  }
+  if (separator != std::string_view::npos) {
     // The blocks of an invoice are in no namespace; a signature inside is.
     if (full.substr(0, kSignatureNamespace.size()) == kSignatureNamespace &&
         full.substr(kSignatureNamespace.size()) == " Signature") {
@@ -217,11 +414,26 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
   }
   const Place place = blockOf(parent, full);
   switch (place) {
-    case Place::kBody: beginBody(reader.body, reader.outcome->invoices + 1, *reader.sink); break;
+    case Place::kBody:
+      beginBody(reader.body, reader.outcome->invoices + 1, reader.bodySink);
+      reader.facts = {};
+      break;
+    case Place::kSellerData: reader.header.seller.given = true; break;
+    case Place::kAgentData: reader.header.sellerAgent.given = true; break;
+    case Place::kBuyerData: reader.header.buyer.given = true; break;
+    case Place::kBuyerAgent: reader.header.buyerAgent.given = true; break;
+    case Place::kWithholding: reader.facts.withholdingData = true; break;
+    case Place::kLinked: reader.linkedDate.reset(); break;
     case Place::kDocumentDiscount:
     case Place::kLineDiscount: reader.discount = {}; break;
-    case Place::kPensionFund: reader.fund = {}; break;
-    case Place::kLine: reader.line = {}; break;
+    case Place::kPensionFund:
+      reader.fund = {};
+      reader.fundWithheld.reset();
+      break;
+    case Place::kLine:
+      reader.line = {};
+      reader.lineWithheld.reset();
+      break;
     case Place::kSummary: reader.summary = {}; break;
     default: break;
   }
@@ -232,8 +444,17 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
   Reader& reader = *static_cast<Reader*>(data);
   reader.pieceBytes = 0;
   if (reader.open.empty()) return;
+  if (!reader.simplified) {
+    if (reader.open.size() == 1) {
+      endFormat(reader.format);
+    } else {
+      closeFormatElement(reader.format);
+    }
+    takeFormatFaults(reader);
+  }
   const Open closed = reader.open.back();
   reader.open.pop_back();
+  BodyFacts& facts = reader.facts;
   switch (closed.place) {
     case Place::kField:
       if (closed.decimal && !reader.fieldCut) {
@@ -243,14 +464,39 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
       // The blocks after them in the document's data name the invoice by them.
       if (closed.field == &reader.number) reader.body.identity.number = *reader.number;
       if (closed.field == &reader.date) reader.body.identity.date = *reader.date;
+      if (closed.field == &reader.art73) facts.art73 = reader.art73 == "SI";
       return;
+    case Place::kHeader: finishHeader(reader); break;
+    case Place::kLinked:
+      if (reader.linkedDate && *reader.linkedDate > facts.latestLinkedDate)
+        facts.latestLinkedDate = *reader.linkedDate;
+      break;
     case Place::kDocumentDiscount: checkDocumentDiscount(reader.body, reader.discount); break;
     case Place::kLineDiscount: reader.line.discounts.push_back(reader.discount); break;
-    case Place::kPensionFund: checkPensionFund(reader.body, reader.fund); break;
-    case Place::kLine: checkLine(reader.body, reader.line); break;
+    case Place::kPensionFund:
+      facts.fundWithheld = facts.fundWithheld || reader.fundWithheld == "SI";
+      checkPensionFund(reader.body, reader.fund);
+      break;
+    case Place::kLine: {
+      facts.lineWithheld = facts.lineWithheld || reader.lineWithheld == "SI";
+      // 0.00, as the format writes a rate; any other writing is its fault.
+      const bool zero = reader.line.rate &&
+                        reader.line.rate->find_first_not_of("0.") == std::string::npos &&
+                        reader.line.rate->find('.') != std::string::npos;
+      facts.zeroRateLine = facts.zeroRateLine || zero;
+      checkLine(reader.body, reader.line);
+      break;
+    }
     case Place::kSummary: checkSummary(reader.body, reader.summary); break;
     case Place::kBody: {
+      facts.number = reader.number;
+      facts.date = reader.date;
+      CheckResults results;
+      checkBodyContent(reader.header, facts, reader.call->today, results);
+      addResults(reader, results, true);
+      checkRepeated(reader);
       finishBody(reader.body);
+      flushBody(reader);
       FileOutcome& outcome = *reader.outcome;
       ++outcome.invoices;
       outcome.checks += reader.body.checks;
@@ -276,6 +522,10 @@ void XMLCALL onText(void* data, const XML_Char* text, int length) {
   if (reader.pieceBytes > kMostPieceBytes) {
     stop(reader, "un testo di oltre " + std::to_string(kMostPieceBytes >> 20) + " MiB");
     return;
+  }
+  if (!reader.simplified && !reader.open.empty()) {
+    addFormatText(reader.format, std::string_view(text, static_cast<std::size_t>(length)));
+    takeFormatFaults(reader);
   }
   if (reader.open.empty() || reader.open.back().place != Place::kField) return;
   const Open& open = reader.open.back();
@@ -334,10 +584,20 @@ XmlParser::~XmlParser() {
 }
 
 void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& rest,
-                    const InvoiceSink& sink, FileOutcome& outcome) {
+                    const InvoiceSink& sink, CallChecks& call, FileOutcome& outcome) {
   Reader reader;
   reader.sink = &sink;
   reader.outcome = &outcome;
+  reader.call = &call;
+  reader.bodySink.wantSummary = sink.wantSummary;
+  reader.bodySink.finding = [&reader](const BodyIdentity&, const Finding& finding) {
+    reader.contentFindings.push_back(finding);
+  };
+  reader.bodySink.summary = [&reader](const BodyIdentity& body,
+                                      const std::vector<SummaryRow>& rows) {
+    flushBody(reader);
+    if (reader.sink->summary) reader.sink->summary(body, rows);
+  };
   // A reset parser forgets its handlers and keeps its namespace processing.
   if (kept.parser != nullptr && XML_ParserReset(kept.parser, nullptr) == XML_FALSE) {
     XML_ParserFree(kept.parser);

@@ -2,9 +2,12 @@
 // the checks as it closes, nothing kept of the blocks already checked.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "invoice/byte_source.hpp"
+#include "invoice/file_checks.hpp"
 #include "invoice/invoice_findings.hpp"
 
 struct XML_ParserStruct;  // expat's, seen only by the reader
@@ -29,10 +32,23 @@ inline constexpr std::size_t kMostPieceBytes = 16u << 20;
 // needs about fifteen.
 inline constexpr int kMostDepth = 64;
 
+// The format's faults listed in a file before the list stops (00201).
+inline constexpr int kMostFormatFaults = 50;
+
+// What the checks of a file take from the whole call.
+struct CallChecks {
+  std::string today;                      // the date in Italy, AAAA-MM-GG; empty: no 00403
+  SeenInvoices seen;                      // every invoice of the call so far
+  std::uint32_t invoices = 0;             // of the call so far, to number them
+  std::vector<std::uint32_t> fileStarts;  // of each file, its first invoice's number
+  std::uint32_t file = 0;                 // the file being read, from 0
+  std::vector<std::string> names;         // of the files read so far, this one last
+};
+
 // Reads the XML that begins with start and goes on with the bytes of
 // rest, checking every body; the outcome's counts, kind and message are
 // set.
 void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& rest,
-                    const InvoiceSink& sink, FileOutcome& outcome);
+                    const InvoiceSink& sink, CallChecks& call, FileOutcome& outcome);
 
 }  // namespace velmorantis

@@ -45,8 +45,25 @@ struct CmsFree {
   void operator()(CMS_ContentInfo* cms) const { CMS_ContentInfo_free(cms); }
 };
 
+// Whether the signatures of cms verify over its content with the
+// certificates it carries, none of them checked against an authority.
+SignatureIntegrity integrityOf(CMS_ContentInfo* cms) {
+  STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
+  if (signers == nullptr || sk_CMS_SignerInfo_num(signers) == 0)
+    return SignatureIntegrity::kUncheckable;
+  const int verified =
+      CMS_verify(cms, nullptr, nullptr, nullptr, nullptr, CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY);
+  const unsigned long error = ERR_peek_last_error();
+  ERR_clear_error();
+  if (verified == 1) return SignatureIntegrity::kIntact;
+  return ERR_GET_REASON(error) == CMS_R_SIGNER_CERTIFICATE_NOT_FOUND
+             ? SignatureIntegrity::kUncheckable
+             : SignatureIntegrity::kBroken;
+}
+
 // The content of one DER SignedData.
-std::optional<std::string> signedContent(std::string_view der, std::string& message) {
+std::optional<std::string> signedContent(std::string_view der, std::string& message,
+                                         SignatureIntegrity* integrity) {
   const auto* at = reinterpret_cast<const unsigned char*>(der.data());
   std::unique_ptr<CMS_ContentInfo, CmsFree> cms(
       d2i_CMS_ContentInfo(nullptr, &at, static_cast<long>(der.size())));
@@ -63,6 +80,10 @@ std::optional<std::string> signedContent(std::string_view der, std::string& mess
   if (content == nullptr || *content == nullptr) {
     message = "busta .p7m senza il documento: la firma e' staccata dal file";
     return std::nullopt;
+  }
+  if (integrity != nullptr && *integrity != SignatureIntegrity::kBroken) {
+    const SignatureIntegrity own = integrityOf(cms.get());
+    if (own != SignatureIntegrity::kIntact) *integrity = own;
   }
   return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(*content)),
                      static_cast<std::size_t>(ASN1_STRING_length(*content)));
@@ -94,7 +115,9 @@ std::optional<std::string> decodedBase64(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> envelopedContent(std::string_view bytes, std::string& message) {
+std::optional<std::string> envelopedContent(std::string_view bytes, std::string& message,
+                                            SignatureIntegrity* integrity) {
+  if (integrity != nullptr) *integrity = SignatureIntegrity::kIntact;
   std::string decoded;
   if (!isDer(bytes)) {
     const std::optional<std::string> base64 = decodedBase64(withoutArmour(bytes));
@@ -105,13 +128,13 @@ std::optional<std::string> envelopedContent(std::string_view bytes, std::string&
     decoded = *base64;
     bytes = decoded;
   }
-  std::optional<std::string> content = signedContent(bytes, message);
+  std::optional<std::string> content = signedContent(bytes, message, integrity);
   for (int depth = 1; content && isDer(*content); ++depth) {
     if (depth >= kMostEnvelopes) {
       message = "busta .p7m con oltre " + std::to_string(kMostEnvelopes) + " buste una nell'altra";
       return std::nullopt;
     }
-    content = signedContent(*content, message);
+    content = signedContent(*content, message, integrity);
   }
   return content;
 }

@@ -50,7 +50,7 @@ TEST(InvoiceCheck, ACorrectInvoicePassesEveryCheck) {
   const Checked checked = check(invoiceXml({correctBody()}));
   EXPECT_EQ(checked.findings, "");
   EXPECT_EQ(checked.outcome.kind, FileOutcome::kChecked);
-  EXPECT_EQ(outcomeLine("f.xml", checked.outcome), "f.xml: 21 controlli, 0 errori, 0 avvisi\n");
+  EXPECT_EQ(outcomeLine("f.xml", checked.outcome), "f.xml: 31 controlli, 0 errori, 0 avvisi\n");
 }
 
 // Each check once failing just past its tolerance and once passing within
@@ -253,16 +253,20 @@ TEST(InvoiceCheck, EachCheckFailsJustPastItsToleranceAndPassesWithin) {
              "\xC2\xA0"
              "1.00";
        },
-       kFirst + "00200 DatiRiepilogo[10,00]/Imposta: trovato \"\xC2\xA0"
-                "1.00\", atteso un "
-                "numero con 2 decimali (1234.50)\n"},
+       kFirst + "00200 DatiBeniServizi/DatiRiepilogo[2]/Imposta: trovato \"\xC2\xA0"
+                "1.00\", atteso un importo con 2 decimali dopo il punto (1234.50)\n"},
       {"a figure whose rest comes after the reader's room",
        [](Body& b) { b.summaries[1].tax = "1.00" + std::string(300, ' ') + "5"; },
-       kFirst + "00200 DatiRiepilogo[10,00]/Imposta: trovato \"1.00" + std::string(36, ' ') +
-           "...\", atteso un numero con 2 decimali (1234.50)\n"},
+       kFirst + "00200 DatiBeniServizi/DatiRiepilogo[2]/Imposta: trovato \"1.00" +
+           std::string(36, ' ') +
+           "...\", atteso un importo con 2 decimali dopo il punto (1234.50)\n"},
       {"a figure that is not one", [](Body& b) { b.summaries[1].tax = "1,00"; },
-       kFirst + "00200 DatiRiepilogo[10,00]/Imposta: trovato \"1,00\", atteso un numero con 2 "
-                "decimali (1234.50)\n"},
+       kFirst + "00200 DatiBeniServizi/DatiRiepilogo[2]/Imposta: trovato \"1,00\", atteso un "
+                "importo con 2 decimali dopo il punto (1234.50)\n"},
+      {"a rate written without decimals is the format's, not 00424",
+       [](Body& b) { b.lines[2].rate = "10"; },
+       kFirst + "00200 DatiBeniServizi/DettaglioLinee[3]/AliquotaIVA: trovato \"10\", atteso una "
+                "percentuale con 2 decimali dopo il punto, al piu' 100.00 (22.00)\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -385,10 +389,19 @@ TEST(InvoiceCheck, LinePricesAreComputedExactlyAndComparedOnce) {
                    .discounts = row.discounts}};
     const std::string taxable = row.totalPrice.substr(0, row.totalPrice.find('.') + 3);
     body.summaries = {{.rate = "0.00", .nature = "N2.2", .taxable = taxable, .tax = "0.00"}};
-    EXPECT_EQ(check(invoiceXml({body})).findings,
-              row.finding.empty() ? ""
-                                  : kFirst + "00423 DettaglioLinee[1]/PrezzoTotale: " +
-                                        row.finding + " (tolleranza 0,01)\n");
+    // The arithmetic's findings alone: percentages past 100 are the
+    // format's faults too, reported apart.
+    std::string prices;
+    const std::string findings = check(invoiceXml({body})).findings;
+    for (std::size_t at = 0; at < findings.size();) {
+      const std::size_t end = findings.find('\n', at) + 1;
+      const std::string line = findings.substr(at, end - at);
+      if (line.find(" 00423 ") != std::string::npos) prices += line;
+      at = end;
+    }
+    EXPECT_EQ(prices, row.finding.empty() ? ""
+                                          : kFirst + "00423 DettaglioLinee[1]/PrezzoTotale: " +
+                                                row.finding + " (tolleranza 0,01)\n");
   }
 }
 

@@ -21,7 +21,8 @@ using support::correctBody;
 using support::invoiceXml;
 
 // Pieces of text, each given a number of times, read without ever being
-// held whole: a file of any size in a few bytes of memory.
+// held whole: a file of any size in a few bytes of memory. A "{n}" in a
+// piece is its count, from 1, so that repeated invoices differ.
 struct Piece {
   std::string text;
   std::size_t times = 1;
@@ -31,17 +32,24 @@ ByteSource piecesSource(std::vector<Piece> pieces) {
   struct At {
     std::vector<Piece> pieces;
     std::size_t piece = 0, time = 0, offset = 0;
+    std::string text;  // the piece's text this time
   };
   auto at = std::make_shared<At>(At{std::move(pieces)});
   return [at](char* buffer, std::size_t size) -> std::ptrdiff_t {
     std::size_t filled = 0;
     while (filled < size && at->piece < at->pieces.size()) {
       const Piece& piece = at->pieces[at->piece];
-      const std::size_t count = std::min(size - filled, piece.text.size() - at->offset);
-      piece.text.copy(buffer + filled, count, at->offset);
+      if (at->offset == 0) {
+        at->text = piece.text;
+        const std::size_t mark = at->text.find("{n}");
+        if (mark != std::string::npos) at->text.replace(mark, 3, std::to_string(at->time + 1));
+      }
+      const std::string& text = at->text;
+      const std::size_t count = std::min(size - filled, text.size() - at->offset);
+      text.copy(buffer + filled, count, at->offset);
       filled += count;
       at->offset += count;
-      if (at->offset == piece.text.size()) {
+      if (at->offset == text.size()) {
         at->offset = 0;
         if (++at->time >= piece.times) {
           at->time = 0;
@@ -81,8 +89,8 @@ std::string checked(const std::string& text, bool csv = false, bool summary = fa
 }
 
 // A CMS SignedData of content in DER, signed with a key and certificate
-// made here.
-std::string signedEnvelope(const std::string& content) {
+// made here; flags CMS_NOCERTS leaves the certificate out.
+std::string signedEnvelope(const std::string& content, unsigned flags = 0) {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
   std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
   X509_set_version(certificate.get(), 2);
@@ -99,7 +107,8 @@ std::string signedEnvelope(const std::string& content) {
   std::unique_ptr<BIO, decltype(&BIO_free)> in(
       BIO_new_mem_buf(content.data(), static_cast<int>(content.size())), BIO_free);
   std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> cms(
-      CMS_sign(certificate.get(), key.get(), nullptr, in.get(), CMS_BINARY), CMS_ContentInfo_free);
+      CMS_sign(certificate.get(), key.get(), nullptr, in.get(), CMS_BINARY | flags),
+      CMS_ContentInfo_free);
   EXPECT_NE(cms, nullptr);
   unsigned char* der = nullptr;
   const int length = i2d_CMS_ContentInfo(cms.get(), &der);
@@ -126,10 +135,12 @@ TEST(InvoiceFiles, ALottoIsCheckedBodyByBody) {
   second.date = "2024-03-02";
   second.summaries[0].tax = "45.00";
   second.total = "";
-  EXPECT_EQ(checked(invoiceXml({correctBody(), second, correctBody()}, "ns2")),
+  Body third = correctBody();
+  third.number = "9";
+  EXPECT_EQ(checked(invoiceXml({correctBody(), second, third}, "ns2")),
             "f.xml: fattura 2 (numero FT/8 del 2024-03-02): 00421 DatiRiepilogo[22,00]/Imposta: "
             "trovato 45,00, atteso 44,00 (tolleranza 0,01)\n"
-            "f.xml: 62 controlli, 1 errori, 0 avvisi\n");
+            "f.xml: 76 controlli, 1 errori, 0 avvisi\n");
 }
 
 TEST(InvoiceFiles, FindingsAsCsvQuoteWhatNeedsIt) {
@@ -142,7 +153,7 @@ TEST(InvoiceFiles, FindingsAsCsvQuoteWhatNeedsIt) {
             "errore\n"
             "f.xml;1;\"7;bis\";2024-03-01;avviso;DatiGeneraliDocumento/ImportoTotaleDocumento;"
             "250,00;256,00;0,01;avviso\n"
-            "f.xml: 21 controlli, 1 errori, 1 avvisi\n");
+            "f.xml: 31 controlli, 1 errori, 1 avvisi\n");
 }
 
 // Texts of the file come out as text: a quoted figure that is no number
@@ -157,8 +168,11 @@ TEST(InvoiceFiles, FindingsAsCsvNeverHoldAFormulaOrDoubledQuotes) {
   body.summaries[1].nature = "N4";
   body.total = "";
   EXPECT_EQ(checked(invoiceXml({body}), true),
-            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00200;DettaglioLinee[3]/PrezzoUnitario;\"'-2+3\";"
-            "un numero con da 2 a 8 decimali dopo il punto (1234.50);;errore\n"
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00200;DatiGenerali/DatiGeneraliDocumento/Data;"
+            "\"'@SUM(A1)\";una data AAAA-MM-GG dal 1970-01-01;;errore\n"
+            "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00200;DatiBeniServizi/DettaglioLinee[3]/"
+            "PrezzoUnitario;\"'-2+3\";un importo con da 2 a 8 decimali dopo il punto (1234.50);;"
+            "errore\n"
             "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00424;DatiRiepilogo[0,99 N4]/AliquotaIVA;0.99;"
             "una percentuale da 1.00 a 100.00, o 0.00 (22.00);;errore\n"
             "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00430;DatiRiepilogo[0,99 N4]/Natura;N4;"
@@ -169,7 +183,7 @@ TEST(InvoiceFiles, FindingsAsCsvNeverHoldAFormulaOrDoubledQuotes) {
             "0,00;1,00;errore\n"
             "f.xml;1;\"'=1+1\";\"'@SUM(A1)\";00443;DatiRiepilogo[10,00];nessun riepilogo;"
             "un riepilogo per l'aliquota 10,00 delle linee;;errore\n"
-            "f.xml: 20 controlli, 6 errori, 0 avvisi\n");
+            "f.xml: 30 controlli, 7 errori, 0 avvisi\n");
   // A file's name may come from a third party too.
   EXPECT_EQ(findingRecord("=x.xml", {.index = 1, .number = "7", .date = "2024-03-01"},
                           {.code = "00421", .element = "DatiRiepilogo[22,00]/Imposta"}),
@@ -200,7 +214,7 @@ TEST(InvoiceFiles, Utf16InvoicesAreRead) {
   for (const bool little : {true, false}) {
     for (const bool mark : {true, false}) {
       SCOPED_TRACE(std::string(little ? "LE" : "BE") + (mark ? " with" : " without") + " mark");
-      EXPECT_EQ(checked(utf16(little, mark)), "f.xml: 21 controlli, 0 errori, 0 avvisi\n");
+      EXPECT_EQ(checked(utf16(little, mark)), "f.xml: 31 controlli, 0 errori, 0 avvisi\n");
     }
   }
 }
@@ -228,7 +242,7 @@ TEST(InvoiceFiles, TheSummaryToCopyComesFromTheLines) {
             "f.xml: fattura 1 (numero 7 del 2024-03-01): riepilogo AliquotaIVA 22.00: "
             "ImponibileImporto 200.00 (Arrotondamento -0.004), Imposta 44.00; nel file 200.00 e "
             "43.00\n"
-            "f.xml: 25 controlli, 4 errori, 0 avvisi\n");
+            "f.xml: 35 controlli, 4 errori, 0 avvisi\n");
   body.lines.pop_back();
   EXPECT_EQ(checked(invoiceXml({body}), true, true),
             "f.xml;1;7;2024-03-01;00421;DatiRiepilogo[22,00]/Imposta;43,00;44,00;0,01;errore\n"
@@ -238,19 +252,36 @@ TEST(InvoiceFiles, TheSummaryToCopyComesFromTheLines) {
             "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22,00]/ImponibileImporto;200.00;200.00;;"
             "riepilogo\n"
             "f.xml;1;7;2024-03-01;riepilogo;DatiRiepilogo[22,00]/Imposta;43.00;44.00;;riepilogo\n"
-            "f.xml: 20 controlli, 1 errori, 0 avvisi\n");
+            "f.xml: 30 controlli, 1 errori, 0 avvisi\n");
 }
 
-TEST(InvoiceFiles, SignedFilesAreReadWithoutVerifyingTheSignature) {
+// A CAdES signature is verified over its content (00102), never its
+// signer; an XAdES one is not verified at all.
+TEST(InvoiceFiles, SignedFilesAreReadAndTheirContentVerifiedNotTheirSigner) {
   const std::string xml = invoiceXml({correctBody()});
   const std::string der = signedEnvelope(xml);
   const std::string passed =
-      "f.xml: 21 controlli, 0 errori, 0 avvisi; firma CAdES non verificata\n";
+      "f.xml: 32 controlli, 0 errori, 0 avvisi; firma CAdES integra, firmatario non verificato\n";
   EXPECT_EQ(checked(der), passed);
   EXPECT_EQ(checked(base64Lines(der)), passed);
   EXPECT_EQ(checked("-----BEGIN PKCS7-----\n" + base64Lines(der) + "-----END PKCS7-----\n"),
             passed);
   EXPECT_EQ(checked(signedEnvelope(der)), passed);  // signed twice
+
+  // The buyer's name changed after signing, inside the envelope.
+  std::string changed = der;
+  changed.replace(changed.find("Cliente di prova"), 16, "Cliente di prove");
+  EXPECT_EQ(checked(changed),
+            "f.xml: 00102 firma: trovato una firma che non corrisponde al contenuto della busta, "
+            "atteso il contenuto com'era quando fu firmato\n"
+            "f.xml: 32 controlli, 1 errori, 0 avvisi; firma CAdES non verificata\n");
+  EXPECT_EQ(checked(signedEnvelope(changed)),
+            "f.xml: 00102 firma: trovato una firma che non corrisponde al contenuto della busta, "
+            "atteso il contenuto com'era quando fu firmato\n"
+            "f.xml: 32 controlli, 1 errori, 0 avvisi; firma CAdES non verificata\n");
+  // Without the signer's certificate nothing can be verified.
+  EXPECT_EQ(checked(signedEnvelope(xml, CMS_NOCERTS)),
+            "f.xml: 31 controlli, 0 errori, 0 avvisi; firma CAdES non verificata\n");
 
   std::string xades = xml;
   xades.insert(xades.rfind("</p:FatturaElettronica>"),
@@ -258,7 +289,7 @@ TEST(InvoiceFiles, SignedFilesAreReadWithoutVerifyingTheSignature) {
                "<FatturaElettronicaBody/></ds:SignedInfo><ds:SignatureValue>AAAA"
                "</ds:SignatureValue></ds:Signature>");
   EXPECT_EQ(checked(xades),
-            "f.xml: 21 controlli, 0 errori, 0 avvisi; firma XAdES non verificata\n");
+            "f.xml: 31 controlli, 0 errori, 0 avvisi; firma XAdES non verificata\n");
 }
 
 TEST(InvoiceFiles, ASimplifiedInvoiceIsRecognisedAndLeftAlone) {
@@ -323,7 +354,7 @@ TEST(InvoiceFiles, HostileAndBrokenFilesAreRefusedWithAReason) {
        at(notUtf8, notUtf8.find('\xFF')) + "carattere non valido (byte che non sono UTF-8?)"},
       {"a truncated file", piecesSource({{truncated}}),
        at(truncated, truncated.size()) + "file troncato: manca la fine dell'elemento radice"},
-      {"an empty file", piecesSource({{""}}), "file vuoto"},
+      {"an empty file", piecesSource({{""}}), "00106 file vuoto"},
       {"another root", piecesSource({{"<html><body/></html>"}}),
        "non e' una fattura elettronica: l'elemento radice e' html, atteso FatturaElettronica "
        "nello spazio dei nomi http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2"},
@@ -339,11 +370,15 @@ TEST(InvoiceFiles, HostileAndBrokenFilesAreRefusedWithAReason) {
        piecesSource({{"<FatturaElettronica versione=\"FPR12\" xmlns=\"" +
                       std::string(support::kInvoiceNamespace) +
                       "\"><FatturaElettronicaBody/></FatturaElettronica>"}}),
-       "nessun FatturaElettronicaBody senza spazio dei nomi sotto la radice"},
+       "00200 FatturaElettronicaHeader: trovato nessun elemento, atteso l'elemento "
+       "FatturaElettronicaHeader\n"
+       "f.xml: 00200 FatturaElettronicaBody: trovato nessun elemento, atteso l'elemento "
+       "FatturaElettronicaBody\n"
+       "f.xml: nessun FatturaElettronicaBody senza spazio dei nomi sotto la radice"},
       {"a .p7m of garbage", piecesSource({{"\x30\x82\x01\x00garbage inside the envelope"}}),
-       "busta .p7m non leggibile: non e' una struttura CMS in DER"},
+       "00106 busta .p7m non leggibile: non e' una struttura CMS in DER"},
       {"neither DER nor base64", piecesSource({{"\x01\x02\x03 not an envelope"}}),
-       "busta .p7m non leggibile: ne' DER ne' base64 di una struttura CMS"},
+       "00106 busta .p7m non leggibile: ne' DER ne' base64 di una struttura CMS"},
       {"an envelope of 100 MB", piecesSource({{"\x30\x84"}, {std::string(1 << 20, 'A'), 100}}),
        "busta .p7m di oltre 64 MiB"},
   };
@@ -375,11 +410,16 @@ long peakKilobytes() {
 
 TEST(InvoiceFiles, MemoryStaysFlatOverALotto) {
   const long before = peakKilobytes();
-  const std::string body = support::bodyXml(correctBody());
-  // Some 60 MB of invoices, never held whole.
+  Body numbered = correctBody();
+  numbered.number = "FT/{n}";
+  const std::string body = support::bodyXml(numbered);
+  // Some 60 MB of invoices, never held whole, each with a number of its
+  // own, which the check of repeated numbers keeps.
   const std::string out =
       checked(piecesSource({{support::invoiceStart()}, {body, 40'000}, {support::invoiceEnd()}}));
-  EXPECT_EQ(out, "f.xml: 840000 controlli, 0 errori, 0 avvisi\n");
+  EXPECT_EQ(out,
+            "f.xml: 00003 file: trovato 60470203 byte, atteso al piu' 5 MB (5000000 byte)\n"
+            "f.xml: 920008 controlli, 0 errori, 1 avvisi\n");
   if (kPeakIsOurs) {
     EXPECT_LT(peakKilobytes() - before, 8 * 1024);
   }

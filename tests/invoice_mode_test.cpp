@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/command_line.hpp"
+#include "invoice/finding_text.hpp"
 #include "support/captured_file.hpp"
 #include "support/invoice_fixtures.hpp"
 
@@ -49,12 +50,18 @@ class InvoiceFilesOnDisk : public ::testing::Test {
              ("velmorantis-fatture-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     support::Body wrong = support::correctBody();
+    wrong.number = "8";
     wrong.summaries[0].tax = "45.00";
     wrong.total = "";
-    write("giusta.xml", support::invoiceXml({support::correctBody()}));
-    write("sbagliata.xml", support::invoiceXml({wrong}));
-    write("rotta.xml", "<p:FatturaElettronica");
+    write(kRight, support::invoiceXml({support::correctBody()}));
+    write(kWrong, support::invoiceXml({wrong}));
+    write(kBroken, "<p:FatturaElettronica");
   }
+
+  // Named as files are sent: country, VAT number, progressive.
+  static constexpr const char* kRight = "IT12345670017_00001.xml";   // passes every check
+  static constexpr const char* kWrong = "IT12345670017_00002.xml";   // a wrong tax
+  static constexpr const char* kBroken = "IT12345670017_00003.xml";  // not well-formed
   void TearDown() override { std::filesystem::remove_all(folder); }
 
   void write(const std::string& name, const std::string& text) {
@@ -82,36 +89,71 @@ class InvoiceFilesOnDisk : public ::testing::Test {
 };
 
 TEST_F(InvoiceFilesOnDisk, EachFileIsReportedAndTheWorstStatusWins) {
-  EXPECT_EQ(run({.files = {path("giusta.xml")}}), 0);
-  EXPECT_EQ(out, path("giusta.xml") + ": 21 controlli, 0 errori, 0 avvisi\n");
+  const std::string note = std::string(kIdentifierNote) + "\n";
+  EXPECT_EQ(run({.files = {path(kRight)}}), 0);
+  EXPECT_EQ(out, path(kRight) + ": 33 controlli, 0 errori, 0 avvisi\n" + note);
   EXPECT_EQ(err, "");
 
-  EXPECT_EQ(run({.files = {path("sbagliata.xml"), path("giusta.xml")}}), 1);
-  EXPECT_EQ(out, path("sbagliata.xml") +
-                     ": fattura 1 (numero 7 del 2024-03-01): 00421 DatiRiepilogo[22,00]/Imposta: "
+  EXPECT_EQ(run({.files = {path(kWrong), path(kRight)}}), 1);
+  EXPECT_EQ(out, path(kWrong) +
+                     ": fattura 1 (numero 8 del 2024-03-01): 00421 DatiRiepilogo[22,00]/Imposta: "
                      "trovato 45,00, atteso 44,00 (tolleranza 0,01)\n" +
-                     path("sbagliata.xml") + ": 20 controlli, 1 errori, 0 avvisi\n" +
-                     path("giusta.xml") + ": 21 controlli, 0 errori, 0 avvisi\n");
+                     path(kWrong) + ": 32 controlli, 1 errori, 0 avvisi\n" + path(kRight) +
+                     ": 34 controlli, 0 errori, 0 avvisi\n" + note);
 
   // A file that cannot be read or is no invoice: its own message, the
   // others checked all the same, and no progress line in a file.
-  EXPECT_EQ(run({.files = {path("rotta.xml"), path("manca.xml"), "-", path("sbagliata.xml")},
-                 .csv = true},
+  EXPECT_EQ(run({.files = {path(kBroken), path("manca.xml"), "-", path(kWrong)}, .csv = true},
                 support::invoiceXml({support::correctBody()})),
             2);
   EXPECT_EQ(out,
             "file;fattura;numero;data;codice;elemento;trovato;atteso;tolleranza;gravita\n" +
-                path("sbagliata.xml") +
-                ";1;7;2024-03-01;00421;DatiRiepilogo[22,00]/Imposta;45,00;44,00;0,01;errore\n");
-  EXPECT_EQ(err, "velmorantis: " + path("rotta.xml") +
+                path(kWrong) +
+                ";1;8;2024-03-01;00421;DatiRiepilogo[22,00]/Imposta;45,00;44,00;0,01;errore\n");
+  EXPECT_EQ(err, "velmorantis: " + path(kBroken) +
                      ": XML non ben formato alla riga 1, colonna 1: file troncato dentro un "
                      "elemento\n"
                      "velmorantis: " +
                      path("manca.xml") +
                      ": apertura non riuscita: non esiste\n"
-                     "velmorantis: (ingresso): 21 controlli, 0 errori, 0 avvisi\n"
+                     "velmorantis: (ingresso): 33 controlli, 0 errori, 0 avvisi\n"
                      "velmorantis: " +
-                     path("sbagliata.xml") + ": 20 controlli, 1 errori, 0 avvisi\n");
+                     path(kWrong) + ": 33 controlli, 1 errori, 0 avvisi\n" +
+                     "velmorantis: " + std::string(kIdentifierNote) + "\n");
+}
+
+// The checks of a file as a file, and of the files of one call against
+// each other: warnings, since a file is often checked before it is named
+// or sent, and the interchange system compares with what it has received.
+TEST_F(InvoiceFilesOnDisk, TheFilesThemselvesAndAcrossThemAreWarnedOf) {
+  std::filesystem::create_directories(folder / "copia");
+  write("fattura.xml", support::invoiceXml({support::correctBody()}));
+  write("copia/" + std::string(kRight), support::invoiceXml({support::correctBody()}));
+  support::Body again = support::correctBody();
+  again.date = "2024-05-02";
+  write("IT12345670017_00004.xml", support::invoiceXml({again}));
+  EXPECT_EQ(run({.files = {path(kRight), path("fattura.xml"), path("copia/" + std::string(kRight)),
+                           path("IT12345670017_00004.xml")},
+                 .csv = true}),
+            0);
+  const std::string repeated =
+      ";1;7;2024-03-01;00404;DatiGenerali/DatiGeneraliDocumento/Numero;il numero 7 dell'anno "
+      "2024, come la fattura 1 di " +
+      path(kRight) + ";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n";
+  EXPECT_EQ(
+      out,
+      "file;fattura;numero;data;codice;elemento;trovato;atteso;tolleranza;gravita\n" +
+          path("fattura.xml") +
+          ";;;;00001;file;fattura.xml;un nome PaeseCodice_Progressivo.xml "
+          "(IT01234567890_00001.xml);;avviso\n" +
+          path("fattura.xml") + repeated + path("fattura.xml") +
+          ";;;;00002;file;gli stessi byte di " + path(kRight) +
+          ";un file non ancora inviato;;avviso\n" + path("copia/" + std::string(kRight)) +
+          repeated + path("copia/" + std::string(kRight)) + ";;;;00002;file;lo stesso nome di " +
+          path(kRight) + ";un file non ancora inviato;;avviso\n" + path("IT12345670017_00004.xml") +
+          ";1;7;2024-05-02;00404;DatiGenerali/DatiGeneraliDocumento/Numero;il numero 7 "
+          "dell'anno 2024, come la fattura 1 di " +
+          path(kRight) + ";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n");
 }
 
 // A failed write ends the call, as in the list: nothing more is read, no

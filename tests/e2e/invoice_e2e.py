@@ -15,16 +15,33 @@ from tmux_harness import Results
 PROGRAM = sys.argv[2]
 
 NAMESPACE = "http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2"
+ADDRESS = ("<Sede><Indirizzo>Via Roma</Indirizzo><CAP>00184</CAP><Comune>Roma</Comune>"
+           "<Nazione>IT</Nazione></Sede>")
 START = ('<?xml version="1.0"?><p:FatturaElettronica versione="FPR12" xmlns:p="%s">'
-         "<FatturaElettronicaHeader/>" % NAMESPACE)
-BODY = ("<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><Data>2024-03-01</Data>"
-        "<Numero>1</Numero></DatiGeneraliDocumento></DatiGenerali><DatiBeniServizi>"
-        "<DettaglioLinee><NumeroLinea>1</NumeroLinea><PrezzoUnitario>10.00</PrezzoUnitario>"
+         "<FatturaElettronicaHeader><DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese>"
+         "<IdCodice>12345670017</IdCodice></IdTrasmittente><ProgressivoInvio>1"
+         "</ProgressivoInvio><FormatoTrasmissione>FPR12</FormatoTrasmissione>"
+         "<CodiceDestinatario>0000000</CodiceDestinatario></DatiTrasmissione>"
+         "<CedentePrestatore><DatiAnagrafici><IdFiscaleIVA><IdPaese>IT</IdPaese>"
+         "<IdCodice>12345670017</IdCodice></IdFiscaleIVA><Anagrafica><Denominazione>Ditta"
+         "</Denominazione></Anagrafica><RegimeFiscale>RF01</RegimeFiscale></DatiAnagrafici>%s"
+         "</CedentePrestatore><CessionarioCommittente><DatiAnagrafici><CodiceFiscale>"
+         "RSSMRA85T10A562S</CodiceFiscale><Anagrafica><Nome>Mario</Nome><Cognome>Rossi"
+         "</Cognome></Anagrafica></DatiAnagrafici>%s</CessionarioCommittente>"
+         "</FatturaElettronicaHeader>" % (NAMESPACE, ADDRESS, ADDRESS))
+# Numbered from 1.
+BODY = ("<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01"
+        "</TipoDocumento><Divisa>EUR</Divisa><Data>2024-03-01</Data><Numero>%d</Numero>"
+        "</DatiGeneraliDocumento></DatiGenerali><DatiBeniServizi>"
+        "<DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Libro</Descrizione>"
+        "<PrezzoUnitario>10.00</PrezzoUnitario>"
         "<PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>"
         "<DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>10.00"
         "</ImponibileImporto><Imposta>2.20</Imposta></DatiRiepilogo></DatiBeniServizi>"
         "</FatturaElettronicaBody>")
 END = "</p:FatturaElettronica>"
+NOTE = ("nota: partite IVA e codici fiscali sono controllati nella forma e nel carattere di "
+        "controllo; uno che li supera puo' non essere registrato all'anagrafe tributaria\n")
 # Bodies fed slowly, so that the call lasts about 1.6 s.
 BODIES, PAUSE = 8, 0.2
 
@@ -32,9 +49,9 @@ BODIES, PAUSE = 8, 0.2
 def slow_feed(pipe):
     pipe.write(START.encode())
     pipe.flush()
-    for _ in range(BODIES):
+    for number in range(1, BODIES + 1):
         # A body is checked when its end arrives: pad past expat's first read.
-        pipe.write((BODY + " " * 70000).encode())
+        pipe.write((BODY % number + " " * 70000).encode())
         pipe.flush()
         time.sleep(PAUSE)
     pipe.write(END.encode())
@@ -92,7 +109,7 @@ def main():
                   "non e' aperto\n", repr((status, err)))
     out, shown, status = run(True)
     results.check("terminal: the findings as without it",
-                  out == "(ingresso): 72 controlli, 0 errori, 0 avvisi\n" and status == 0,
+                  out == "(ingresso): 103 controlli, 0 errori, 0 avvisi\n" + NOTE and status == 0,
                   repr((out, status)))
     results.check("terminal: a progress line after a second",
                   "\rvelmorantis: file 0 di 1, " in shown and " fatture controllate" in shown,

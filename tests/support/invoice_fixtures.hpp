@@ -41,15 +41,19 @@ struct Line {
   std::string rate = "22.00";
   std::string nature;
   std::vector<Discount> discounts;
+  std::string withheld;     // Ritenuta
+  std::string description;  // empty: "Articolo N"
 };
 
 inline std::string lineXml(int number, const Line& line) {
+  const std::string description =
+      line.description.empty() ? "Articolo " + std::to_string(number) : line.description;
   std::string xml = "<DettaglioLinee>" + element("NumeroLinea", std::to_string(number)) +
-                    "<Descrizione>Articolo " + std::to_string(number) + "</Descrizione>" +
-                    element("Quantita", line.quantity) + element("PrezzoUnitario", line.unitPrice);
+                    element("Descrizione", description) + element("Quantita", line.quantity) +
+                    element("PrezzoUnitario", line.unitPrice);
   for (const Discount& discount : line.discounts) xml += discountXml(discount);
   return xml + element("PrezzoTotale", line.totalPrice) + element("AliquotaIVA", line.rate) +
-         element("Natura", line.nature) + "</DettaglioLinee>";
+         element("Ritenuta", line.withheld) + element("Natura", line.nature) + "</DettaglioLinee>";
 }
 
 struct Summary {
@@ -69,45 +73,94 @@ inline std::string summaryXml(const Summary& summary) {
 }
 
 struct Body {
+  std::string type = "TD01";  // TipoDocumento
   std::string number = "7";
   std::string date = "2024-03-01";
   std::vector<Line> lines;
   std::vector<Summary> summaries;
   std::string total;           // ImportoTotaleDocumento
-  std::string documentBlocks;  // DatiCassaPrevidenziale and ScontoMaggiorazione, as XML
+  std::string documentBlocks;  // DatiRitenuta, DatiCassaPrevidenziale and ScontoMaggiorazione
+  std::string art73;
+  std::string generalBlocks;  // after DatiGeneraliDocumento: DatiFattureCollegate...
 };
 
 inline std::string bodyXml(const Body& body) {
-  std::string xml =
-      "<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento>"
-      "<TipoDocumento>TD01</TipoDocumento><Divisa>EUR</Divisa>" +
-      element("Data", body.date) + element("Numero", body.number) + body.documentBlocks +
-      element("ImportoTotaleDocumento", body.total) +
-      "</DatiGeneraliDocumento></DatiGenerali><DatiBeniServizi>";
+  std::string xml = "<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento>" +
+                    element("TipoDocumento", body.type) + "<Divisa>EUR</Divisa>" +
+                    element("Data", body.date) + element("Numero", body.number) +
+                    body.documentBlocks + element("ImportoTotaleDocumento", body.total) +
+                    element("Art73", body.art73) + "</DatiGeneraliDocumento>" + body.generalBlocks +
+                    "</DatiGenerali><DatiBeniServizi>";
   for (std::size_t k = 0; k < body.lines.size(); ++k) {
     xml += lineXml(static_cast<int>(k + 1), body.lines[k]);
   }
   for (const Summary& summary : body.summaries) xml += summaryXml(summary);
   return xml +
          "</DatiBeniServizi><DatiPagamento><CondizioniPagamento>TP02</CondizioniPagamento>"
-         "</DatiPagamento></FatturaElettronicaBody>";
+         "<DettaglioPagamento><ModalitaPagamento>MP05</ModalitaPagamento>" +
+         element("ImportoPagamento", body.total.empty() ? "0.00" : body.total) +
+         "</DettaglioPagamento></DatiPagamento></FatturaElettronicaBody>";
 }
 
-inline std::string headerXml() {
-  return "<FatturaElettronicaHeader><DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese>"
-         "<IdCodice>01234567890</IdCodice></IdTrasmittente><ProgressivoInvio>00001"
-         "</ProgressivoInvio><FormatoTrasmissione>FPR12</FormatoTrasmissione>"
-         "<CodiceDestinatario>0000000</CodiceDestinatario></DatiTrasmissione>"
-         "<CedentePrestatore><DatiAnagrafici><IdFiscaleIVA><IdPaese>IT</IdPaese>"
-         "<IdCodice>01234567890</IdCodice></IdFiscaleIVA><Anagrafica><Denominazione>Ditta "
-         "di prova &amp; figli</Denominazione></Anagrafica><RegimeFiscale>RF01</RegimeFiscale>"
-         "</DatiAnagrafici></CedentePrestatore></FatturaElettronicaHeader>";
+// An IdFiscaleIVA, or nothing when the code is empty.
+inline std::string vatIdXml(std::string_view country, std::string_view code) {
+  if (code.empty()) return {};
+  return "<IdFiscaleIVA>" + element("IdPaese", country) + element("IdCodice", code) +
+         "</IdFiscaleIVA>";
 }
 
-inline std::string invoiceStart(std::string_view prefix = "p") {
+inline std::string addressXml(std::string_view number = "1") {
+  return "<Sede><Indirizzo>Via Roma</Indirizzo>" + element("NumeroCivico", number) +
+         "<CAP>00184</CAP><Comune>Roma</Comune><Provincia>RM</Provincia><Nazione>IT</Nazione>"
+         "</Sede>";
+}
+
+// The header's parties and codes; the figures of the defaults are valid.
+struct Header {
+  std::string format = "FPR12";  // FormatoTrasmissione
+  std::string progressive = "00001";
+  std::string recipient = "0000000";
+  std::string transmitter = "12345670017";
+  std::string sellerCountry = "IT";
+  std::string sellerVat = "12345670017";
+  std::string sellerTaxCode;
+  std::string sellerName = "Ditta di prova &amp; figli";
+  std::string regime = "RF01";
+  std::string sellerNumber = "1";  // NumeroCivico
+  std::string sellerAddress;       // the seller's Sede as XML; empty: with sellerNumber
+  std::string agent;               // RappresentanteFiscale as XML
+  std::string buyerCountry = "IT";
+  std::string buyerVat = "00743110157";
+  std::string buyerTaxCode;
+  std::string buyerName = "Cliente di prova";
+  std::string issuer;  // SoggettoEmittente
+};
+
+inline std::string headerXml(const Header& header = {}) {
+  return "<FatturaElettronicaHeader><DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese>" +
+         element("IdCodice", header.transmitter) + "</IdTrasmittente>" +
+         element("ProgressivoInvio", header.progressive) +
+         element("FormatoTrasmissione", header.format) +
+         element("CodiceDestinatario", header.recipient) + "</DatiTrasmissione>" +
+         "<CedentePrestatore><DatiAnagrafici>" + vatIdXml(header.sellerCountry, header.sellerVat) +
+         element("CodiceFiscale", header.sellerTaxCode) + "<Anagrafica>" +
+         element("Denominazione", header.sellerName) + "</Anagrafica>" +
+         element("RegimeFiscale", header.regime) + "</DatiAnagrafici>" +
+         (header.sellerAddress.empty() ? addressXml(header.sellerNumber) : header.sellerAddress) +
+         "</CedentePrestatore>" + header.agent + "<CessionarioCommittente>" + "<DatiAnagrafici>" +
+         vatIdXml(header.buyerCountry, header.buyerVat) +
+         element("CodiceFiscale", header.buyerTaxCode) + "<Anagrafica>" +
+         element("Denominazione", header.buyerName) + "</Anagrafica></DatiAnagrafici>" +
+         addressXml() + "</CessionarioCommittente>" + element("SoggettoEmittente", header.issuer) +
+         "</FatturaElettronicaHeader>";
+}
+
+inline std::string invoiceStart(std::string_view prefix = "p", const Header& header = {},
+                                std::string_view version = "FPR12") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + std::string(prefix) +
-         ":FatturaElettronica versione=\"FPR12\" xmlns:" + std::string(prefix) + "=\"" +
-         std::string(kInvoiceNamespace) + "\">" + headerXml();
+         ":FatturaElettronica versione=\"" + std::string(version) +
+         "\" xmlns:" + std::string(prefix) + "=\"" + std::string(kInvoiceNamespace) + "\">" +
+         headerXml(header);
 }
 
 inline std::string invoiceEnd(std::string_view prefix = "p") {
@@ -115,8 +168,9 @@ inline std::string invoiceEnd(std::string_view prefix = "p") {
 }
 
 // A whole file of one or more bodies.
-inline std::string invoiceXml(const std::vector<Body>& bodies, std::string_view prefix = "p") {
-  std::string xml = invoiceStart(prefix);
+inline std::string invoiceXml(const std::vector<Body>& bodies, std::string_view prefix = "p",
+                              const Header& header = {}, std::string_view version = "FPR12") {
+  std::string xml = invoiceStart(prefix, header, version);
   for (const Body& body : bodies) xml += bodyXml(body);
   return xml + invoiceEnd(prefix);
 }
