@@ -2,6 +2,16 @@
 # Debian expects, and the package's copyright and changelog. `cpack` from
 # a release build makes a Debian package and a .tar.gz of the same files.
 
+# The page, made by the web preset with emscripten, which this build does
+# not use: the package and Windows presets name it, and then it must be
+# there.
+set(VELMORANTIS_PAGE "" CACHE FILEPATH
+    "velmorantis.html to install beside the program (built by the web preset)")
+if(VELMORANTIS_PAGE AND NOT EXISTS ${VELMORANTIS_PAGE})
+  message(FATAL_ERROR "${VELMORANTIS_PAGE} is not there: build the page first "
+                      "(cmake --preset web && cmake --build --preset web)")
+endif()
+
 if(WIN32)
   # For Windows a zip a Windows user can follow: the program, its launcher,
   # the Windows reading and the licence, the texts with CRLF line ends as
@@ -22,6 +32,9 @@ if(WIN32)
   install(TARGETS velmorantis RUNTIME DESTINATION .)
   install(FILES ${zip_texts}/LEGGIMI.txt ${zip_texts}/velmorantis.cmd ${zip_texts}/LICENZA.txt
           DESTINATION .)
+  if(VELMORANTIS_PAGE)
+    install(FILES ${VELMORANTIS_PAGE} DESTINATION .)
+  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME velmorantis)
   set(CPACK_PACKAGE_VENDOR "velmorantis")
@@ -51,15 +64,7 @@ install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${changelog}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The page, made by the web preset with emscripten, which this build does
-# not use: the package preset names it, and then it must be there.
-set(VELMORANTIS_PAGE "" CACHE FILEPATH
-    "velmorantis.html to install as share/velmorantis/velmorantis.html (built by the web preset)")
 if(VELMORANTIS_PAGE)
-  if(NOT EXISTS ${VELMORANTIS_PAGE})
-    message(FATAL_ERROR "${VELMORANTIS_PAGE} is not there: build the page first "
-                        "(cmake --preset web && cmake --build --preset web)")
-  endif()
   install(FILES ${VELMORANTIS_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/velmorantis)
 endif()
 
