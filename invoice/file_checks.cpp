@@ -18,15 +18,6 @@ bool allAlphanumeric(std::string_view text) {
   return true;
 }
 
-// FNV-1a: a 0 is never returned, as it marks an empty slot.
-std::uint64_t hashed(std::uint64_t hash, std::string_view text) {
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3ull;
-  }
-  return hash;
-}
-
 }  // namespace
 
 bool fileNameFits(std::string_view name) {
@@ -51,63 +42,71 @@ bool fileNameFits(std::string_view name) {
 
 InvoiceKeys invoiceKeys(std::string_view issuer, std::string_view number, std::string_view date,
                         bool creditNote, bool art73) {
-  std::uint64_t hash = hashed(0xCBF29CE484222325ull, issuer);
-  hash = hashed(hashed(hash, "\x1F"), number);
-  hash = hashed(hash, creditNote ? "\x1F"
-                                   "N"
-                                 : "\x1F"
-                                   "F");
+  // Unit separators between the parts: none of them may hold one.
+  std::string base;
+  base.append(issuer).append(1, '\x1F').append(number).append(1, '\x1F');
+  base += creditNote ? 'N' : 'F';
   InvoiceKeys keys;
-  // The lowest bit tells an invoice under Art73 from one without it.
-  keys.year = (hashed(hash, date.substr(0, 4)) & ~1ull) | (art73 ? 1 : 0);
-  keys.day = art73 ? hashed(hashed(hash,
-                                   "\x1F"
-                                   "A"),
-                            date) &
-                         ~1ull
-                   : 0;
+  keys.year = base + '\x1F' + std::string(date.substr(0, 4)) + '\x1F' + (art73 ? 'A' : '-');
+  if (art73) keys.day = base + '\x1F' + std::string(date);
   keys.art73 = art73;
   return keys;
 }
 
 namespace {
 
+// FNV-1a, never 0, which marks an empty slot.
+std::uint64_t hashOf(std::string_view text) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ull;
+  }
+  return hash == 0 ? 1 : hash;
+}
+
+std::string_view textOf(const SeenInvoices& seen, const SeenInvoices::Slot& slot) {
+  return std::string_view(seen.texts).substr(static_cast<std::size_t>(slot.at), slot.length);
+}
+
 // The slot of key, or the empty one where it would go.
-std::size_t slotOf(const SeenInvoices& seen, std::uint64_t key) {
-  const std::size_t mask = seen.keys.size() - 1;
-  std::size_t at = static_cast<std::size_t>(key ^ (key >> 29)) & mask;
-  while (seen.keys[at] != 0 && seen.keys[at] != key) at = (at + 1) & mask;
+std::size_t slotOf(const SeenInvoices& seen, std::string_view key, std::uint64_t hash) {
+  const std::size_t mask = seen.slots.size() - 1;
+  std::size_t at = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;
+  while (seen.slots[at].hash != 0 &&
+         (seen.slots[at].hash != hash || textOf(seen, seen.slots[at]) != key))
+    at = (at + 1) & mask;
   return at;
 }
 
-void insert(SeenInvoices& seen, std::uint64_t key, std::uint32_t ordinal) {
-  if (key == 0) key = 2;  // 0 marks an empty slot
-  if ((seen.used + 1) * 4 > seen.keys.size() * 3) {
-    SeenInvoices grown;
-    grown.keys.assign(seen.keys.empty() ? 1024 : seen.keys.size() * 2, 0);
-    grown.ordinals.assign(grown.keys.size(), 0);
-    for (std::size_t k = 0; k < seen.keys.size(); ++k) {
-      if (seen.keys[k] == 0) continue;
-      const std::size_t at = slotOf(grown, seen.keys[k]);
-      grown.keys[at] = seen.keys[k];
-      grown.ordinals[at] = seen.ordinals[k];
-    }
-    grown.used = seen.used;
-    seen = std::move(grown);
+void grow(SeenInvoices& seen) {
+  std::vector<SeenInvoices::Slot> old = std::move(seen.slots);
+  seen.slots.assign(old.empty() ? 1024 : old.size() * 2, {});
+  const std::size_t mask = seen.slots.size() - 1;
+  for (const SeenInvoices::Slot& slot : old) {
+    if (slot.hash == 0) continue;
+    // The keys are all different: the first free slot from its place.
+    std::size_t at = static_cast<std::size_t>(slot.hash ^ (slot.hash >> 29)) & mask;
+    while (seen.slots[at].hash != 0) at = (at + 1) & mask;
+    seen.slots[at] = slot;
   }
-  const std::size_t at = slotOf(seen, key);
-  if (seen.keys[at] != 0) return;  // the first under a key stays
-  seen.keys[at] = key;
-  seen.ordinals[at] = ordinal;
+}
+
+void insert(SeenInvoices& seen, std::string_view key, std::uint32_t ordinal) {
+  if ((seen.used + 1) * 4 > seen.slots.size() * 3) grow(seen);
+  const std::uint64_t hash = hashOf(key);
+  SeenInvoices::Slot& slot = seen.slots[slotOf(seen, key, hash)];
+  if (slot.hash != 0) return;  // the first under a key stays
+  slot = {hash, seen.texts.size(), static_cast<std::uint32_t>(key.size()), ordinal};
+  seen.texts.append(key);
   ++seen.used;
 }
 
-std::optional<std::uint32_t> find(const SeenInvoices& seen, std::uint64_t key) {
-  if (seen.keys.empty()) return std::nullopt;
-  if (key == 0) key = 2;
-  const std::size_t at = slotOf(seen, key);
-  if (seen.keys[at] == 0) return std::nullopt;
-  return seen.ordinals[at];
+std::optional<std::uint32_t> find(const SeenInvoices& seen, std::string_view key) {
+  if (seen.slots.empty()) return std::nullopt;
+  const SeenInvoices::Slot& slot = seen.slots[slotOf(seen, key, hashOf(key))];
+  if (slot.hash == 0) return std::nullopt;
+  return slot.ordinal;
 }
 
 }  // namespace
@@ -115,9 +114,12 @@ std::optional<std::uint32_t> find(const SeenInvoices& seen, std::uint64_t key) {
 std::optional<std::uint32_t> repeatedInvoice(SeenInvoices& seen, const InvoiceKeys& keys,
                                              std::uint32_t ordinal) {
   // Without Art73 on both, one year is enough; with it on both, one day.
-  const std::uint64_t without = keys.year & ~1ull;
-  std::optional<std::uint32_t> earlier = find(seen, without);
-  const std::optional<std::uint32_t> other = find(seen, keys.art73 ? keys.day : without | 1);
+  std::string withoutArt73 = keys.year;
+  withoutArt73.back() = '-';
+  std::string withArt73 = keys.year;
+  withArt73.back() = 'A';
+  std::optional<std::uint32_t> earlier = find(seen, withoutArt73);
+  const std::optional<std::uint32_t> other = find(seen, keys.art73 ? keys.day : withArt73);
   if (!earlier || (other && *other < *earlier)) earlier = other;
   insert(seen, keys.year, ordinal);
   if (keys.art73) insert(seen, keys.day, ordinal);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,21 +25,29 @@ bool fileNameFits(std::string_view name);
 // The keys of an invoice for the checks of repeated numbers: issuer
 // (IdPaese and IdCodice), Numero, the year of Data and whether it is a
 // credit note (TD04 only repeats TD04); with Art73 the full date too.
+// Each key is the bytes of its parts, so two invoices are taken for one
+// only when those are the same.
 struct InvoiceKeys {
-  std::uint64_t year = 0;
-  std::uint64_t day = 0;  // for Art73 alone
+  std::string year;  // issuer, number, kind, year and whether Art73
+  std::string day;   // issuer, number, kind and date, for Art73 alone
   bool art73 = false;
 };
 InvoiceKeys invoiceKeys(std::string_view issuer, std::string_view number, std::string_view date,
                         bool creditNote, bool art73);
 
-// The invoices met so far, by hashes of their keys and nothing of their
-// texts, 12 bytes a slot in a table at most three quarters full, so that
-// a lotto of a million invoices holds about 16 MB. Two keys of one hash
-// are taken for one (about one chance in 10^7 for a million invoices).
+// The invoices met so far: each key's bytes once in one block, and a table
+// at most three quarters full of their hashes, places and invoices (24
+// bytes a slot), so that a lotto of a million invoices holds about 80 MB.
+// A hash only finds the candidates: the bytes decide.
 struct SeenInvoices {
-  std::vector<std::uint64_t> keys;      // 0 for an empty slot
-  std::vector<std::uint32_t> ordinals;  // of the invoice under each key
+  struct Slot {
+    std::uint64_t hash = 0;     // 0 for an empty slot
+    std::uint64_t at = 0;       // where the key's bytes begin in texts
+    std::uint32_t length = 0;   // how many there are
+    std::uint32_t ordinal = 0;  // of the invoice under the key
+  };
+  std::string texts;
+  std::vector<Slot> slots;
   std::size_t used = 0;
 };
 
