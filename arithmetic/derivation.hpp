@@ -87,7 +87,7 @@ enum class SplitMethod : std::uint8_t {
   // A register's and a spreadsheet's: exact whole units, halves away from
   // zero; with the total given the taxable amount is rounded and the VAT
   // is the rest.
-  kRegister,
+  kExactUnits,
 };
 
 // Takes the total when it is non-zero, else the VAT, else the taxable
@@ -105,10 +105,10 @@ void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double r
                 Currency currency, SplitMethod method, const UnitRange& range,
                 std::span<Derivation> out);
 
-// The register's split in whole units (positive), with the rate in
-// hundredths of a percent (1 to 9999); empty when a figure passes the range.
-std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths,
-                                         const UnitRange& range = kFormRange);
+// The exact split in whole units (positive), with the rate in hundredths
+// of a percent (1 to 9999); empty when a figure passes the range.
+std::optional<UnitAmounts> splitExactUnits(KnownAmount known, std::int64_t units, int hundredths,
+                                           const UnitRange& range = kFormRange);
 
 // The rate a number of hundredths of a percent stands for, as the custom
 // rate makes it: 2000 gives 0.20.

@@ -324,7 +324,7 @@ TEST(CommandLine, OptionsGoodAndBad) {
   const CommandLine form = parseCommandLine({"--lire", "--metodo=registro"});
   EXPECT_EQ(form.action, CommandLine::kRun);
   EXPECT_EQ(form.currency, Currency::kLire);
-  EXPECT_EQ(form.method, SplitMethod::kRegister);
+  EXPECT_EQ(form.method, SplitMethod::kExactUnits);
 
   // The first of help and version wins, whatever follows.
   EXPECT_EQ(parseCommandLine({"--help", "--version"}).action, CommandLine::kHelp);

@@ -137,7 +137,7 @@ TEST(SummaryGrouping, AMergeTakesTheOptionsItsSummariesWereWrittenWith) {
   EXPECT_EQ(alone.action, CommandLine::kMerge);
   EXPECT_EQ(alone.mergeFiles, (std::vector<std::string>{"a.csv", "-"}));
   EXPECT_EQ(alone.period, PeriodKind::kQuarter);
-  EXPECT_EQ(alone.method, SplitMethod::kRegister);
+  EXPECT_EQ(alone.method, SplitMethod::kExactUnits);
   // The summary's own command line with --unisci merges.
   const CommandLine same = parseCommandLine({"--totale", "-", "--colonna", "3", "--riepilogo",
                                              "--raggruppa", "2", "--unisci", "-", "b.csv"});
@@ -446,7 +446,7 @@ TEST(SummaryGrouping, PartsOfARegisterMergeIntoTheWhole) {
     }
     return table;
   };
-  for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kRegister}) {
+  for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kExactUnits}) {
     SummaryLayout layout = byInvoice();
     layout.method = method;
     const std::string whole = written(summed(0, entries.size()), layout);
