@@ -7,7 +7,6 @@
 #include "app/keys.hpp"
 #include "app/selection.hpp"
 #include "arithmetic/amount_text.hpp"
-#include "cli/messages.hpp"
 #include "form/form_display.hpp"
 #include "form/form_labels.hpp"
 #include "form/main_frame.hpp"
@@ -16,6 +15,7 @@
 #include "presentation/cpu_speed.hpp"
 #include "presentation/introduction.hpp"
 #include "presentation/logo.hpp"
+#include "text/program_messages.hpp"
 
 namespace velmorantis {
 

@@ -1,33 +1,14 @@
-// How the program ends and how it speaks on the standard error: each
-// status, the name its messages begin with, the system's reasons in
-// Italian, and input shown so that it can never act on a terminal.
+// How the command line speaks on the standard error: the statuses and
+// messages of every front (text/program_messages.hpp), the system's
+// reasons in Italian, and what a failed write says.
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "text/program_messages.hpp"
 #include "text/system_reason.hpp"
 
 namespace velmorantis {
-
-inline constexpr int kStatusDone = 0;
-// An amount that cannot be computed, a bad line of a list, a write or a
-// terminal that failed.
-inline constexpr int kStatusFailed = 1;
-// A command line or a settings file that cannot be read.
-inline constexpr int kStatusUsage = 2;
-
-inline constexpr std::string_view kProgramName = "velmorantis";
-
-// The text with every byte that is not a printable UTF-8 character
-// (controls, DEL, NUL, bytes that are not UTF-8, and the bytes of the
-// invisible format characters such as the bidirectional controls and the
-// byte-order mark) written as "\xHH"; other characters stay as they are.
-std::string visibleText(std::string_view text);
-
-// "velmorantis: text\n", the line every message of the program is; the
-// text is shown visibly, whatever input it quotes.
-std::string programMessage(std::string_view text);
 
 // The reason a write to fd failed: as systemReason, except that a
 // descriptor open only for reading says so rather than "not open".
