@@ -10,7 +10,8 @@
 #include <cerrno>
 #include <chrono>
 
-#include "cli/list_io.hpp"
+#include "books/list_io.hpp"
+#include "cli/descriptor_streams.hpp"
 #include "cli/messages.hpp"
 #include "invoice/finding_text.hpp"
 #include "invoice/invoice_check.hpp"
@@ -98,7 +99,8 @@ int openInvoice(const std::string& file) {
 }  // namespace
 
 int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
-  ListIo io(in, out, err);
+  DescriptorStreams descriptors{in, out, err};
+  ListIo io(descriptorStreams(descriptors));
   Progress progress;
   progress.fd = err;
   progress.terminal = ::isatty(err) == 1;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "arithmetic/amount_text.hpp"
+#include "cli/book_modes.hpp"
 #include "cli/command_line.hpp"
 #include "cli/quick_calculation.hpp"
-#include "cli/register_mode.hpp"
 #include "support/captured_file.hpp"
 
 namespace velmorantis {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "arithmetic/summary_text.hpp"
-#include "cli/list_io_records.hpp"
-#include "cli/summary_reader.hpp"
-#include "cli/summary_table.hpp"
+#include "books/list_io_records.hpp"
+#include "books/summary_reader.hpp"
+#include "books/summary_table.hpp"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The calculation from the command line: amount and rate syntax, options,
 // and the same figures as the form for the same input.
 #include "cli/quick_calculation.hpp"
+#include "cli/book_modes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,13 @@
 // Registers: fields of a delimited record, the rate of a field, and
 // records cut from blocks wherever the blocks end.
-#include "cli/register_mode.hpp"
+#include "books/record_fields.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/list_io.hpp"
-#include "cli/record_fields.hpp"
+#include "books/list_io.hpp"
 
 namespace velmorantis {
 namespace {

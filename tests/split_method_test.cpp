@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arithmetic/derivation.hpp"
+#include "cli/book_modes.hpp"
 #include "cli/command_line.hpp"
 #include "cli/quick_calculation.hpp"
 #include "form/form_layout.hpp"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "books/group_order.hpp"
+#include "books/list_io.hpp"
+#include "books/record_period.hpp"
+#include "books/summary_reader.hpp"
+#include "books/summary_table.hpp"
 #include "cli/command_line.hpp"
-#include "cli/group_order.hpp"
-#include "cli/list_io.hpp"
-#include "cli/record_period.hpp"
-#include "cli/summary_reader.hpp"
-#include "cli/summary_table.hpp"
 
 namespace velmorantis {
 namespace {

@@ -13,7 +13,7 @@
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/derivation.hpp"
 #include "arithmetic/rate_code.hpp"
-#include "cli/group_order.hpp"
+#include "books/group_order.hpp"
 
 namespace velmorantis {
 

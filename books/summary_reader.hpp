@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/record_period.hpp"
-#include "cli/summary_table.hpp"
+#include "books/record_period.hpp"
+#include "books/summary_table.hpp"
 
 namespace velmorantis {
 
