@@ -21,7 +21,7 @@ struct ListSettings {
   // The decimal mark was not chosen: the list must read its points one
   // way; markChoice says how to choose it, in the message that says so.
   bool watchPoints = true;
-  std::string_view markChoice;
+  std::string_view markChoice{};
 };
 
 // One CSV row for each amount line read, after the header

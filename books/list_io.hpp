@@ -42,10 +42,10 @@ struct ByteStreams {
 
 // Streams in memory: the input given whole, the output and errors kept.
 struct MemoryStreams {
-  std::string_view input;
+  std::string_view input{};
   std::size_t at = 0;  // of input, what the next read gives
-  std::string output;
-  std::string errors;
+  std::string output{};
+  std::string errors{};
 };
 ByteStreams memoryStreams(MemoryStreams& memory);
 

@@ -31,18 +31,18 @@ struct RegisterSettings {
   // The decimal mark was not chosen: a column must read its points one
   // way; markChoice says how to choose it, in the message that says so.
   bool watchPoints = true;
-  std::string_view markChoice;
+  std::string_view markChoice{};
   // The fields of the amount, the rate, the date and the group (a number
   // from 1 or a header's name; empty: none), the separator, and whether
   // the first record is a header (it is anyway when a field is named).
-  std::string column;
-  std::string rateColumn;
-  std::string dateColumn;
-  std::string groupColumn;
+  std::string column{};
+  std::string rateColumn{};
+  std::string dateColumn{};
+  std::string groupColumn{};
   char separator = ';';
   bool header = false;
-  bool summary = false;              // totals per rate instead of the records
-  std::optional<PeriodKind> period;  // with dateColumn: groups by its period
+  bool summary = false;                // totals per rate instead of the records
+  std::optional<PeriodKind> period{};  // with dateColumn: groups by its period
 };
 
 // Reads the register from io and writes the records (or with summary the

@@ -426,6 +426,21 @@ std::vector<KeyCode> formKeys(int hundredths, bool euro, char known, std::int64_
   return keys;
 }
 
+TEST(CommandLine, AMergeTakesTheOptionsItsSummariesWereWrittenWith) {
+  const CommandLine alone =
+      parseCommandLine({"--unisci", "a.csv", "-", "--per", "trimestre", "--metodo", "registro"});
+  EXPECT_EQ(alone.action, CommandLine::kMerge);
+  EXPECT_EQ(alone.mergeFiles, (std::vector<std::string>{"a.csv", "-"}));
+  EXPECT_EQ(alone.period, PeriodKind::kQuarter);
+  EXPECT_EQ(alone.method, SplitMethod::kExactUnits);
+  // The summary's own command line with --unisci merges.
+  const CommandLine same = parseCommandLine({"--totale", "-", "--colonna", "3", "--riepilogo",
+                                             "--raggruppa", "2", "--unisci", "-", "b.csv"});
+  EXPECT_EQ(same.action, CommandLine::kMerge);
+  EXPECT_EQ(same.groupColumn, "2");
+  EXPECT_EQ(same.mergeFiles, (std::vector<std::string>{"-", "b.csv"}));
+}
+
 TEST(QuickCalculation, GivesTheFiguresAndTextsOfTheForm) {
   struct Row {
     int hundredths;

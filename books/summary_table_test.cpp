@@ -12,7 +12,6 @@
 #include "books/record_period.hpp"
 #include "books/summary_reader.hpp"
 #include "books/summary_table.hpp"
-#include "cli/command_line.hpp"
 
 namespace velmorantis {
 namespace {
@@ -129,21 +128,6 @@ TEST(SummaryGrouping, KeysInTheOrderAPersonReadsThem) {
     std::sort(keys.begin(), keys.end(), KeyOrder{});
     EXPECT_EQ(keys, ordered);
   }
-}
-
-TEST(SummaryGrouping, AMergeTakesTheOptionsItsSummariesWereWrittenWith) {
-  const CommandLine alone =
-      parseCommandLine({"--unisci", "a.csv", "-", "--per", "trimestre", "--metodo", "registro"});
-  EXPECT_EQ(alone.action, CommandLine::kMerge);
-  EXPECT_EQ(alone.mergeFiles, (std::vector<std::string>{"a.csv", "-"}));
-  EXPECT_EQ(alone.period, PeriodKind::kQuarter);
-  EXPECT_EQ(alone.method, SplitMethod::kExactUnits);
-  // The summary's own command line with --unisci merges.
-  const CommandLine same = parseCommandLine({"--totale", "-", "--colonna", "3", "--riepilogo",
-                                             "--raggruppa", "2", "--unisci", "-", "b.csv"});
-  EXPECT_EQ(same.action, CommandLine::kMerge);
-  EXPECT_EQ(same.groupColumn, "2");
-  EXPECT_EQ(same.mergeFiles, (std::vector<std::string>{"-", "b.csv"}));
 }
 
 // A table of two groups, as a register by invoice would sum it.
