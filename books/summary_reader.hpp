@@ -1,6 +1,6 @@
-// Summaries read back as --riepilogo writes them, one after another in a
-// stream, each checked against the summary its figures make and added to
-// the union of all.
+// Summaries read back as writeSummaryTable writes them, one after another
+// in a stream, each checked against the summary its figures make and added
+// to the union of all.
 #pragma once
 
 #include <optional>
