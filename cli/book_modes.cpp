@@ -25,20 +25,27 @@ constexpr FieldOption kFieldOptions[] = {
     {OptionId::kGroupColumn, &CommandLine::groupColumn},
 };
 
+// What a list and a register share: how their figures are computed.
+template <typename Settings>
+Settings figureSettings(const CommandLine& line, Currency currency) {
+  Settings settings;
+  settings.currency = currency;
+  settings.known = line.known;
+  settings.rate = calculationRate(line);
+  settings.method = line.method;
+  settings.mark = decimalMarkOf(line);
+  settings.watchPoints = !line.decimalMark;
+  settings.markChoice = optionName(OptionId::kDecimal);
+  return settings;
+}
+
 }  // namespace
 
 int computeList(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
   DescriptorStreams descriptors{in, out, err};
   ListIo io(descriptorStreams(descriptors));
-  const ListSettings settings{.currency = currency,
-                              .known = line.known,
-                              .rate = calculationRate(line),
-                              .method = line.method,
-                              .mark = decimalMarkOf(line),
-                              .watchPoints = !line.decimalMark,
-                              .markChoice = optionName(OptionId::kDecimal)};
-  return keepList(settings, io);
+  return keepList(figureSettings<ListSettings>(line, currency), io);
 }
 
 int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
@@ -57,21 +64,15 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
       return kStatusUsage;
     }
   }
-  const RegisterSettings settings{.currency = currency,
-                                  .known = line.known,
-                                  .rate = calculationRate(line),
-                                  .method = line.method,
-                                  .mark = decimalMarkOf(line),
-                                  .watchPoints = !line.decimalMark,
-                                  .markChoice = optionName(OptionId::kDecimal),
-                                  .column = line.column,
-                                  .rateColumn = line.rateColumn,
-                                  .dateColumn = line.dateColumn,
-                                  .groupColumn = line.groupColumn,
-                                  .separator = line.separator,
-                                  .header = line.header,
-                                  .summary = line.summary,
-                                  .period = line.period};
+  RegisterSettings settings = figureSettings<RegisterSettings>(line, currency);
+  settings.column = line.column;
+  settings.rateColumn = line.rateColumn;
+  settings.dateColumn = line.dateColumn;
+  settings.groupColumn = line.groupColumn;
+  settings.separator = line.separator;
+  settings.header = line.header;
+  settings.summary = line.summary;
+  settings.period = line.period;
   return keepRegister(settings, io);
 }
 
