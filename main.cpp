@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/application.hpp"
+#include "cli/book_modes.hpp"
 #include "cli/command_line.hpp"
 #include "cli/invoice_mode.hpp"
 #include "cli/merge_mode.hpp"
 #include "cli/messages.hpp"
 #include "cli/quick_calculation.hpp"
-#include "cli/register_mode.hpp"
 #include "cli/settings_file.hpp"
 #include "cli/standard_streams.hpp"
 #include "console/system_clock.hpp"

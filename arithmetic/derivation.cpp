@@ -46,12 +46,12 @@ std::int64_t roundedQuotient(std::int64_t n, std::int64_t d) { return (2 * n + d
 
 constexpr std::int64_t kHundredthsPerWhole = 10000;  // 100 % in hundredths of a percent
 
-// The register's split of the given amount, as the form's record holds
-// amounts; false when a part passes the range.
-bool registerSplit(Derivation& d, double rate, Currency currency, const UnitRange& range) {
+// The exact split of the given amount, taken from and put back into the
+// doubles the form's record holds; false when a part passes the range.
+bool applyExactSplit(Derivation& d, double rate, Currency currency, const UnitRange& range) {
   const double hundredths = std::nearbyint(rate * kHundredthsPerWhole);
   if (!(hundredths >= 1 && hundredths < kHundredthsPerWhole)) return false;
-  const std::optional<UnitAmounts> units = splitRegister(
+  const std::optional<UnitAmounts> units = splitExactUnits(
       d.knownAmount, unitCount(d.knownValue, currency), static_cast<int>(hundredths), range);
   if (!units) return false;
   d.units = *units;
@@ -64,8 +64,8 @@ bool registerSplit(Derivation& d, double rate, Currency currency, const UnitRang
 
 }  // namespace
 
-std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths,
-                                         const UnitRange& range) {
+std::optional<UnitAmounts> splitExactUnits(KnownAmount known, std::int64_t units, int hundredths,
+                                           const UnitRange& range) {
   // Past this no part can stay in range, and the products below stay far
   // from the 64-bit limit.
   constexpr std::int64_t kLargestGiven = 100'000'000'000'000;
@@ -130,9 +130,9 @@ namespace {
     return d;
   }
 
-  if (method == SplitMethod::kRegister) {
+  if (method == SplitMethod::kExactUnits) {
     const Amounts unrounded = a;
-    if (!registerSplit(d, rate, currency, range)) {
+    if (!applyExactSplit(d, rate, currency, range)) {
       d.amounts = unrounded;
       d.outcome = Derivation::kOutOfRange;
       return d;

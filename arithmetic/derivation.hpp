@@ -85,7 +85,7 @@ enum class SplitMethod : std::uint8_t {
   // A register's and a spreadsheet's: exact whole units, halves away from
   // zero; with the total given the taxable amount is rounded and the VAT
   // is the rest.
-  kRegister,
+  kExactUnits,
 };
 
 // Takes the total when it is non-zero, else the VAT, else the taxable
@@ -103,10 +103,10 @@ void deriveMany(std::span<const std::int64_t> units, KnownAmount known, double r
                 Currency currency, SplitMethod method, const UnitRange& range,
                 std::span<Derivation> out);
 
-// The register's split in whole units (positive), with the rate in
-// hundredths of a percent (1 to 9999); empty when a figure passes the range.
-std::optional<UnitAmounts> splitRegister(KnownAmount known, std::int64_t units, int hundredths,
-                                         const UnitRange& range = kFormRange);
+// The exact split in whole units (positive), with the rate in hundredths
+// of a percent (1 to 9999); empty when a figure passes the range.
+std::optional<UnitAmounts> splitExactUnits(KnownAmount known, std::int64_t units, int hundredths,
+                                           const UnitRange& range = kFormRange);
 
 // The rate a number of hundredths of a percent stands for, as the custom
 // rate makes it: 2000 gives 0.20.
@@ -163,11 +163,11 @@ inline bool quickDerive(std::int64_t units, KnownAmount known, int hundredths, C
   // its division by 100 and the product by 100 (a relative error of at
   // most 2^-52 either way stays under half a unit).
   const std::int64_t knownUnits = units;
-  if (method == SplitMethod::kRegister) {
+  if (method == SplitMethod::kExactUnits) {
     // The register's way is in whole units already; its rate is these
     // hundredths (nearbyint(hundredths / 10000.0 * 10000) gives them back
     // for every code from 1 to 9999).
-    const std::optional<UnitAmounts> split = splitRegister(known, knownUnits, hundredths, range);
+    const std::optional<UnitAmounts> split = splitExactUnits(known, knownUnits, hundredths, range);
     if (!split) return false;
     out = *split;
     return true;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "arithmetic/amount_syntax.hpp"
-#include "cli/record_period.hpp"
+#include "books/record_period.hpp"
 #include "state/calculator_state.hpp"
 #include "text/text_encoding.hpp"
 

@@ -8,7 +8,8 @@
 #include <chrono>
 #include <ctime>
 
-#include "cli/list_io.hpp"
+#include "books/list_io.hpp"
+#include "cli/descriptor_streams.hpp"
 #include "cli/messages.hpp"
 #include "cli/standard_streams.hpp"
 #include "invoice/content_checks.hpp"
@@ -85,7 +86,8 @@ ByteSource descriptorSource(int fd) {
 }  // namespace
 
 int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
-  ListIo io(in, out, err);
+  DescriptorStreams descriptors{in, out, err};
+  ListIo io(descriptorStreams(descriptors));
   Progress progress;
   progress.fd = err;
   progress.terminal = isTerminal(err);

@@ -5,10 +5,11 @@
 #include <set>
 #include <system_error>
 
-#include "cli/list_io.hpp"
+#include "books/list_io.hpp"
+#include "books/summary_reader.hpp"
+#include "cli/descriptor_streams.hpp"
 #include "cli/messages.hpp"
 #include "cli/standard_streams.hpp"
-#include "cli/summary_reader.hpp"
 #include "text/ascii.hpp"
 
 namespace velmorantis {
@@ -50,7 +51,8 @@ SummaryExpectation expectationOf(const CommandLine& line, Currency currency) {
 
 int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
-  ListIo io(in, out, err);
+  DescriptorStreams descriptors{in, out, err};
+  ListIo io(descriptorStreams(descriptors));
   SummaryReader reader(expectationOf(line, currency));
   const auto refuse = [&](const std::string& message) {
     reportProgram(io, message);
@@ -67,8 +69,8 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
     // added twice, which may be meant but is more often a slip.
     if (!standard && !named.insert(file).second)
       reportProgram(io, name + ": dato piu' di una volta: le sue somme si contano ogni volta");
-    io.in = standard ? in : openInputFile(file);
-    if (io.in < 0) return refuse(name + ": " + systemReason(errno));
+    descriptors.in = standard ? in : openInputFile(file);
+    if (descriptors.in < 0) return refuse(name + ": " + systemReason(errno));
     RecordReader records;
     records.quoted = true;
     records.separator = line.separator;
@@ -93,7 +95,7 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
         // line end, which may never come (/dev/zero).
         [] { return true; });
     const bool read = !io.anyBad;  // a read that failed has been reported
-    if (!standard) closeDescriptor(io.in);
+    if (!standard) closeDescriptor(descriptors.in);
     if (read && why.empty()) reader.finish(records.lines, why);
     if (!read || !why.empty()) {
       if (why.empty()) {

@@ -15,7 +15,7 @@ namespace {
 
 // The names --metodo takes, and the method each stands for.
 constexpr std::pair<std::string_view, SplitMethod> kMethods[] = {
-    {"modulo", SplitMethod::kForm}, {"registro", SplitMethod::kRegister}};
+    {"modulo", SplitMethod::kForm}, {"registro", SplitMethod::kExactUnits}};
 
 // The names --decimale takes, and the mark each stands for.
 constexpr std::pair<std::string_view, DecimalMark> kDecimalMarks[] = {

@@ -1,7 +1,6 @@
 // The calculation without the form: one amount printed as the form's
-// summary lines, or a list of amounts from a stream turned into CSV. Both
-// use the form's own derivation, so every figure is the one the form
-// would show.
+// summary lines, with the form's own derivation, so that every figure is
+// the one the form would show (a list of them: book_modes.hpp).
 #pragma once
 
 #include <cstdio>
@@ -14,12 +13,6 @@ namespace velmorantis {
 // The three summary lines for the amount of the command line, or one
 // Italian line on err; the exit status (0, 1 refused, 2 a bad amount).
 int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::FILE* err);
-
-// One CSV row for each amount line read from in, after the header
-// "importo;imponibile;iva;totale"; a bad line writes "riga N: ..." on err
-// and no row. Streams: memory does not grow with the input. The exit
-// status: 0, or 1 when any line was bad or a write failed (which stops it).
-int computeList(const CommandLine& line, Currency currency, int in, int out, int err);
 
 // The line that says which rate a calculation used when none was given,
 // and where it came from.

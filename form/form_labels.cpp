@@ -85,7 +85,7 @@ void drawFormLabels(const CalculatorState& state, TextConsole& console) {
     writeLine(console, kEntryLineZero);
   }
   drawSummaryLetters(state, console);
-  if (state.method == SplitMethod::kRegister) {
+  if (state.method == SplitMethod::kExactUnits) {
     moveTo(console, kMethodNoteRow, kSummaryLabelColumn);
     write(console, kMethodNote);
   }

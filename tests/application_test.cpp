@@ -339,12 +339,12 @@ TEST(Paste, FillsTheEntryUnderTheFocusOrRingsTheBell) {
 // with its own way that cell stays blank, as the golden screens show.
 TEST(Form, SaysWhenTheRegistersWayIsInForce) {
   Program form({});
-  Program register_({}, 2026, kDefaultFixedRates, SplitMethod::kRegister);
+  Program register_({}, 2026, kDefaultFixedRates, SplitMethod::kExactUnits);
   EXPECT_EQ(textAt(form.console, 18, 37, 15), std::string(15, ' '));
   EXPECT_EQ(textAt(register_.console, 18, 37, 15), "Metodo registro");
   // It stays after a computation, which writes only the summary lines.
   Program computed(down(6) + std::vector<KeyCode>{pasteKey("15"), kEnter}, 2026, {2200, 1000, 400},
-                   SplitMethod::kRegister);
+                   SplitMethod::kExactUnits);
   EXPECT_EQ(textAt(computed.console, 18, 37, 15), "Metodo registro");
   EXPECT_EQ(computed.summary(10), "         12,30");
 }

@@ -1,6 +1,7 @@
 // The calculation from the command line: amount and rate syntax, options,
 // and the same figures as the form for the same input.
 #include "cli/quick_calculation.hpp"
+#include "cli/book_modes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -395,7 +396,7 @@ TEST(CommandLine, OptionsGoodAndBad) {
   const CommandLine form = parseCommandLine({"--lire", "--metodo=registro"});
   EXPECT_EQ(form.action, CommandLine::kRun);
   EXPECT_EQ(form.currency, Currency::kLire);
-  EXPECT_EQ(form.method, SplitMethod::kRegister);
+  EXPECT_EQ(form.method, SplitMethod::kExactUnits);
 
   // The first of help and version wins, whatever follows.
   EXPECT_EQ(parseCommandLine({"--help", "--version"}).action, CommandLine::kHelp);
@@ -523,6 +524,21 @@ std::vector<KeyCode> formKeys(int hundredths, bool euro, char known, std::int64_
   for (char digit : std::to_string(units)) keys.push_back(std::string(1, digit));
   keys.push_back(kEnter);
   return keys;
+}
+
+TEST(CommandLine, AMergeTakesTheOptionsItsSummariesWereWrittenWith) {
+  const CommandLine alone =
+      parseCommandLine({"--unisci", "a.csv", "-", "--per", "trimestre", "--metodo", "registro"});
+  EXPECT_EQ(alone.action, CommandLine::kMerge);
+  EXPECT_EQ(alone.mergeFiles, (std::vector<std::string>{"a.csv", "-"}));
+  EXPECT_EQ(alone.period, PeriodKind::kQuarter);
+  EXPECT_EQ(alone.method, SplitMethod::kExactUnits);
+  // The summary's own command line with --unisci merges.
+  const CommandLine same = parseCommandLine({"--totale", "-", "--colonna", "3", "--riepilogo",
+                                             "--raggruppa", "2", "--unisci", "-", "b.csv"});
+  EXPECT_EQ(same.action, CommandLine::kMerge);
+  EXPECT_EQ(same.groupColumn, "2");
+  EXPECT_EQ(same.mergeFiles, (std::vector<std::string>{"-", "b.csv"}));
 }
 
 TEST(QuickCalculation, GivesTheFiguresAndTextsOfTheForm) {

@@ -25,7 +25,7 @@ TEST(Settings, AreDefaultsThatTheCommandLineReplacesOneByOne) {
       kName);
   ASSERT_EQ(settings.action, CommandLine::kRun) << settings.text;
   EXPECT_EQ(settings.fixedRates, (std::array<int, 3>{2200, 1000, 400}));
-  EXPECT_EQ(settings.method, SplitMethod::kRegister);
+  EXPECT_EQ(settings.method, SplitMethod::kExactUnits);
   EXPECT_EQ(settings.currency, Currency::kLire);
   EXPECT_EQ(settings.rateHundredths, 1000);
   EXPECT_EQ(settings.decimalMark, DecimalMark::kPoint);
@@ -37,7 +37,7 @@ TEST(Settings, AreDefaultsThatTheCommandLineReplacesOneByOne) {
   const CommandLine form = parseCommandLine({}, settings);
   EXPECT_EQ(form.action, CommandLine::kRun);
   EXPECT_EQ(form.fixedRates, settings.fixedRates);
-  EXPECT_EQ(form.method, SplitMethod::kRegister);
+  EXPECT_EQ(form.method, SplitMethod::kExactUnits);
   EXPECT_EQ(form.currency, Currency::kLire);
   const CommandLine one = parseCommandLine({"--totale", "5"}, settings);
   EXPECT_EQ(calculationRate(one), 1000);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arithmetic/derivation.hpp"
+#include "cli/book_modes.hpp"
 #include "cli/command_line.hpp"
 #include "cli/quick_calculation.hpp"
 #include "form/form_layout.hpp"
@@ -72,30 +73,30 @@ TEST(SplitMethods, GiveTheSameFiguresInTheFormTheCommandLineAndTheList) {
     const char* total;
   };
   constexpr SplitMethod kForm = SplitMethod::kForm;
-  constexpr SplitMethod kRegister = SplitMethod::kRegister;
+  constexpr SplitMethod kExact = SplitMethod::kExactUnits;
   const Row rows[] = {
       // The books' 15,00 at 22 %: 12 295/1000 is 12,29 the form's way,
       // which rounds the VAT from it, and 12,30 the register's.
       {kForm, 2200, true, 'T', 1500, "15,00", "12,29", "2,71", "15,00"},
-      {kRegister, 2200, true, 'T', 1500, "15,00", "12,30", "2,70", "15,00"},
-      {kRegister, 2200, true, 'T', 122000, "1220", "1000,00", "220,00", "1220,00"},
+      {kExact, 2200, true, 'T', 1500, "15,00", "12,30", "2,70", "15,00"},
+      {kExact, 2200, true, 'T', 122000, "1220", "1000,00", "220,00", "1220,00"},
       // Halves: 9 at 20 % has a taxable 7,5; 2 at 25 % a VAT of 0,5; a VAT
       // of 2 at 16 % a taxable 12,5. The form goes to the even unit, the
       // register away from zero.
       {kForm, 2000, false, 'T', 9, "9", "7", "2", "9"},
-      {kRegister, 2000, false, 'T', 9, "9", "8", "1", "9"},
+      {kExact, 2000, false, 'T', 9, "9", "8", "1", "9"},
       {kForm, 2500, false, 'I', 2, "2", "2", "0", "2"},
-      {kRegister, 2500, false, 'I', 2, "2", "2", "1", "3"},
-      {kRegister, 2500, true, 'I', 2, "0,02", "0,02", "0,01", "0,03"},
-      {kRegister, 1600, false, 'V', 2, "2", "13", "2", "15"},
-      {kRegister, 2200, false, 'V', 22, "22", "100", "22", "122"},
+      {kExact, 2500, false, 'I', 2, "2", "2", "1", "3"},
+      {kExact, 2500, true, 'I', 2, "0,02", "0,02", "0,01", "0,03"},
+      {kExact, 1600, false, 'V', 2, "2", "13", "2", "15"},
+      {kExact, 2200, false, 'V', 22, "22", "100", "22", "122"},
       // A decimal half is no half in binary: 0,39 at 10 % has a VAT of
       // 0,035 in decimals, 0,03499... in doubles, so the form's way gives
       // 0,03 where exact steps would give the even 0,04.
       {kForm, 1000, true, 'T', 39, "0,39", "0,36", "0,03", "0,39"},
-      {kRegister, 1000, true, 'T', 39, "0,39", "0,35", "0,04", "0,39"},
+      {kExact, 1000, true, 'T', 39, "0,39", "0,35", "0,04", "0,39"},
       {kForm, 400, true, 'V', 100, "1,00", "25,00", "1,00", "26,00"},
-      {kRegister, 400, true, 'V', 100, "1", "25,00", "1,00", "26,00"},
+      {kExact, 400, true, 'V', 100, "1", "25,00", "1,00", "26,00"},
   };
   for (const Row& row : rows) {
     const std::string method = row.method == kForm ? "modulo" : "registro";
@@ -164,7 +165,7 @@ TEST(SplitMethods, TheRegistersWayIsExactOnEveryTotalUpToTenThousandEuro) {
     int wrong = 0;
     for (std::int64_t total = 1; total <= 1'000'000; ++total) {
       const Derivation d = deriveAmounts({.total = static_cast<double>(total) / 100}, rate,
-                                         Currency::kEuro, SplitMethod::kRegister);
+                                         Currency::kEuro, SplitMethod::kExactUnits);
       const UnitAmounts& units = d.units;
       const std::int64_t taxable = nearest(total * 10000, 10000 + hundredths);
       if (d.outcome != Derivation::kDone || units.taxable != taxable ||
@@ -176,12 +177,12 @@ TEST(SplitMethods, TheRegistersWayIsExactOnEveryTotalUpToTenThousandEuro) {
     // VAT and taxable amounts, a sample across the same range.
     for (std::int64_t given = 1; given <= 1'000'000; given += 97) {
       const Derivation fromVat = deriveAmounts({.vat = static_cast<double>(given) / 100}, rate,
-                                               Currency::kEuro, SplitMethod::kRegister);
+                                               Currency::kEuro, SplitMethod::kExactUnits);
       const UnitAmounts& v = fromVat.units;
       const std::int64_t taxable = nearest(given * 10000, hundredths);
       EXPECT_TRUE(v.vat == given && v.taxable == taxable && v.total == taxable + given) << given;
       const Derivation fromTaxable = deriveAmounts({.taxable = static_cast<double>(given) / 100},
-                                                   rate, Currency::kEuro, SplitMethod::kRegister);
+                                                   rate, Currency::kEuro, SplitMethod::kExactUnits);
       const UnitAmounts& t = fromTaxable.units;
       const std::int64_t vat = nearest(given * hundredths, 10000);
       EXPECT_TRUE(t.taxable == given && t.vat == vat && t.total == given + vat) << given;
@@ -191,13 +192,15 @@ TEST(SplitMethods, TheRegistersWayIsExactOnEveryTotalUpToTenThousandEuro) {
 
 TEST(SplitMethods, TheRegistersWayRefusesAsTheFormDoes) {
   // A rate of 0 gives a zero VAT; a part past 2147483647 units is refused.
-  EXPECT_EQ(deriveAmounts({.total = 1200}, 0, Currency::kLire, SplitMethod::kRegister).outcome,
+  EXPECT_EQ(deriveAmounts({.total = 1200}, 0, Currency::kLire, SplitMethod::kExactUnits).outcome,
             Derivation::kZero);
-  EXPECT_EQ(deriveAmounts({.vat = 85899346}, 0.04, Currency::kLire, SplitMethod::kRegister).outcome,
-            Derivation::kOutOfRange);
-  EXPECT_EQ(deriveAmounts({.vat = 85899345}, 0.04, Currency::kLire, SplitMethod::kRegister).outcome,
-            Derivation::kDone);
-  EXPECT_EQ(deriveAmounts(Amounts{}, 0.22, Currency::kEuro, SplitMethod::kRegister).outcome,
+  EXPECT_EQ(
+      deriveAmounts({.vat = 85899346}, 0.04, Currency::kLire, SplitMethod::kExactUnits).outcome,
+      Derivation::kOutOfRange);
+  EXPECT_EQ(
+      deriveAmounts({.vat = 85899345}, 0.04, Currency::kLire, SplitMethod::kExactUnits).outcome,
+      Derivation::kDone);
+  EXPECT_EQ(deriveAmounts(Amounts{}, 0.22, Currency::kEuro, SplitMethod::kExactUnits).outcome,
             Derivation::kNothing);
 }
 

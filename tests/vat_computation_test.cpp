@@ -186,7 +186,7 @@ TEST(DeriveAmounts, ItsCountsOfUnitsAreThoseItsAmountsShow) {
     const double amount = static_cast<double>(random() % 100000000 + 1) / unitsPerAmount(currency);
     Amounts given;
     (i % 3 == 0 ? given.total : i % 3 == 1 ? given.vat : given.taxable) = amount;
-    for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kRegister}) {
+    for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kExactUnits}) {
       const Derivation d = deriveAmounts(given, rateOfHundredths(hundredths), currency, method);
       if (d.outcome != Derivation::kDone) continue;
       const UnitAmounts shown{.total = unitCount(d.amounts.total, currency),
@@ -250,7 +250,7 @@ TEST(QuickDerive, GivesWhatDeriveAmountsGives) {
       (known == KnownAmount::kTotal ? given.total
        : known == KnownAmount::kVat ? given.vat
                                     : given.taxable) = amount;
-      for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kRegister}) {
+      for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kExactUnits}) {
         for (const UnitRange& range : {kFormRange, kLineRange}) {
           const Derivation d =
               deriveAmounts(given, rateOfHundredths(hundredths), currency, method, range);

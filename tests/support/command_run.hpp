@@ -10,7 +10,7 @@
 
 #include "cli/command_line.hpp"
 #include "cli/quick_calculation.hpp"
-#include "cli/register_mode.hpp"
+#include "cli/book_modes.hpp"
 #include "support/captured_file.hpp"
 
 namespace velmorantis::support {

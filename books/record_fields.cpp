@@ -1,4 +1,4 @@
-#include "cli/record_fields.hpp"
+#include "books/record_fields.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,4 @@
-#include "cli/point_check.hpp"
-
-#include "cli/options.hpp"
+#include "books/point_check.hpp"
 
 namespace velmorantis {
 
@@ -12,7 +10,7 @@ bool PointCheck::note(long line, std::string_view text, PointUse point, std::str
     return true;
   }
   const bool thousands = point == PointUse::kThousands;
-  const std::string option(optionName(OptionId::kDecimal));
+  const std::string option(choice);
   why = "\"" + std::string(text) + "\" ha il punto " + (thousands ? "delle migliaia" : "decimale") +
         ", \"" + wayText + "\" alla riga " + std::to_string(wayLine) +
         (thousands ? " quello decimale" : " quello delle migliaia") +

@@ -1,4 +1,4 @@
-#include "cli/group_order.hpp"
+#include "books/group_order.hpp"
 
 #include <algorithm>
 

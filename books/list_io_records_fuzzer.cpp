@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/list_io_records.hpp"
-#include "cli/record_fields.hpp"
+#include "books/list_io_records.hpp"
+#include "books/record_fields.hpp"
 
 namespace {
 

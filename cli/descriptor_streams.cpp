@@ -1,4 +1,4 @@
-#include "cli/list_io.hpp"
+#include "cli/descriptor_streams.hpp"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -104,8 +104,6 @@ bool writeBeforeTheEnd(int fd, std::string_view data) {
   return data.empty();
 }
 
-enum class Written { kAll, kFailed, kEnding };
-
 // Everything written, however the descriptor takes it ("not now" is waited
 // for); kFailed with errno set when a write fails, kEnding when an exit
 // signal came and the output did not take the rest in time. The terminal
@@ -144,42 +142,40 @@ Written writeAll(int fd, std::string_view data) {
   _exit(128 + signal);  // only if the signal was held, or on Windows
 }
 
-void writeMessages(ListIo& io) {
-  // A closed standard error has no one to tell.
-  const Written written = writeAll(io.err, io.messages);
-  io.messages.clear();
-  if (written == Written::kEnding) endBySignal();
-}
-
-bool writeRows(ListIo& io) {
-  if (io.failed) return false;
-  std::string_view rows = io.rows;
-  if (io.codec != nullptr && transcodes(*io.codec)) {
-    io.encoded.clear();
-    encodeOutput(*io.codec, io.rows, io.encoded);
-    rows = io.encoded;
-  }
-  const Written written = writeAll(io.out, rows);
-  io.rows.clear();
-  if (written == Written::kEnding) {
-    writeMessages(io);
-    endBySignal();
-  }
-  if (written == Written::kFailed) {
-    io.failed = true;
-    reportProgram(io, "scrittura dell'uscita non riuscita: " + writeReason(errno, io.out));
-    return false;
-  }
-  return true;
-}
-
-void writePending(ListIo& io) {
-  writeRows(io);
-  writeMessages(io);
-}
-
 // Whether a read of fd would wait now.
 bool wouldWait(int fd) { return waitDescriptor(fd, false, 0) == 0; }
+
+long readInput(void* context, char* buffer, std::size_t size, bool mayWait, std::string& why) {
+  const int fd = static_cast<DescriptorStreams*>(context)->in;
+  if (gListSignal != 0) return kReadEnding;
+  // A live pipe gets its answers before the program waits for more.
+  if (!mayWait && wouldWait(fd)) return kReadWouldWait;
+  for (;;) {
+    const long n = readDescriptor(fd, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) {
+      if (gListSignal != 0) return kReadEnding;
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!mayWait) return kReadWouldWait;
+      waitDescriptor(fd, false, -1);
+      continue;
+    }
+    why = systemReason(errno);
+    return kReadFailed;
+  }
+}
+
+Written writeOutput(void* context, bool rows, std::string_view data, std::string& why) {
+  const DescriptorStreams& streams = *static_cast<DescriptorStreams*>(context);
+  const int fd = rows ? streams.out : streams.err;
+  const Written written = writeAll(fd, data);
+  if (written == Written::kFailed) why = writeReason(errno, fd);
+  return written;
+}
+
+void endOutput(void*) { endBySignal(); }
 
 }  // namespace
 
@@ -205,87 +201,8 @@ ListSignals::~ListSignals() {
 }
 #endif
 
-void reportLine(ListIo& io, long line, std::string_view message) {
-  io.anyBad = true;
-  io.messages += "riga ";
-  io.messages += std::to_string(line);
-  io.messages += ": ";
-  io.messages += visibleText(message);
-  io.messages += '\n';
-  if (io.messages.size() >= kListBlock) writeMessages(io);
-}
-
-void reportProgram(ListIo& io, std::string_view message) { io.messages += programMessage(message); }
-
-void reportInputLine(ListIo& io, long line, std::string_view message) {
-  reportProgram(io, "standard input: riga " + std::to_string(line) + ": " + std::string(message));
-}
-
-bool writeRowsNow(ListIo& io) { return writeRows(io); }
-
-namespace {
-
-long readRawBlock(ListIo& io, char* buffer, std::size_t size) {
-  if (gListSignal != 0) {
-    writePending(io);
-    endBySignal();
-  }
-  // A live pipe gets its answers before the program waits for more.
-  if (wouldWait(io.in)) writePending(io);
-  for (;;) {
-    const long n = readDescriptor(io.in, buffer, size);
-    if (n >= 0) return n;
-    if (errno == EINTR) {
-      if (gListSignal != 0) {
-        writePending(io);
-        endBySignal();
-      }
-      continue;
-    }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      writePending(io);
-      waitDescriptor(io.in, false, -1);
-      continue;
-    }
-    io.anyBad = true;
-    reportProgram(io, "lettura dell'ingresso non riuscita: " + systemReason(errno));
-    return -1;
-  }
-}
-
-}  // namespace
-
-long readBlock(ListIo& io, char* buffer, std::size_t size) {
-  TextCodec* codec = io.codec;
-  const bool drained = io.decodedAt == io.decoded.size();
-  if (codec == nullptr || (codec->decided && !transcodes(*codec) && drained))
-    return readRawBlock(io, buffer, size);
-  // Decoded, the input may take more room than it did: it is handed out
-  // from a buffer of its own, block by block.
-  while (io.decodedAt == io.decoded.size() && !io.inputEnded) {
-    io.decoded.clear();
-    io.decodedAt = 0;
-    const long n = readRawBlock(io, buffer, size);
-    if (n < 0) return n;
-    io.inputEnded = n == 0;
-    std::string why;
-    if (!decodeInput(*codec, {buffer, static_cast<std::size_t>(n)}, n == 0, io.decoded, why)) {
-      io.anyBad = true;
-      reportProgram(io, "l'ingresso " + why);
-      io.decoded.clear();
-      return -1;
-    }
-  }
-  const std::size_t count = std::min(size, io.decoded.size() - io.decodedAt);
-  io.decoded.copy(buffer, count, io.decodedAt);
-  io.decodedAt += count;
-  return static_cast<long>(count);
-}
-
-int finishList(ListIo& io) {
-  writePending(io);
-  if (io.failed) return kStatusFailed;
-  return io.anyBad ? kStatusFailed : kStatusDone;
+ByteStreams descriptorStreams(DescriptorStreams& descriptors) {
+  return {.context = &descriptors, .read = readInput, .write = writeOutput, .end = endOutput};
 }
 
 }  // namespace velmorantis

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "arithmetic/summary_text.hpp"
-#include "cli/list_io_records.hpp"
-#include "cli/summary_reader.hpp"
-#include "cli/summary_table.hpp"
+#include "books/list_io_records.hpp"
+#include "books/summary_reader.hpp"
+#include "books/summary_table.hpp"
 
 namespace {
 
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SummaryLayout layout;
   layout.separator = (choice & 1) != 0 ? ',' : ';';
   layout.method =
-      (choice & 2) != 0 ? velmorantis::SplitMethod::kRegister : velmorantis::SplitMethod::kForm;
+      (choice & 2) != 0 ? velmorantis::SplitMethod::kExactUnits : velmorantis::SplitMethod::kForm;
   layout.currency = (choice & 4) != 0 ? velmorantis::Currency::kLire : velmorantis::Currency::kEuro;
   if ((choice & 8) != 0) layout.groupColumn = "fattura";
   if ((choice & 16) != 0)

@@ -1,65 +1,18 @@
-// Registers: fields of a delimited record, the rate of a field, and
-// records cut from blocks wherever the blocks end.
-#include "cli/register_mode.hpp"
+// Records cut from blocks wherever the blocks end.
+#include "books/list_io_records.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/list_io.hpp"
-#include "cli/record_fields.hpp"
+#include "books/list_io.hpp"
+#include "books/record_fields.hpp"
+#include "support/field_at.hpp"
 #include "text/csv_field.hpp"
 
 namespace velmorantis {
 namespace {
-
-// The field at index (from 1), quotes taken off; none past the last.
-std::optional<std::string> fieldAt(std::string_view record, char separator, std::size_t index) {
-  std::vector<std::string_view> fields;
-  splitFields(record, separator, fields);
-  if (index > fields.size()) return std::nullopt;
-  return fieldText(fields[index - 1]);
-}
-
-TEST(Register, FieldsAreReadAsRfc4180Says) {
-  struct Row {
-    std::string record;
-    char separator;
-    std::size_t index;
-    std::optional<std::string> field;
-  };
-  const Row rows[] = {
-      {"a;b;c", ';', 1, "a"},
-      {"a;b;c", ';', 3, "c"},
-      {"a;b;c", ';', 4, std::nullopt},
-      {"a;;c", ';', 2, ""},
-      {"a;b;", ';', 3, ""},
-      {"", ';', 1, ""},
-      {"\"x;y\";2", ';', 1, "x;y"},
-      {"\"x;y\";2", ';', 2, "2"},
-      {"\"say \"\"hi\"\"\";2", ';', 1, "say \"hi\""},
-      {"\"two\nlines\",3", ',', 1, "two\nlines"},
-      {"\"two\nlines\",3", ',', 2, "3"},
-      {"1,\"1.220,50\"", ',', 2, "1.220,50"},
-      {"a\tb", '\t', 2, "b"},
-      {"a|\"b|c\"|d", '|', 3, "d"},
-      {"\"open", ';', 1, "open"},  // a quote never closed takes the rest
-      {"\"open;x", ';', 2, std::nullopt},
-      // A quote inside a field is a character of it, as spreadsheets read it.
-      {"Monitor 24\" LG;122,00", ';', 1, "Monitor 24\" LG"},
-      {"Monitor 24\" LG;122,00", ';', 2, "122,00"},
-      {"a\"b\";c", ';', 1, "a\"b\""},
-      {" \"x\";y", ';', 1, " \"x\""},
-      {"\"a\"b;c", ';', 1, "ab"},  // what follows the closing quote stays
-      {"\"a\"\"\";c", ';', 1, "a\""},
-      {"\"a\"\";c", ';', 1, "a\";c"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.record + " #" + std::to_string(row.index));
-    EXPECT_EQ(fieldAt(row.record, row.separator, row.index), row.field);
-  }
-}
 
 struct Seen {
   std::string text;
@@ -129,8 +82,8 @@ TEST(Register, AWrittenFieldReadsBackAsOneField) {
     record += "x";
     const std::vector<Seen> records = recordsOf({record}, true);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(fieldAt(records[0].text, row.separator, 1), row.text);
-    EXPECT_EQ(fieldAt(records[0].text, row.separator, 2), "x");
+    EXPECT_EQ(support::fieldAt(records[0].text, row.separator, 1), row.text);
+    EXPECT_EQ(support::fieldAt(records[0].text, row.separator, 2), "x");
   }
 }
 

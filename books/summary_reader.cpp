@@ -1,8 +1,8 @@
-#include "cli/summary_reader.hpp"
+#include "books/summary_reader.hpp"
 
 #include "arithmetic/amount_syntax.hpp"
-#include "cli/list_io.hpp"
-#include "cli/record_fields.hpp"
+#include "books/list_io.hpp"
+#include "books/record_fields.hpp"
 #include "text/ascii.hpp"
 
 namespace velmorantis {

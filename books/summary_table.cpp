@@ -1,4 +1,4 @@
-#include "cli/summary_table.hpp"
+#include "books/summary_table.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,7 @@
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/amount_text.hpp"
 #include "arithmetic/summary_text.hpp"
-#include "cli/register_mode.hpp"
+#include "books/register_mode.hpp"
 #include "text/ascii.hpp"
 #include "text/csv_field.hpp"
 

@@ -1,4 +1,4 @@
-#include "cli/quick_calculation.hpp"
+#include "books/amount_list.hpp"
 
 #include <array>
 #include <cerrno>
@@ -12,11 +12,10 @@
 #include "arithmetic/derivation.hpp"
 #include "arithmetic/rate_code.hpp"
 #include "arithmetic/summary_text.hpp"
-#include "cli/list_io.hpp"
-#include "cli/messages.hpp"
-#include "cli/options.hpp"
-#include "cli/point_check.hpp"
-#include "cli/standard_streams.hpp"
+#include "books/list_io.hpp"
+#include "books/point_check.hpp"
+#include "text/ascii.hpp"
+#include "text/program_messages.hpp"
 
 namespace velmorantis {
 
@@ -27,13 +26,6 @@ constexpr std::string_view kHeader = "importo;imponibile;iva;totale\n";
 // reading it to its end, so that memory and time stay bounded whatever
 // the input.
 constexpr std::size_t kLongestLine = 4096;
-
-int writeFailed(std::FILE* out, std::FILE* err) {
-  const std::string message =
-      programMessage("scrittura dell'uscita non riuscita: " + writeReason(errno, fileno(out)));
-  writeText(err, message);
-  return kStatusFailed;
-}
 
 // Plain figures of one block read and waiting for their derivation: the
 // derivations of many lines in one loop overlap in the processor, which
@@ -49,7 +41,7 @@ struct PlainLines {
 
 // What every line of one list shares.
 struct ListRun {
-  const CommandLine& line;
+  const ListSettings& line;
   Currency currency;
   int rate;  // a rate code
   DecimalMark mark;
@@ -90,7 +82,7 @@ void refused(ListIo& io, long number, std::string_view text, std::string_view re
 // The row or the report of one line that is not the plain figure the
 // quick way computes: a sign, a mark, a zero, a refusal, a bad text.
 void takeOther(ListIo& io, long number, std::string_view text, ListRun& run) {
-  const CommandLine& line = run.line;
+  const ListSettings& line = run.line;
   std::string why;
   std::int64_t units = 0;
   PointUse point = PointUse::kNone;
@@ -190,49 +182,11 @@ bool takeLine(ListIo& io, const Record& record, bool fromBlock, ListRun& run) {
 
 }  // namespace
 
-std::string rateNotice(const CommandLine& line) {
-  const std::string fixed(optionName(OptionId::kFixedRateList));
-  std::string source;
-  switch (line.fixedRatesFrom) {
-    case RatesSource::kDefaults: source = "la prima aliquota fissa predefinita"; break;
-    case RatesSource::kCommandLine: source = "la prima di " + fixed; break;
-    case RatesSource::kSettingsFile: source = "la prima di " + fixed + " in " + line.settingsName;
-  }
-  return programMessage("aliquota " + rateText(calculationRate(line)) + "% (" + source +
-                        "); un'altra con " + std::string(optionName(OptionId::kRate)));
-}
-
-int printText(const std::string& text, std::FILE* out, std::FILE* err) {
-  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
-  return kStatusDone;
-}
-
-int computeOne(const CommandLine& line, Currency currency, std::FILE* out, std::FILE* err) {
-  const Calculation calculation = calculate(line.amount, line.known, calculationRate(line),
-                                            currency, line.method, decimalMarkOf(line));
-  if (calculation.outcome != Calculation::kDone) {
-    writeText(err, programMessage(calculation.message));
-    return calculation.outcome == Calculation::kBadText ? kStatusUsage : kStatusFailed;
-  }
-  std::string text;
-  for (const std::string& summary : summaryLines(calculation.units, currency)) {
-    text += summary;
-    text += '\n';
-  }
-  if (!writeText(out, text) || std::fflush(out) != 0) return writeFailed(out, err);
-  return kStatusDone;
-}
-
-int computeList(const CommandLine& line, Currency currency, int in, int out, int err) {
-  const ListSignals signals;
-  ListIo io(in, out, err);
-  TextCodec codec;
-  codec.given = line.encoding;
-  io.codec = &codec;
+int keepList(const ListSettings& settings, ListIo& io) {
   RecordReader reader;
   reader.longest = kLongestLine;
-  ListRun run{line, currency, calculationRate(line), decimalMarkOf(line),
-              PointCheck::watching(!line.decimalMark)};
+  ListRun run{settings, settings.currency, settings.rate, settings.mark,
+              PointCheck::watching(settings.watchPoints, settings.markChoice)};
   bool over = false;  // a line past the limit ended the list
   // No header when nothing could be read at all. Each line is answered
   // as it comes, while its bytes are alive.

@@ -1,4 +1,4 @@
-#include "cli/record_period.hpp"
+#include "books/record_period.hpp"
 
 #include <algorithm>
 #include <initializer_list>

@@ -13,7 +13,7 @@
 #include "arithmetic/amount_syntax.hpp"
 #include "arithmetic/derivation.hpp"
 #include "arithmetic/rate_code.hpp"
-#include "cli/group_order.hpp"
+#include "books/group_order.hpp"
 
 namespace velmorantis {
 
@@ -101,7 +101,7 @@ std::string keyOfWritten(std::string_view written);
 // as rateCodeName writes it with the mark; false for any other text.
 bool rateOfName(std::string_view name, DecimalMark mark, RateKey& rate);
 
-// The name of a method as --metodo takes it.
+// The name of a method as a summary writes it, and the command line takes it.
 std::string_view methodName(SplitMethod method);
 
 // The header line of a summary, without its line end.

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.hpp"
-#include "cli/group_order.hpp"
-#include "cli/list_io.hpp"
-#include "cli/record_period.hpp"
-#include "cli/summary_reader.hpp"
-#include "cli/summary_table.hpp"
+#include "books/group_order.hpp"
+#include "books/list_io.hpp"
+#include "books/record_period.hpp"
+#include "books/summary_reader.hpp"
+#include "books/summary_table.hpp"
 
 namespace velmorantis {
 namespace {
@@ -129,21 +128,6 @@ TEST(SummaryGrouping, KeysInTheOrderAPersonReadsThem) {
     std::sort(keys.begin(), keys.end(), KeyOrder{});
     EXPECT_EQ(keys, ordered);
   }
-}
-
-TEST(SummaryGrouping, AMergeTakesTheOptionsItsSummariesWereWrittenWith) {
-  const CommandLine alone =
-      parseCommandLine({"--unisci", "a.csv", "-", "--per", "trimestre", "--metodo", "registro"});
-  EXPECT_EQ(alone.action, CommandLine::kMerge);
-  EXPECT_EQ(alone.mergeFiles, (std::vector<std::string>{"a.csv", "-"}));
-  EXPECT_EQ(alone.period, PeriodKind::kQuarter);
-  EXPECT_EQ(alone.method, SplitMethod::kRegister);
-  // The summary's own command line with --unisci merges.
-  const CommandLine same = parseCommandLine({"--totale", "-", "--colonna", "3", "--riepilogo",
-                                             "--raggruppa", "2", "--unisci", "-", "b.csv"});
-  EXPECT_EQ(same.action, CommandLine::kMerge);
-  EXPECT_EQ(same.groupColumn, "2");
-  EXPECT_EQ(same.mergeFiles, (std::vector<std::string>{"-", "b.csv"}));
 }
 
 // A table of two groups, as a register by invoice would sum it.
@@ -446,7 +430,7 @@ TEST(SummaryGrouping, PartsOfARegisterMergeIntoTheWhole) {
     }
     return table;
   };
-  for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kRegister}) {
+  for (SplitMethod method : {SplitMethod::kForm, SplitMethod::kExactUnits}) {
     SummaryLayout layout = byInvoice();
     layout.method = method;
     const std::string whole = written(summed(0, entries.size()), layout);

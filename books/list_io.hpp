@@ -1,15 +1,16 @@
-// The streams of the list modes: input read in large blocks straight from
-// a descriptor and cut into records, output gathered in blocks of whole
-// rows written with write(2), messages likewise. What is pending goes out
-// before a read that would wait, the first failed write stops everything,
-// and an exit signal lets the block in hand finish.
+// The streams of the list modes: input read in large blocks and cut into
+// records, output gathered in blocks of whole rows, messages likewise,
+// all through a byte source and sink (descriptors for the program, memory
+// for a page or a test). What is pending goes out before a read that would
+// wait, the first failed write stops everything, and an exit signal lets
+// the block in hand finish.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "cli/list_io_records.hpp"
+#include "books/list_io_records.hpp"
 #include "text/text_encoding.hpp"
 
 namespace velmorantis {
@@ -17,13 +18,43 @@ namespace velmorantis {
 // Blocks read and written: 64 KiB.
 inline constexpr std::size_t kListBlock = 1 << 16;
 
+// What a read of the source gave, beside a count of bytes (0 at the end).
+inline constexpr long kReadFailed = -1;     // with why
+inline constexpr long kReadWouldWait = -2;  // only when it was not to wait
+inline constexpr long kReadEnding = -3;     // an exit signal came: the list ends
+
+// How a write to the sink went.
+enum class Written { kAll, kFailed, kEnding };
+
+// Where the bytes of a list come from and go: a plain record of the
+// source's and sink's procedures over a context of their own.
+struct ByteStreams {
+  void* context = nullptr;
+  // Up to size bytes into buffer: their count, 0 at the end, or one of the
+  // kRead codes; kReadWouldWait instead of waiting when mayWait is false.
+  long (*read)(void* context, char* buffer, std::size_t size, bool mayWait, std::string& why);
+  // All of data to the output (rows) or to the errors (messages); kFailed
+  // with why, kEnding when an exit signal came and the rest did not go.
+  Written (*write)(void* context, bool rows, std::string_view data, std::string& why);
+  // Ends the program as the exit signal that came would have; never
+  // called by a list whose source and sink have no signals.
+  void (*end)(void* context);
+};
+
+// Streams in memory: the input given whole, the output and errors kept.
+struct MemoryStreams {
+  std::string_view input{};
+  std::size_t at = 0;  // of input, what the next read gives
+  std::string output{};
+  std::string errors{};
+};
+ByteStreams memoryStreams(MemoryStreams& memory);
+
 struct ListIo {
-  ListIo(int input, int output, int errors) : in(input), out(output), err(errors) {
+  explicit ListIo(const ByteStreams& byteStreams) : streams(byteStreams) {
     rows.reserve(2 * kListBlock);
   }
-  int in = 0;
-  int out = 1;
-  int err = 2;
+  ByteStreams streams;
   std::string rows;      // whole rows not yet written
   std::string messages;  // whole lines for the standard error
   bool failed = false;   // a write of the rows failed: nothing more is read
@@ -66,15 +97,6 @@ long readBlock(ListIo& io, char* buffer, std::size_t size);
 
 // Writes everything pending; the exit status of the list.
 int finishList(ListIo& io);
-
-// While it lives, SIGINT, SIGTERM and SIGHUP only mark that they came
-// (unless they were ignored), so that a list ends between two blocks.
-struct ListSignals {
-  ListSignals();
-  ~ListSignals();
-  ListSignals(const ListSignals&) = delete;
-  ListSignals& operator=(const ListSignals&) = delete;
-};
 
 // Reads the input to its end in blocks and hands each record to
 // take(record, block), block being the bytes just read, which stay valid

@@ -1,7 +1,9 @@
-#include "cli/register_mode.hpp"
+#include "books/register_mode.hpp"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -11,14 +13,13 @@
 #include "arithmetic/derivation.hpp"
 #include "arithmetic/rate_code.hpp"
 #include "arithmetic/summary_text.hpp"
-#include "cli/list_io.hpp"
-#include "cli/messages.hpp"
-#include "cli/options.hpp"
-#include "cli/point_check.hpp"
-#include "cli/record_fields.hpp"
-#include "cli/record_period.hpp"
-#include "cli/summary_table.hpp"
+#include "books/list_io.hpp"
+#include "books/point_check.hpp"
+#include "books/record_fields.hpp"
+#include "books/record_period.hpp"
+#include "books/summary_table.hpp"
 #include "text/ascii.hpp"
+#include "text/program_messages.hpp"
 
 namespace velmorantis {
 
@@ -42,18 +43,25 @@ struct Fields {
   std::size_t group = 0;   // from 1; 0: no group
 };
 
-// The options that name a field, and where its number goes.
-struct FieldOption {
-  OptionId option;
-  std::string CommandLine::*column;
+// The settings that name a field, and where its number goes.
+struct FieldSetting {
+  std::string RegisterSettings::*column;
   std::size_t Fields::*field;
 };
-constexpr FieldOption kFieldOptions[] = {
-    {OptionId::kColumn, &CommandLine::column, &Fields::amount},
-    {OptionId::kRateColumn, &CommandLine::rateColumn, &Fields::rate},
-    {OptionId::kDateColumn, &CommandLine::dateColumn, &Fields::date},
-    {OptionId::kGroupColumn, &CommandLine::groupColumn, &Fields::group},
+constexpr FieldSetting kFieldSettings[] = {
+    {&RegisterSettings::column, &Fields::amount},
+    {&RegisterSettings::rateColumn, &Fields::rate},
+    {&RegisterSettings::dateColumn, &Fields::date},
+    {&RegisterSettings::groupColumn, &Fields::group},
 };
+
+// A field's number as its digits give it; one past any record's fields
+// when they pass the range, so that the record lacks it.
+std::size_t fieldNumber(std::string_view digits) {
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  return error == std::errc() && end == digits.data() + digits.size() ? number : SIZE_MAX;
+}
 
 // A header's name as names are compared: without case and surrounding blanks.
 std::string nameKey(std::string_view name) { return asciiLowered(trimmed(name)); }
@@ -109,7 +117,7 @@ char* putRegisterUnits(char* at, std::int64_t units, Currency currency, char sep
 }
 
 struct RegisterRun {
-  const CommandLine& line;
+  const RegisterSettings& line;
   Currency currency;
   ListIo& io;
   RecordReader& reader;
@@ -195,10 +203,10 @@ struct RegisterRun {
     fieldCount = inHand.size();
     fromHeader = true;
     const std::string where = "nell'intestazione (riga " + std::to_string(record.line) + ")";
-    for (const auto& [option, column, field] : kFieldOptions) {
+    for (const auto& [column, field] : kFieldSettings) {
       const std::string& name = line.*column;
       if (name.empty() || allDigits(name)) {
-        if (!name.empty()) fields.*field = static_cast<std::size_t>(std::stoull(name));
+        if (!name.empty()) fields.*field = fieldNumber(name);
         continue;
       }
       const std::vector<std::size_t> found = fieldsNamed(name, inHand);
@@ -243,7 +251,7 @@ struct RegisterRun {
   bool quickFigures(const Record& record, int& rate, UnitAmounts& units, std::string& why) {
     const std::optional<std::string_view> amount = bareField(fields.amount);
     if (!amount) return false;
-    int code = calculationRate(line);
+    int code = line.rate;
     if (fields.rate != 0) {
       const std::optional<std::string_view> text = bareField(fields.rate);
       const std::optional<int> known = text ? knownRate(*text) : std::nullopt;
@@ -282,7 +290,7 @@ struct RegisterRun {
       why = "manca il campo " + std::to_string(fields.amount) + " dell'importo";
       return std::nullopt;
     }
-    rate = calculationRate(line);
+    rate = line.rate;
     if (fields.rate != 0) {
       const std::optional<std::string> text = fieldAt(fields.rate);
       if (!text) {
@@ -426,35 +434,28 @@ void appendRegisterUnits(std::string& out, std::int64_t units, Currency currency
                        putRegisterUnits(text, units, currency, separator, mark) - text));
 }
 
-int computeRegister(const CommandLine& line, Currency currency, int in, int out, int err) {
-  const ListSignals signals;
-  ListIo io(in, out, err);
-  TextCodec codec;
-  codec.given = line.encoding;
-  io.codec = &codec;
+int keepRegister(const RegisterSettings& settings, ListIo& io) {
   RecordReader reader;
   reader.quoted = true;
-  reader.separator = line.separator;
+  reader.separator = settings.separator;
   reader.longest = kLongestRecord;
-  const bool byName = !allDigits(line.column);
-  RegisterRun run{.line = line,
-                  .currency = currency,
+  // A field named, not numbered, can only be found in a header.
+  bool byName = false;
+  for (const auto& [column, field] : kFieldSettings) {
+    const std::string& name = settings.*column;
+    byName = byName || (!name.empty() && !allDigits(name));
+  }
+  RegisterRun run{.line = settings,
+                  .currency = settings.currency,
                   .io = io,
                   .reader = reader,
-                  .headerPending = line.header || byName,
-                  .mark = decimalMarkOf(line),
-                  .points = PointCheck::watching(!line.decimalMark)};
+                  .headerPending = settings.header || byName,
+                  .mark = settings.mark,
+                  .points = PointCheck::watching(settings.watchPoints, settings.markChoice)};
   if (!run.headerPending) {
-    for (const auto& [option, column, field] : kFieldOptions) {
-      const std::string& name = line.*column;
-      if (name.empty()) continue;
-      if (!allDigits(name)) {
-        reportProgram(io, std::string(optionName(option)) + " per nome vuole un'intestazione: " +
-                              std::string(optionName(OptionId::kHeader)));
-        finishList(io);
-        return kStatusUsage;
-      }
-      run.fields.*field = static_cast<std::size_t>(std::stoull(name));
+    for (const auto& [column, field] : kFieldSettings) {
+      const std::string& name = settings.*column;
+      if (!name.empty()) run.fields.*field = fieldNumber(name);
     }
   }
   readRecords(
@@ -468,7 +469,7 @@ int computeRegister(const CommandLine& line, Currency currency, int in, int out,
     finishList(io);
     return kStatusUsage;
   }
-  if (line.summary && !io.failed) run.writeSummary();
+  if (settings.summary && !io.failed) run.writeSummary();
   return finishList(io);
 }
 

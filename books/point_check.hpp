@@ -1,9 +1,9 @@
 // A column whose figures read the point both ways, as a thousands point
 // ("12.500") in one record and as a decimal point ("122.00") in another,
 // holds two conventions, and one of its readings is a thousandfold wrong.
-// Unless --decimale chose, the first record that reads a point fixes the
-// column's way, and a record that reads it the other way is bad: nothing
-// is computed on a guess.
+// Unless the decimal mark was chosen, the first record that reads a point
+// fixes the column's way, and a record that reads it the other way is bad:
+// nothing is computed on a guess.
 #pragma once
 
 #include <string>
@@ -14,12 +14,15 @@
 namespace velmorantis {
 
 struct PointCheck {
-  bool active = false;             // --decimale not given
+  bool active = false;             // the decimal mark not chosen
   PointUse way = PointUse::kNone;  // how the column's first point read
   long wayLine = 0;                // the record that read it
   std::string wayText{};           // and its figure
+  std::string_view choice{};       // how the mark is chosen, as the message says it
 
-  static PointCheck watching(bool active) { return {.active = active}; }
+  static PointCheck watching(bool active, std::string_view choice) {
+    return {.active = active, .choice = choice};
+  }
 
   // Whether the figure at line reads its point as the column does; false,
   // with why, when it reads it the other way. Inline, one test, for every

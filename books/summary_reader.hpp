@@ -1,6 +1,6 @@
-// Summaries read back as --riepilogo writes them, one after another in a
-// stream, each checked against the summary its figures make and added to
-// the union of all.
+// Summaries read back as writeSummaryTable writes them, one after another
+// in a stream, each checked against the summary its figures make and added
+// to the union of all.
 #pragma once
 
 #include <optional>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/record_period.hpp"
-#include "cli/summary_table.hpp"
+#include "books/record_period.hpp"
+#include "books/summary_table.hpp"
 
 namespace velmorantis {
 
