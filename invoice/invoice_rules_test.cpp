@@ -682,10 +682,11 @@ std::string sourceFile(const std::string& path) {
   return text.str();
 }
 
-// The manual and the README list the table of codes as the program has it.
-TEST(InvoiceRules, EveryCodeIsListedInTheManualAndTheReadme) {
+// The manual and the guide to the command line list the table of codes as
+// the program has it.
+TEST(InvoiceRules, EveryCodeIsListedInTheManualAndTheGuide) {
   const std::string page = sourceFile("docs/velmorantis.1");
-  const std::string readme = sourceFile("README.md");
+  const std::string readme = sourceFile("docs/command-line.md");
   ASSERT_FALSE(page.empty());
   ASSERT_FALSE(readme.empty());
   for (const CheckRow& row : kCheckTable) {
