@@ -140,20 +140,20 @@ TEST_F(InvoiceFilesOnDisk, TheFilesThemselvesAndAcrossThemAreWarnedOf) {
       ";1;7;2024-03-01;00404;DatiGenerali/DatiGeneraliDocumento/Numero;il numero 7 dell'anno "
       "2024, come la fattura 1 di " +
       path(kRight) + ";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n";
-  EXPECT_EQ(
-      out,
-      "file;fattura;numero;data;codice;elemento;trovato;atteso;tolleranza;gravita\n" +
-          path("fattura.xml") +
-          ";;;;00001;file;fattura.xml;un nome PaeseCodice_Progressivo.xml "
-          "(IT01234567890_00001.xml);;avviso\n" +
-          path("fattura.xml") + repeated + path("fattura.xml") +
-          ";;;;00002;file;gli stessi byte di " + path(kRight) +
-          ";un file non ancora inviato;;avviso\n" + path("copia/" + std::string(kRight)) +
-          repeated + path("copia/" + std::string(kRight)) + ";;;;00002;file;lo stesso nome di " +
-          path(kRight) + ";un file non ancora inviato;;avviso\n" + path("IT12345670017_00004.xml") +
-          ";1;7;2024-05-02;00404;DatiGenerali/DatiGeneraliDocumento/Numero;il numero 7 "
-          "dell'anno 2024, come la fattura 1 di " +
-          path(kRight) + ";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n");
+  EXPECT_EQ(out,
+            "file;fattura;numero;data;codice;elemento;trovato;atteso;tolleranza;gravita\n" +
+                path("fattura.xml") +
+                ";;;;00001;file;fattura.xml;un nome PaeseCodice_Progressivo.xml "
+                "(IT01234567890_00001.xml);;avviso\n" +
+                path("fattura.xml") + repeated + path("fattura.xml") +
+                ";;;;00002;file;gli stessi byte di " + path(kRight) +
+                ";un file non ancora inviato;;avviso\n" + path("copia/" + std::string(kRight)) +
+                repeated + path("copia/" + std::string(kRight)) +
+                ";;;;00002;file;lo stesso nome di " + path(kRight) +
+                ";un file non ancora inviato;;avviso\n" + path("IT12345670017_00004.xml") +
+                ";1;7;2024-05-02;00404;DatiGenerali/DatiGeneraliDocumento/Numero;il numero 7 "
+                "dell'anno 2024, come la fattura 1 di " +
+                path(kRight) + ";un numero non ripetuto nell'anno per lo stesso cedente;;avviso\n");
 }
 
 // A failed write ends the call, as in the list: nothing more is read, no

@@ -22,7 +22,6 @@ Finding error(Check check, std::string element, std::string found, std::string e
   return findingOf(check, std::move(element), std::move(found), std::move(expected), fileText);
 }
 
-
 bool italian(const FieldText& country) { return country == "IT"; }
 
 bool oneOf(const FieldText& text, std::initializer_list<std::string_view> values) {

@@ -11,7 +11,6 @@ namespace velmorantis {
 
 namespace {
 
-
 constexpr std::string_view kBlock = "█";
 
 // Every line is 47 glyphs of blocks and blanks only.

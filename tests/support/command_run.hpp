@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/book_modes.hpp"
 #include "cli/command_line.hpp"
 #include "cli/quick_calculation.hpp"
-#include "cli/book_modes.hpp"
 #include "support/captured_file.hpp"
 
 namespace velmorantis::support {
