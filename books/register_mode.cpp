@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "arithmetic/derivation.hpp"
 #include "arithmetic/rate_code.hpp"
 #include "arithmetic/summary_text.hpp"
+#include "books/group_order.hpp"
 #include "books/list_io.hpp"
 #include "books/point_check.hpp"
 #include "books/record_fields.hpp"
@@ -116,6 +119,125 @@ char* putRegisterUnits(char* at, std::int64_t units, Currency currency, char sep
   return at;
 }
 
+// The groups of a summary held compactly, as a register may have nearly
+// as many as records: each key's bytes once in one text, each group's
+// rates in a short chain of fixed-width sums, and the groups found by an
+// open-addressing table of their places; put in the keys' order only
+// once, when written. The sums stay in 64 bits until one would overflow,
+// and only that rate's row then moves to the exact sums. In deques, so
+// that growing never holds two copies.
+struct CompactGroups {
+  static constexpr std::size_t kNone = SIZE_MAX;
+  struct Group {
+    std::size_t keyAt = 0;  // where its key begins in keys
+    std::size_t keySize = 0;
+    std::size_t firstRate = kNone;  // its rates' chain in rates
+  };
+  struct RateRow {
+    std::int64_t records = 0;  // as Sums counts them
+    std::int64_t total = 0;    // when wide: the place of its sums in wide
+    std::int64_t taxable = 0;
+    std::int64_t vat = 0;
+    RateKey rate = 0;
+    bool wide = false;
+    std::size_t next = kNone;  // the group's next rate
+  };
+  std::string keys;
+  std::deque<Group> groups;
+  std::deque<RateRow> rates;
+  std::deque<Sums> wide;           // the sums that passed 64 bits
+  std::vector<std::size_t> slots;  // a group's place, or kNone; a power of two in size
+
+  std::string_view keyOf(const Group& group) const {
+    return std::string_view(keys).substr(group.keyAt, group.keySize);
+  }
+
+  // The place of the group of key, made when it is new.
+  std::size_t groupOf(std::string_view key) {
+    if (2 * (groups.size() + 1) > slots.size()) grow();
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(key)&mask;; at = (at + 1) & mask) {
+      if (slots[at] == kNone) {
+        slots[at] = groups.size();
+        groups.push_back({.keyAt = keys.size(), .keySize = key.size(), .firstRate = kNone});
+        keys += key;
+        return slots[at];
+      }
+      if (keyOf(groups[slots[at]]) == key) return slots[at];
+    }
+  }
+
+  // The row of a rate in a group, made when new.
+  RateRow& rowOf(std::size_t group, RateKey rate) {
+    std::size_t& first = groups[group].firstRate;
+    for (std::size_t at = first; at != kNone; at = rates[at].next) {
+      if (rates[at].rate == rate) return rates[at];
+    }
+    rates.push_back({.rate = rate, .next = first});
+    first = rates.size() - 1;
+    return rates.back();
+  }
+
+  // Adds one record's figures to its group's rate, as add does to Sums.
+  void add(std::size_t group, RateKey rate, const UnitAmounts& units) {
+    RateRow& row = rowOf(group, rate);
+    if (row.wide) return velmorantis::add(wide[static_cast<std::size_t>(row.total)], units);
+    if (!addCount(row.records, 1)) return;
+    std::int64_t total = 0;
+    std::int64_t taxable = 0;
+    std::int64_t vat = 0;
+    if (!__builtin_add_overflow(row.total, units.total, &total) &&
+        !__builtin_add_overflow(row.taxable, units.taxable, &taxable) &&
+        !__builtin_add_overflow(row.vat, units.vat, &vat)) {
+      row.total = total;
+      row.taxable = taxable;
+      row.vat = vat;
+      return;
+    }
+    wide.push_back(Sums{.records = row.records,
+                        .total = ExactSum{row.total} + units.total,
+                        .taxable = ExactSum{row.taxable} + units.taxable,
+                        .vat = ExactSum{row.vat} + units.vat});
+    row.wide = true;
+    row.total = static_cast<std::int64_t>(wide.size() - 1);
+  }
+
+  Sums sumsOf(const RateRow& row) const {
+    if (row.wide) return wide[static_cast<std::size_t>(row.total)];
+    return {.records = row.records, .total = row.total, .taxable = row.taxable, .vat = row.vat};
+  }
+
+  // Twice the slots, each group placed again.
+  void grow() {
+    slots.assign(std::max<std::size_t>(16, 2 * slots.size()), kNone);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t index = 0; index < groups.size(); ++index) {
+      std::size_t at = std::hash<std::string_view>{}(keyOf(groups[index])) & mask;
+      while (slots[at] != kNone) at = (at + 1) & mask;
+      slots[at] = index;
+    }
+  }
+
+  // Each group in the keys' order to writer, whose rows go out to io as
+  // they fill a block, as a summary may be as large as its register; false
+  // once a write has failed.
+  bool writeTo(SummaryWriter& writer, ListIo& io) const {
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return compareKeys(keyOf(groups[a]), keyOf(groups[b])) < 0;
+    });
+    for (std::size_t index : order) {
+      RateSums sums;
+      for (std::size_t at = groups[index].firstRate; at != kNone; at = rates[at].next)
+        sums.emplace(rates[at].rate, sumsOf(rates[at]));
+      writer.group(keyOf(groups[index]), sums);
+      if (!rowsWritten(io)) return false;
+    }
+    return true;
+  }
+};
+
 struct RegisterRun {
   const RegisterSettings& line;
   Currency currency;
@@ -133,13 +255,13 @@ struct RegisterRun {
   bool crlf = false;        // the line end of the records so far
   DecimalMark mark = DecimalMark::kComma;
   PointCheck points;
-  SummaryTable table{};
+  CompactGroups groups{};
+  std::int64_t refused = 0;  // the records refused by the summary
   std::string groupTitle{};  // the header's name of a group field given by number
-  // The groups by a key quicker to find than their place in the table's
-  // order, and the last record's, as consecutive records mostly share one.
-  std::unordered_map<std::int64_t, RateSums*> periods{};
-  std::unordered_map<std::string, RateSums*> values{};
-  RateSums* lastGroup = nullptr;
+  // The groups of periods by their number, quicker to find than by their
+  // key, and the last record's, as consecutive records mostly share one.
+  std::unordered_map<std::int64_t, std::size_t> periods{};
+  std::size_t lastGroup = CompactGroups::kNone;
   std::int64_t lastPeriod = 0;
   std::string lastValue{};  // the last record's date or value
   // A register repeats a few rates: the texts read last, and their codes.
@@ -336,13 +458,13 @@ struct RegisterRun {
     std::string why;
     const std::optional<UnitAmounts> units = figures(record, rate, why);
     if (line.summary) {
-      RateSums* group = units ? groupOf(why) : nullptr;
-      if (group == nullptr) {
+      const std::size_t group = units ? groupOf(why) : CompactGroups::kNone;
+      if (group == CompactGroups::kNone) {
         reportLine(io, record.line, why);
-        ++table.refused;
+        ++refused;
         return;
       }
-      add((*group)[rate], *units);
+      groups.add(group, rate, *units);
       return;
     }
     if (!units) reportLine(io, record.line, why);
@@ -364,23 +486,23 @@ struct RegisterRun {
   }
 
   // The sums of the group of the record just split: its period or its
-  // field's value, or the one group; null, with why, when it has none.
-  RateSums* groupOf(std::string& why) {
+  // field's value, or the one group; kNone, with why, when it has none.
+  std::size_t groupOf(std::string& why) {
     if (fields.date != 0) {
       const std::optional<std::string> text = fieldAt(fields.date);
       if (!text) {
         why = "manca il campo " + std::to_string(fields.date) + " della data";
-        return nullptr;
+        return CompactGroups::kNone;
       }
       // A register in date order has many records of each day.
-      if (lastGroup != nullptr && *text == lastValue) return lastGroup;
+      if (lastGroup != CompactGroups::kNone && *text == lastValue) return lastGroup;
       const std::optional<CalendarDate> date = readDate(*text, why);
-      if (!date) return nullptr;
+      if (!date) return CompactGroups::kNone;
       const std::int64_t period = periodNumber(*date, *line.period);
-      if (lastGroup == nullptr || period != lastPeriod) {
-        RateSums*& group = periods[period];
-        if (group == nullptr) group = &table.groups[periodKey(*date, *line.period)];
-        lastGroup = group;
+      if (lastGroup == CompactGroups::kNone || period != lastPeriod) {
+        const auto [known, added] = periods.try_emplace(period, CompactGroups::kNone);
+        if (added) known->second = groups.groupOf(periodKey(*date, *line.period));
+        lastGroup = known->second;
         lastPeriod = period;
       }
       lastValue = std::move(*text);
@@ -388,16 +510,14 @@ struct RegisterRun {
       std::optional<std::string> text = fieldAt(fields.group);
       if (!text) {
         why = "manca il campo " + std::to_string(fields.group) + " del gruppo";
-        return nullptr;
+        return CompactGroups::kNone;
       }
-      if (lastGroup == nullptr || *text != lastValue) {
-        RateSums*& group = values[*text];
-        if (group == nullptr) group = &table.groups[*text];
-        lastGroup = group;
+      if (lastGroup == CompactGroups::kNone || *text != lastValue) {
+        lastGroup = groups.groupOf(*text);
         lastValue = std::move(*text);
       }
-    } else if (lastGroup == nullptr) {
-      lastGroup = &table.groups[std::string()];
+    } else if (lastGroup == CompactGroups::kNone) {
+      lastGroup = groups.groupOf({});
     }
     return lastGroup;
   }
@@ -419,7 +539,10 @@ struct RegisterRun {
                          .mark = mark,
                          .groupColumn = groupColumnName()};
     std::vector<std::string> problems;
-    writeSummaryTable(table, layout, io.rows, problems);
+    SummaryWriter writer{layout, io.rows, problems};
+    writer.begin();
+    if (!groups.writeTo(writer, io)) return;
+    writer.finish(refused);
     for (const std::string& problem : problems) reportProgram(io, problem);
     if (!problems.empty()) io.anyBad = true;
   }

@@ -203,34 +203,53 @@ std::string summaryHeader(const SummaryLayout& layout) {
   return out;
 }
 
-void writeSummaryTable(const SummaryTable& table, const SummaryLayout& layout, std::string& out,
-                       std::vector<std::string>& problems) {
-  Writer writer{layout, out, problems};
+void SummaryWriter::begin() {
   out += summaryHeader(layout);
   out += '\n';
+}
+
+void SummaryWriter::group(std::string_view key, const RateSums& rates) {
+  Writer writer{layout, out, problems};
+  anyGroup = true;
   if (layout.groupColumn.empty()) {
-    const auto only = table.groups.find(std::string_view());
-    writer.block({}, true, only == table.groups.end() ? RateSums{} : only->second);
-  } else {
-    // Each group, then the same over all groups.
-    RateSums all;
-    for (const auto& [key, rates] : table.groups) {
-      writer.block(key, false, rates);
-      for (const auto& [rate, sum] : rates) addWritten(all[rate], sum);
-    }
-    writer.block(kAllGroups, true, all);
+    writer.block({}, true, rates);
+    return;
   }
-  if (table.refused > kMostCount)
+  writer.block(key, false, rates);
+  for (const auto& [rate, sum] : rates) addWritten(all[rate], sum);
+}
+
+void SummaryWriter::finish(std::int64_t refused) {
+  Writer writer{layout, out, problems};
+  if (!layout.groupColumn.empty()) {
+    writer.block(kAllGroups, true, all);
+  } else if (!anyGroup) {
+    writer.block({}, true, RateSums{});
+  }
+  if (refused > kMostCount)
     problems.push_back("riepilogo: il numero delle scartate supera il limite");
   writer.labels(kAllGroups, kRefusedRow, true);
   out += layout.separator;
-  writer.count(table.refused);
+  writer.count(refused);
   out.append(5, layout.separator);
   out += '\n';
   writer.labels(kAllGroups, kMethodRow, true);
   out += layout.separator;
   out += methodName(layout.method);
   out += '\n';
+}
+
+void writeSummaryTable(const SummaryTable& table, const SummaryLayout& layout, std::string& out,
+                       std::vector<std::string>& problems) {
+  SummaryWriter writer{layout, out, problems};
+  writer.begin();
+  if (layout.groupColumn.empty()) {
+    const auto only = table.groups.find(std::string_view());
+    if (only != table.groups.end()) writer.group({}, only->second);
+  } else {
+    for (const auto& [key, rates] : table.groups) writer.group(key, rates);
+  }
+  writer.finish(table.refused);
 }
 
 }  // namespace velmorantis

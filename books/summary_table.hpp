@@ -107,6 +107,24 @@ std::string_view methodName(SplitMethod method);
 // The header line of a summary, without its line end.
 std::string summaryHeader(const SummaryLayout& layout);
 
+// A summary written group by group as the groups come, in their order,
+// so that a caller that holds them otherwise (compactly, or as streams)
+// need not build a table: begin, each group's rates, then finish.
+struct SummaryWriter {
+  const SummaryLayout& layout;
+  std::string& out;
+  std::vector<std::string>& problems;
+  RateSums all{};         // each rate over the groups written so far
+  bool anyGroup = false;  // a group has been written
+
+  // The header line.
+  void begin();
+  // One group's rows; the one group of key "" when not grouped.
+  void group(std::string_view key, const RateSums& rates);
+  // The block over all groups (when grouped), the refused and the method.
+  void finish(std::int64_t refused);
+};
+
 // Appends the whole summary (header first, a line end after each row) to
 // out; each sum that passed the limit and each total too large to split
 // goes to problems, in Italian, and its figures stay empty.

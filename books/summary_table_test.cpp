@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "books/record_period.hpp"
 #include "books/summary_reader.hpp"
 #include "books/summary_table.hpp"
+#include "support/command_run.hpp"
 
 namespace velmorantis {
 namespace {
@@ -449,6 +452,50 @@ TEST(SummaryGrouping, PartsOfARegisterMergeIntoTheWhole) {
       EXPECT_EQ(feed(reader, all), "");
       EXPECT_EQ(written(reader.total, layout), whole);
     }
+  }
+}
+
+// A group's sums held in 64 bits move to exact ones when a record would
+// overflow them, and come back within the limit as exactly: the largest
+// amount a hundred thousand times, then as many credit notes and one
+// more, sums as the same records alternating, which never pass 64 bits.
+TEST(SummaryGrouping, AGroupsSumsPastSixtyFourBitsStayExact) {
+  constexpr int kTimes = 100000;  // times the largest amount is past 2^63
+  static_assert(kTimes > std::numeric_limits<std::int64_t>::max() / kMostAmountUnits);
+  const std::string largest = "999999999999,99";
+  std::string inOrder = "fattura;importo\n";
+  std::string alternating = inOrder;
+  for (const char* key : {"A", "B"}) {
+    for (int i = 0; i < kTimes; ++i) inOrder += std::string(key) + ";" + largest + "\n";
+    for (int i = 0; i < kTimes; ++i) inOrder += std::string(key) + ";-" + largest + "\n";
+    for (int i = 0; i < kTimes; ++i)
+      alternating += std::string(key) + ";" + largest + "\n" + key + ";-" + largest + "\n";
+  }
+  // One more in A; eleven in C, whose sum passes the limit but not 64
+  // bits; and D, whose sum stays past 64 bits.
+  for (std::string* text : {&inOrder, &alternating}) {
+    *text += "A;" + largest + "\n";
+    for (int i = 0; i < 11; ++i) *text += "C;" + largest + "\n";
+    for (int i = 0; i < kTimes; ++i) *text += "D;" + largest + "\n";
+  }
+  const std::vector<std::string> arguments = {"--totale",    "-",           "--colonna",
+                                              "importo",     "--aliquota",  "22",
+                                              "--riepilogo", "--raggruppa", "fattura"};
+  const support::Printed once = support::runCommandLine(arguments, inOrder);
+  const support::Printed other = support::runCommandLine(arguments, alternating);
+  EXPECT_EQ(once.out, other.out);
+  EXPECT_EQ(once.err, other.err);
+  EXPECT_EQ(once.status, other.status);
+  EXPECT_NE(once.out.find("\nA;22;200001;999999999999,99;"), std::string::npos) << once.out;
+  EXPECT_NE(once.out.find("\nB;22;200000;0,00;0,00;0,00;0,00;0,00\n"), std::string::npos)
+      << once.out;
+  EXPECT_NE(once.out.find("\nC;22;11;;;;;\n"), std::string::npos) << once.out;
+  EXPECT_NE(once.out.find("\nD;22;100000;;;;;\n"), std::string::npos) << once.out;
+  for (const char* key : {"C", "D"}) {
+    EXPECT_NE(
+        once.err.find("riepilogo: una somma al 22% di " + std::string(key) + " supera il limite"),
+        std::string::npos)
+        << once.err;
   }
 }
 
