@@ -10,6 +10,7 @@
 #include "invoice/amount_checks.hpp"
 #include "invoice/check_table.hpp"
 #include "invoice/content_checks.hpp"
+#include "invoice/element_names.hpp"
 #include "invoice/format_check.hpp"
 
 namespace velmorantis {
@@ -28,7 +29,7 @@ constexpr std::string_view kSignatureNamespace = "http://www.w3.org/2000/09/xmld
 constexpr std::size_t kMostFieldBytes = 256;
 constexpr std::size_t kChunkBytes = 256u << 10;
 // The white space of XML, which a decimal's value collapses.
-constexpr std::string_view kXmlBlanks = " \t\r\n";
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Where an open element stands among the blocks that carry amounts.
 enum class Place : std::uint8_t {
@@ -235,9 +236,9 @@ struct FieldOf {
 // The text of the field named local inside the block at place, if it is
 // one that is read; whether the format reads it as a decimal, whose
 // blanks around it collapse away.
-FieldOf fieldOf(Reader& reader, Place place, std::string_view local) {
+FieldOf fieldOf(Reader& reader, Place place, std::uint16_t local) {
   struct Name {
-    std::string_view local;
+    std::uint16_t local;
     FieldText* field;
     bool decimal = true;
   };
@@ -248,97 +249,108 @@ FieldOf fieldOf(Reader& reader, Place place, std::string_view local) {
     return {};
   };
   const auto vatId = [&](PartyFacts& party) {
-    return find({{"IdPaese", &party.country, false}, {"IdCodice", &party.vatCode, false}});
+    return find({{nameNumber("IdPaese"), &party.country, false},
+                 {nameNumber("IdCodice"), &party.vatCode, false}});
   };
   HeaderFacts& header = reader.header;
   switch (place) {
-    case Place::kHeader: return find({{"SoggettoEmittente", &header.issuer, false}});
+    case Place::kHeader: return find({{nameNumber("SoggettoEmittente"), &header.issuer, false}});
     case Place::kTransmission:
-      return find({{"FormatoTrasmissione", &header.format, false},
-                   {"CodiceDestinatario", &header.recipientCode, false}});
+      return find({{nameNumber("FormatoTrasmissione"), &header.format, false},
+                   {nameNumber("CodiceDestinatario"), &header.recipientCode, false}});
     case Place::kTransmitterId: return vatId(header.transmitter);
-    case Place::kSellerData: return find({{"CodiceFiscale", &header.seller.taxCode, false}});
+    case Place::kSellerData:
+      return find({{nameNumber("CodiceFiscale"), &header.seller.taxCode, false}});
     case Place::kSellerVat: return vatId(header.seller);
-    case Place::kAgentData: return find({{"CodiceFiscale", &header.sellerAgent.taxCode, false}});
+    case Place::kAgentData:
+      return find({{nameNumber("CodiceFiscale"), &header.sellerAgent.taxCode, false}});
     case Place::kAgentVat: return vatId(header.sellerAgent);
-    case Place::kBuyerData: return find({{"CodiceFiscale", &header.buyer.taxCode, false}});
+    case Place::kBuyerData:
+      return find({{nameNumber("CodiceFiscale"), &header.buyer.taxCode, false}});
     case Place::kBuyerVat: return vatId(header.buyer);
     case Place::kBuyerAgentVat: return vatId(header.buyerAgent);
     case Place::kDocument:
-      return find({{"TipoDocumento", &reader.facts.documentType, false},
-                   {"Numero", &reader.number, false},
-                   {"Data", &reader.date, false},
-                   {"ImportoTotaleDocumento", &reader.body.total},
-                   {"Arrotondamento", &reader.body.rounding},
-                   {"Art73", &reader.art73, false}});
-    case Place::kLinked: return find({{"Data", &reader.linkedDate, false}});
+      return find({{nameNumber("TipoDocumento"), &reader.facts.documentType, false},
+                   {nameNumber("Numero"), &reader.number, false},
+                   {nameNumber("Data"), &reader.date, false},
+                   {nameNumber("ImportoTotaleDocumento"), &reader.body.total},
+                   {nameNumber("Arrotondamento"), &reader.body.rounding},
+                   {nameNumber("Art73"), &reader.art73, false}});
+    case Place::kLinked: return find({{nameNumber("Data"), &reader.linkedDate, false}});
     case Place::kDocumentDiscount:
     case Place::kLineDiscount:
-      return find({{"Tipo", &reader.discount.type, false},
-                   {"Percentuale", &reader.discount.percent},
-                   {"Importo", &reader.discount.amount}});
+      return find({{nameNumber("Tipo"), &reader.discount.type, false},
+                   {nameNumber("Percentuale"), &reader.discount.percent},
+                   {nameNumber("Importo"), &reader.discount.amount}});
     case Place::kPensionFund:
-      return find({{"ImportoContributoCassa", &reader.fund.contribution},
-                   {"AliquotaIVA", &reader.fund.rate},
-                   {"Natura", &reader.fund.nature, false},
-                   {"Ritenuta", &reader.fundWithheld, false}});
+      return find({{nameNumber("ImportoContributoCassa"), &reader.fund.contribution},
+                   {nameNumber("AliquotaIVA"), &reader.fund.rate},
+                   {nameNumber("Natura"), &reader.fund.nature, false},
+                   {nameNumber("Ritenuta"), &reader.fundWithheld, false}});
     case Place::kLine:
-      return find({{"NumeroLinea", &reader.line.number, false},
-                   {"Quantita", &reader.line.quantity},
-                   {"PrezzoUnitario", &reader.line.unitPrice},
-                   {"PrezzoTotale", &reader.line.totalPrice},
-                   {"AliquotaIVA", &reader.line.rate},
-                   {"Natura", &reader.line.nature, false},
-                   {"Ritenuta", &reader.lineWithheld, false}});
+      return find({{nameNumber("NumeroLinea"), &reader.line.number, false},
+                   {nameNumber("Quantita"), &reader.line.quantity},
+                   {nameNumber("PrezzoUnitario"), &reader.line.unitPrice},
+                   {nameNumber("PrezzoTotale"), &reader.line.totalPrice},
+                   {nameNumber("AliquotaIVA"), &reader.line.rate},
+                   {nameNumber("Natura"), &reader.line.nature, false},
+                   {nameNumber("Ritenuta"), &reader.lineWithheld, false}});
     case Place::kSummary:
-      return find({{"AliquotaIVA", &reader.summary.rate},
-                   {"Natura", &reader.summary.nature, false},
-                   {"Arrotondamento", &reader.summary.rounding},
-                   {"ImponibileImporto", &reader.summary.taxable},
-                   {"Imposta", &reader.summary.tax},
-                   {"EsigibilitaIVA", &reader.summary.chargeability, false}});
+      return find({{nameNumber("AliquotaIVA"), &reader.summary.rate},
+                   {nameNumber("Natura"), &reader.summary.nature, false},
+                   {nameNumber("Arrotondamento"), &reader.summary.rounding},
+                   {nameNumber("ImponibileImporto"), &reader.summary.taxable},
+                   {nameNumber("Imposta"), &reader.summary.tax},
+                   {nameNumber("EsigibilitaIVA"), &reader.summary.chargeability, false}});
     default: return {};
   }
 }
 
 // The place of a block named local opened inside one at parent.
-Place blockOf(Place parent, std::string_view local) {
+Place blockOf(Place parent, std::uint16_t local) {
   struct Step {
     Place parent;
-    std::string_view local;
+    std::uint16_t local;
     Place place;
   };
   static constexpr auto kSteps = std::to_array<Step>({
-      {Place::kRoot, "FatturaElettronicaHeader", Place::kHeader},
-      {Place::kHeader, "DatiTrasmissione", Place::kTransmission},
-      {Place::kTransmission, "IdTrasmittente", Place::kTransmitterId},
-      {Place::kHeader, "CedentePrestatore", Place::kSeller},
-      {Place::kSeller, "DatiAnagrafici", Place::kSellerData},
-      {Place::kSellerData, "IdFiscaleIVA", Place::kSellerVat},
-      {Place::kHeader, "RappresentanteFiscale", Place::kAgent},
-      {Place::kAgent, "DatiAnagrafici", Place::kAgentData},
-      {Place::kAgentData, "IdFiscaleIVA", Place::kAgentVat},
-      {Place::kHeader, "CessionarioCommittente", Place::kBuyer},
-      {Place::kBuyer, "DatiAnagrafici", Place::kBuyerData},
-      {Place::kBuyerData, "IdFiscaleIVA", Place::kBuyerVat},
-      {Place::kBuyer, "RappresentanteFiscale", Place::kBuyerAgent},
-      {Place::kBuyerAgent, "IdFiscaleIVA", Place::kBuyerAgentVat},
-      {Place::kRoot, "FatturaElettronicaBody", Place::kBody},
-      {Place::kDocument, "DatiRitenuta", Place::kWithholding},
-      {Place::kGeneral, "DatiFattureCollegate", Place::kLinked},
-      {Place::kBody, "DatiGenerali", Place::kGeneral},
-      {Place::kGeneral, "DatiGeneraliDocumento", Place::kDocument},
-      {Place::kDocument, "ScontoMaggiorazione", Place::kDocumentDiscount},
-      {Place::kDocument, "DatiCassaPrevidenziale", Place::kPensionFund},
-      {Place::kBody, "DatiBeniServizi", Place::kGoods},
-      {Place::kGoods, "DettaglioLinee", Place::kLine},
-      {Place::kLine, "ScontoMaggiorazione", Place::kLineDiscount},
-      {Place::kGoods, "DatiRiepilogo", Place::kSummary},
+      {Place::kRoot, nameNumber("FatturaElettronicaHeader"), Place::kHeader},
+      {Place::kHeader, nameNumber("DatiTrasmissione"), Place::kTransmission},
+      {Place::kTransmission, nameNumber("IdTrasmittente"), Place::kTransmitterId},
+      {Place::kHeader, nameNumber("CedentePrestatore"), Place::kSeller},
+      {Place::kSeller, nameNumber("DatiAnagrafici"), Place::kSellerData},
+      {Place::kSellerData, nameNumber("IdFiscaleIVA"), Place::kSellerVat},
+      {Place::kHeader, nameNumber("RappresentanteFiscale"), Place::kAgent},
+      {Place::kAgent, nameNumber("DatiAnagrafici"), Place::kAgentData},
+      {Place::kAgentData, nameNumber("IdFiscaleIVA"), Place::kAgentVat},
+      {Place::kHeader, nameNumber("CessionarioCommittente"), Place::kBuyer},
+      {Place::kBuyer, nameNumber("DatiAnagrafici"), Place::kBuyerData},
+      {Place::kBuyerData, nameNumber("IdFiscaleIVA"), Place::kBuyerVat},
+      {Place::kBuyer, nameNumber("RappresentanteFiscale"), Place::kBuyerAgent},
+      {Place::kBuyerAgent, nameNumber("IdFiscaleIVA"), Place::kBuyerAgentVat},
+      {Place::kRoot, nameNumber("FatturaElettronicaBody"), Place::kBody},
+      {Place::kDocument, nameNumber("DatiRitenuta"), Place::kWithholding},
+      {Place::kGeneral, nameNumber("DatiFattureCollegate"), Place::kLinked},
+      {Place::kBody, nameNumber("DatiGenerali"), Place::kGeneral},
+      {Place::kGeneral, nameNumber("DatiGeneraliDocumento"), Place::kDocument},
+      {Place::kDocument, nameNumber("ScontoMaggiorazione"), Place::kDocumentDiscount},
+      {Place::kDocument, nameNumber("DatiCassaPrevidenziale"), Place::kPensionFund},
+      {Place::kBody, nameNumber("DatiBeniServizi"), Place::kGoods},
+      {Place::kGoods, nameNumber("DettaglioLinee"), Place::kLine},
+      {Place::kLine, nameNumber("ScontoMaggiorazione"), Place::kLineDiscount},
+      {Place::kGoods, nameNumber("DatiRiepilogo"), Place::kSummary},
   });
-  for (const Step& step : kSteps) {
-    if (step.parent == parent && step.local == local) return step.place;
-  }
-  return Place::kIgnored;
+  // Each place's blocks by name, found by the compiler.
+  static constexpr auto kBlocks = [] {
+    constexpr auto kPlaces = static_cast<std::size_t>(Place::kIgnored) + 1;
+    std::array<std::array<Place, kElementNames.size()>, kPlaces> blocks{};
+    for (auto& names : blocks) names.fill(Place::kIgnored);
+    for (const Step& step : kSteps)
+      blocks[static_cast<std::size_t>(step.parent)][step.local] = step.place;
+    return blocks;
+  }();
+  if (local == kUnknownName) return Place::kIgnored;
+  return kBlocks[static_cast<std::size_t>(parent)][local];
 }
 
 void openRoot(Reader& reader, std::string_view name, const XML_Char** attributes) {
@@ -386,11 +398,15 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     return;
   }
   const Place parent = reader.open.back().place;
-  const std::size_t separator = full.rfind(kNamespaceSeparator);
+  // Looked up once: every table below takes the name's number. A name of
+  // the format has no namespace; only another may.
+  const std::uint16_t number = elementNameNumber(full);
+  const std::size_t separator =
+      number != kUnknownName ? std::string_view::npos : full.rfind(kNamespaceSeparator);
   if (!reader.simplified) {
     openFormatElement(reader.format,
                       separator == std::string_view::npos ? full : full.substr(separator + 1),
-                      separator != std::string_view::npos);
+                      number, separator != std::string_view::npos);
     takeFormatFaults(reader);
   }
   if (separator != std::string_view::npos) {
@@ -406,13 +422,13 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     reader.open.push_back({Place::kIgnored});
     return;
   }
-  if (const FieldOf field = fieldOf(reader, parent, full); field.field != nullptr) {
+  if (const FieldOf field = fieldOf(reader, parent, number); field.field != nullptr) {
     field.field->emplace();
     reader.fieldCut = false;
     reader.open.push_back({Place::kField, field.field, field.decimal});
     return;
   }
-  const Place place = blockOf(parent, full);
+  const Place place = blockOf(parent, number);
   switch (place) {
     case Place::kBody:
       beginBody(reader.body, reader.outcome->invoices + 1, reader.bodySink);
@@ -459,7 +475,9 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
     case Place::kField:
       if (closed.decimal && !reader.fieldCut) {
         std::string& text = closed.field->value();
-        text.erase(std::min(text.size(), text.find_last_not_of(kXmlBlanks) + 1));
+        std::size_t end = text.size();
+        while (end > 0 && isXmlBlank(text[end - 1])) --end;
+        text.resize(end);
       }
       // The blocks after them in the document's data name the invoice by them.
       if (closed.field == &reader.number) reader.body.identity.number = *reader.number;
@@ -531,13 +549,15 @@ void XMLCALL onText(void* data, const XML_Char* text, int length) {
   const Open& open = reader.open.back();
   std::string& field = open.field->value();
   std::string_view piece(text, static_cast<std::size_t>(length));
-  if (open.decimal && field.empty())
-    piece.remove_prefix(std::min(piece.size(), piece.find_first_not_of(kXmlBlanks)));
+  if (open.decimal && field.empty()) {
+    while (!piece.empty() && isXmlBlank(piece.front())) piece.remove_prefix(1);
+  }
   // A figure that long is wrong anyway; what is kept is enough to show it,
   // and a figure's blanks beyond it change nothing.
   const std::size_t room = kMostFieldBytes + 1 - std::min(field.size(), kMostFieldBytes + 1);
   if (piece.size() > room &&
-      (!open.decimal || piece.find_first_not_of(kXmlBlanks, room) != std::string_view::npos)) {
+      (!open.decimal ||
+       !std::all_of(piece.begin() + static_cast<std::ptrdiff_t>(room), piece.end(), isXmlBlank))) {
     reader.fieldCut = true;
   }
   field.append(piece.substr(0, room));
