@@ -447,7 +447,11 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
       reader.fundWithheld.reset();
       break;
     case Place::kLine:
-      reader.line = {};
+      // Field by field, so that the discounts keep their room.
+      reader.line.discounts.clear();
+      for (FieldText* field : {&reader.line.number, &reader.line.quantity, &reader.line.unitPrice,
+                               &reader.line.totalPrice, &reader.line.rate, &reader.line.nature})
+        field->reset();
       reader.lineWithheld.reset();
       break;
     case Place::kSummary: reader.summary = {}; break;
