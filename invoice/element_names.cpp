@@ -28,13 +28,29 @@ constexpr auto kSlotNames = [] {
   return slots;
 }();
 
-}  // namespace
-
-std::uint16_t elementNameNumber(std::string_view name) {
+constexpr std::uint16_t lookedUp(std::string_view name) {
   for (std::size_t slot = slotOf(name);; slot = (slot + 1) % kSlots) {
     const std::uint16_t number = kSlotNames[slot];
     if (number == kUnknownName || kElementNames[number] == name) return number;
   }
 }
+
+// Every name finds its own number, and a name that is not the format's
+// (one of a letter's difference, cut short, in another case) none.
+constexpr bool lookupHolds() {
+  for (std::size_t k = 0; k < kElementNames.size(); ++k) {
+    if (lookedUp(kElementNames[k]) != k) return false;
+  }
+  for (std::string_view other : {"", "Dati", "datiGenerali", "DatiGeneraliDocument",
+                                 "DettaglioLinea", "AliquotaIva", "Signature", "NumeroCivic0"}) {
+    if (lookedUp(other) != kUnknownName) return false;
+  }
+  return true;
+}
+static_assert(lookupHolds(), "the table of names finds a wrong number");
+
+}  // namespace
+
+std::uint16_t elementNameNumber(std::string_view name) { return lookedUp(name); }
 
 }  // namespace velmorantis
