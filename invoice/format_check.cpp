@@ -1,6 +1,7 @@
 #include "invoice/format_check.hpp"
 
 #include <array>
+#include <cstring>
 
 #include "invoice/element_names.hpp"
 #include "invoice/format_rules.hpp"
@@ -513,7 +514,15 @@ void addFormatText(FormatCheck& check, std::string_view text) {
   }
   // Expat hands over whole characters: a lead byte and its followers.
   const bool latin = kind == TextKind::kLatin;
-  for (std::size_t k = 0; k < text.size(); ++k) {
+  // Runs of ASCII, the usual text, are counted eight bytes at a time.
+  std::size_t k = 0;
+  for (; k + 8 <= text.size(); k += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + k, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+    check.characters += 8;
+  }
+  for (; k < text.size(); ++k) {
     const auto byte = static_cast<unsigned char>(text[k]);
     if ((byte & 0xC0) == 0x80) continue;
     ++check.characters;

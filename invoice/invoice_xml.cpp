@@ -233,77 +233,176 @@ struct FieldOf {
   bool decimal = false;
 };
 
+// The texts the reader keeps, each read inside one or more places.
+enum class Slot : std::uint8_t {
+  kNone,
+  kIssuer,
+  kFormat,
+  kRecipientCode,
+  kCountry,  // of the place's party
+  kVatCode,
+  kTaxCode,
+  kDocumentType,
+  kNumber,
+  kDate,
+  kTotal,
+  kRounding,
+  kArt73,
+  kLinkedDate,
+  kDiscountType,
+  kDiscountPercent,
+  kDiscountAmount,
+  kFundContribution,
+  kFundRate,
+  kFundNature,
+  kFundWithheld,
+  kLineNumber,
+  kQuantity,
+  kUnitPrice,
+  kTotalPrice,
+  kLineRate,
+  kLineNature,
+  kLineWithheld,
+  kSummaryRate,
+  kSummaryNature,
+  kSummaryRounding,
+  kTaxable,
+  kTax,
+  kChargeability,
+};
+
+struct SlotIn {
+  Place place;
+  std::uint16_t local;
+  Slot slot;
+  bool decimal = true;  // the format reads it as a decimal, whose blanks collapse
+};
+
+constexpr auto kSlots = std::to_array<SlotIn>({
+    {Place::kHeader, nameNumber("SoggettoEmittente"), Slot::kIssuer, false},
+    {Place::kTransmission, nameNumber("FormatoTrasmissione"), Slot::kFormat, false},
+    {Place::kTransmission, nameNumber("CodiceDestinatario"), Slot::kRecipientCode, false},
+    {Place::kTransmitterId, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kTransmitterId, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kSellerData, nameNumber("CodiceFiscale"), Slot::kTaxCode, false},
+    {Place::kSellerVat, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kSellerVat, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kAgentData, nameNumber("CodiceFiscale"), Slot::kTaxCode, false},
+    {Place::kAgentVat, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kAgentVat, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kBuyerData, nameNumber("CodiceFiscale"), Slot::kTaxCode, false},
+    {Place::kBuyerVat, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kBuyerVat, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kBuyerAgentVat, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kBuyerAgentVat, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kDocument, nameNumber("TipoDocumento"), Slot::kDocumentType, false},
+    {Place::kDocument, nameNumber("Numero"), Slot::kNumber, false},
+    {Place::kDocument, nameNumber("Data"), Slot::kDate, false},
+    {Place::kDocument, nameNumber("ImportoTotaleDocumento"), Slot::kTotal},
+    {Place::kDocument, nameNumber("Arrotondamento"), Slot::kRounding},
+    {Place::kDocument, nameNumber("Art73"), Slot::kArt73, false},
+    {Place::kLinked, nameNumber("Data"), Slot::kLinkedDate, false},
+    {Place::kDocumentDiscount, nameNumber("Tipo"), Slot::kDiscountType, false},
+    {Place::kDocumentDiscount, nameNumber("Percentuale"), Slot::kDiscountPercent},
+    {Place::kDocumentDiscount, nameNumber("Importo"), Slot::kDiscountAmount},
+    {Place::kLineDiscount, nameNumber("Tipo"), Slot::kDiscountType, false},
+    {Place::kLineDiscount, nameNumber("Percentuale"), Slot::kDiscountPercent},
+    {Place::kLineDiscount, nameNumber("Importo"), Slot::kDiscountAmount},
+    {Place::kPensionFund, nameNumber("ImportoContributoCassa"), Slot::kFundContribution},
+    {Place::kPensionFund, nameNumber("AliquotaIVA"), Slot::kFundRate},
+    {Place::kPensionFund, nameNumber("Natura"), Slot::kFundNature, false},
+    {Place::kPensionFund, nameNumber("Ritenuta"), Slot::kFundWithheld, false},
+    {Place::kLine, nameNumber("NumeroLinea"), Slot::kLineNumber, false},
+    {Place::kLine, nameNumber("Quantita"), Slot::kQuantity},
+    {Place::kLine, nameNumber("PrezzoUnitario"), Slot::kUnitPrice},
+    {Place::kLine, nameNumber("PrezzoTotale"), Slot::kTotalPrice},
+    {Place::kLine, nameNumber("AliquotaIVA"), Slot::kLineRate},
+    {Place::kLine, nameNumber("Natura"), Slot::kLineNature, false},
+    {Place::kLine, nameNumber("Ritenuta"), Slot::kLineWithheld, false},
+    {Place::kSummary, nameNumber("AliquotaIVA"), Slot::kSummaryRate},
+    {Place::kSummary, nameNumber("Natura"), Slot::kSummaryNature, false},
+    {Place::kSummary, nameNumber("Arrotondamento"), Slot::kSummaryRounding},
+    {Place::kSummary, nameNumber("ImponibileImporto"), Slot::kTaxable},
+    {Place::kSummary, nameNumber("Imposta"), Slot::kTax},
+    {Place::kSummary, nameNumber("EsigibilitaIVA"), Slot::kChargeability, false},
+});
+
+constexpr std::size_t kPlaces = static_cast<std::size_t>(Place::kIgnored) + 1;
+
+// Each place's texts by name, found by the compiler: the row of kSlots
+// plus one, 0 for a text that is not read.
+constexpr auto kSlotOf = [] {
+  std::array<std::array<std::uint8_t, kElementNames.size()>, kPlaces> rows{};
+  for (std::size_t k = 0; k < kSlots.size(); ++k)
+    rows[static_cast<std::size_t>(kSlots[k].place)][kSlots[k].local] =
+        static_cast<std::uint8_t>(k + 1);
+  return rows;
+}();
+
+// The party whose identifiers are read at a place.
+PartyFacts& partyAt(HeaderFacts& header, Place place) {
+  switch (place) {
+    case Place::kTransmitterId: return header.transmitter;
+    case Place::kSellerData:
+    case Place::kSellerVat: return header.seller;
+    case Place::kAgentData:
+    case Place::kAgentVat: return header.sellerAgent;
+    case Place::kBuyerData:
+    case Place::kBuyerVat: return header.buyer;
+    default: return header.buyerAgent;
+  }
+}
+
+FieldText* slotText(Reader& reader, Place place, Slot slot) {
+  HeaderFacts& header = reader.header;
+  switch (slot) {
+    case Slot::kNone: return nullptr;
+    case Slot::kIssuer: return &header.issuer;
+    case Slot::kFormat: return &header.format;
+    case Slot::kRecipientCode: return &header.recipientCode;
+    case Slot::kCountry: return &partyAt(header, place).country;
+    case Slot::kVatCode: return &partyAt(header, place).vatCode;
+    case Slot::kTaxCode: return &partyAt(header, place).taxCode;
+    case Slot::kDocumentType: return &reader.facts.documentType;
+    case Slot::kNumber: return &reader.number;
+    case Slot::kDate: return &reader.date;
+    case Slot::kTotal: return &reader.body.total;
+    case Slot::kRounding: return &reader.body.rounding;
+    case Slot::kArt73: return &reader.art73;
+    case Slot::kLinkedDate: return &reader.linkedDate;
+    case Slot::kDiscountType: return &reader.discount.type;
+    case Slot::kDiscountPercent: return &reader.discount.percent;
+    case Slot::kDiscountAmount: return &reader.discount.amount;
+    case Slot::kFundContribution: return &reader.fund.contribution;
+    case Slot::kFundRate: return &reader.fund.rate;
+    case Slot::kFundNature: return &reader.fund.nature;
+    case Slot::kFundWithheld: return &reader.fundWithheld;
+    case Slot::kLineNumber: return &reader.line.number;
+    case Slot::kQuantity: return &reader.line.quantity;
+    case Slot::kUnitPrice: return &reader.line.unitPrice;
+    case Slot::kTotalPrice: return &reader.line.totalPrice;
+    case Slot::kLineRate: return &reader.line.rate;
+    case Slot::kLineNature: return &reader.line.nature;
+    case Slot::kLineWithheld: return &reader.lineWithheld;
+    case Slot::kSummaryRate: return &reader.summary.rate;
+    case Slot::kSummaryNature: return &reader.summary.nature;
+    case Slot::kSummaryRounding: return &reader.summary.rounding;
+    case Slot::kTaxable: return &reader.summary.taxable;
+    case Slot::kTax: return &reader.summary.tax;
+    case Slot::kChargeability: return &reader.summary.chargeability;
+  }
+  return nullptr;
+}
+
 // The text of the field named local inside the block at place, if it is
 // one that is read; whether the format reads it as a decimal, whose
 // blanks around it collapse away.
 FieldOf fieldOf(Reader& reader, Place place, std::uint16_t local) {
-  struct Name {
-    std::uint16_t local;
-    FieldText* field;
-    bool decimal = true;
-  };
-  const auto find = [&](std::initializer_list<Name> names) -> FieldOf {
-    for (const Name& name : names) {
-      if (name.local == local) return {name.field, name.decimal};
-    }
-    return {};
-  };
-  const auto vatId = [&](PartyFacts& party) {
-    return find({{nameNumber("IdPaese"), &party.country, false},
-                 {nameNumber("IdCodice"), &party.vatCode, false}});
-  };
-  HeaderFacts& header = reader.header;
-  switch (place) {
-    case Place::kHeader: return find({{nameNumber("SoggettoEmittente"), &header.issuer, false}});
-    case Place::kTransmission:
-      return find({{nameNumber("FormatoTrasmissione"), &header.format, false},
-                   {nameNumber("CodiceDestinatario"), &header.recipientCode, false}});
-    case Place::kTransmitterId: return vatId(header.transmitter);
-    case Place::kSellerData:
-      return find({{nameNumber("CodiceFiscale"), &header.seller.taxCode, false}});
-    case Place::kSellerVat: return vatId(header.seller);
-    case Place::kAgentData:
-      return find({{nameNumber("CodiceFiscale"), &header.sellerAgent.taxCode, false}});
-    case Place::kAgentVat: return vatId(header.sellerAgent);
-    case Place::kBuyerData:
-      return find({{nameNumber("CodiceFiscale"), &header.buyer.taxCode, false}});
-    case Place::kBuyerVat: return vatId(header.buyer);
-    case Place::kBuyerAgentVat: return vatId(header.buyerAgent);
-    case Place::kDocument:
-      return find({{nameNumber("TipoDocumento"), &reader.facts.documentType, false},
-                   {nameNumber("Numero"), &reader.number, false},
-                   {nameNumber("Data"), &reader.date, false},
-                   {nameNumber("ImportoTotaleDocumento"), &reader.body.total},
-                   {nameNumber("Arrotondamento"), &reader.body.rounding},
-                   {nameNumber("Art73"), &reader.art73, false}});
-    case Place::kLinked: return find({{nameNumber("Data"), &reader.linkedDate, false}});
-    case Place::kDocumentDiscount:
-    case Place::kLineDiscount:
-      return find({{nameNumber("Tipo"), &reader.discount.type, false},
-                   {nameNumber("Percentuale"), &reader.discount.percent},
-                   {nameNumber("Importo"), &reader.discount.amount}});
-    case Place::kPensionFund:
-      return find({{nameNumber("ImportoContributoCassa"), &reader.fund.contribution},
-                   {nameNumber("AliquotaIVA"), &reader.fund.rate},
-                   {nameNumber("Natura"), &reader.fund.nature, false},
-                   {nameNumber("Ritenuta"), &reader.fundWithheld, false}});
-    case Place::kLine:
-      return find({{nameNumber("NumeroLinea"), &reader.line.number, false},
-                   {nameNumber("Quantita"), &reader.line.quantity},
-                   {nameNumber("PrezzoUnitario"), &reader.line.unitPrice},
-                   {nameNumber("PrezzoTotale"), &reader.line.totalPrice},
-                   {nameNumber("AliquotaIVA"), &reader.line.rate},
-                   {nameNumber("Natura"), &reader.line.nature, false},
-                   {nameNumber("Ritenuta"), &reader.lineWithheld, false}});
-    case Place::kSummary:
-      return find({{nameNumber("AliquotaIVA"), &reader.summary.rate},
-                   {nameNumber("Natura"), &reader.summary.nature, false},
-                   {nameNumber("Arrotondamento"), &reader.summary.rounding},
-                   {nameNumber("ImponibileImporto"), &reader.summary.taxable},
-                   {nameNumber("Imposta"), &reader.summary.tax},
-                   {nameNumber("EsigibilitaIVA"), &reader.summary.chargeability, false}});
-    default: return {};
-  }
+  if (local == kUnknownName) return {};
+  const std::uint8_t row = kSlotOf[static_cast<std::size_t>(place)][local];
+  if (row == 0) return {};
+  const SlotIn& in = kSlots[row - 1u];
+  return {slotText(reader, place, in.slot), in.decimal};
 }
 
 // The place of a block named local opened inside one at parent.
@@ -342,7 +441,6 @@ Place blockOf(Place parent, std::uint16_t local) {
   });
   // Each place's blocks by name, found by the compiler.
   static constexpr auto kBlocks = [] {
-    constexpr auto kPlaces = static_cast<std::size_t>(Place::kIgnored) + 1;
     std::array<std::array<Place, kElementNames.size()>, kPlaces> blocks{};
     for (auto& names : blocks) names.fill(Place::kIgnored);
     for (const Step& step : kSteps)
