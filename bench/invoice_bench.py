@@ -4,7 +4,12 @@ same files, in one run: a lotto of 100 MB and 10,000 single-invoice files,
 each in one call (best of three), then the check's peak memory on a lotto
 of 1 GB streamed through a pipe, against a lotto of 10 MB.
 
-    bench/invoice_bench.py build/release/velmorantis build/bench/bench/invoice_lotto
+    bench/invoice_bench.py build/release/velmorantis build/bench/bench/invoice_lotto [BASELINE]
+
+With BASELINE, another build of the program (an earlier commit's), it
+first compares the two programs' outputs on the same inputs, and on
+copies of the lotto with faults in them, byte for byte: standard output,
+standard error and exit status.
 
 Needs xmllint (Debian package libxml2-utils).
 """
@@ -53,8 +58,53 @@ def peak_kib(command, generator):
     return peak, check.returncode
 
 
+def faulty_copies(big, folder):
+    """Copies of the lotto with findings in it: figures, rates, codes and
+    texts changed here and there, and one cut short."""
+    with open(big, "rb") as f:
+        text = f.read()
+    changes = [(b"<PrezzoTotale>33.75<", b"<PrezzoTotale>33.76<", 97),
+               (b"<AliquotaIVA>22.00<", b"<AliquotaIVA>22<", 131),
+               (b"<AliquotaIVA>10.00<", b"<AliquotaIVA>0.10<", 89),
+               (b"<Imposta>59.40<", b"<Imposta>59.41<", 53),
+               (b"<Numero>FT/1", b"<Numero>FT/", 211),
+               (b"<Descrizione>Articolo", b"<Descrizione>Articolo \xe2\x82\xac", 173),
+               (b"<Tipo>SC<", b"<Tipo>XX<", 307),
+               (b"<Data>2024-03-01<", b"<Data>2024-02-30<", 401),
+               (b"<Quantita>3.00</Quantita>", b"", 233)]
+    for old, new, every in changes:
+        pieces = text.split(old)
+        text = b"".join(piece + (new if k % every == every - 1 else old)
+                        for k, piece in enumerate(pieces[:-1])) + pieces[-1]
+    faulty = os.path.join(folder, "difettoso.xml")
+    with open(faulty, "wb") as f:
+        f.write(text)
+    cut = os.path.join(folder, "troncato.xml")
+    with open(cut, "wb") as f:
+        f.write(text[:len(text) * 2 // 3])
+    return [faulty, cut]
+
+
+def compare(program, baseline, calls):
+    """Each call's outputs of the two programs, byte for byte: the number of
+    calls that differ."""
+    differ = 0
+    for call in calls:
+        ours = subprocess.run([program] + call, capture_output=True)
+        theirs = subprocess.run([baseline] + call, capture_output=True)
+        same = (ours.stdout, ours.stderr, ours.returncode) == (
+            theirs.stdout, theirs.stderr, theirs.returncode)
+        differ += 0 if same else 1
+        print("%-9s %s (%d bytes of output, status %d)" % (
+            "same" if same else "DIFFERENT", " ".join(os.path.basename(a) for a in call[:4]) +
+            (" ..." if len(call) > 4 else ""), len(ours.stdout) + len(ours.stderr),
+            ours.returncode))
+    return differ
+
+
 def main():
     program, lotto = sys.argv[1], sys.argv[2]
+    baseline = sys.argv[3] if len(sys.argv) > 3 else None
     xmllint = shutil.which("xmllint")
     if not xmllint:
         sys.exit("xmllint is missing: sudo apt-get install libxml2-utils")
@@ -68,6 +118,14 @@ def main():
         files = sorted(glob.glob(os.path.join(singles, "*.xml")))
         size = os.path.getsize(big) / 1e6
         singles_size = sum(os.path.getsize(f) for f in files) / 1e6
+
+        if baseline:
+            inputs = [[big]] + [[f] for f in faulty_copies(big, folder)] + [files]
+            calls = [options + paths for paths in inputs
+                     for options in (["--fattura"], ["--csv", "--fattura"],
+                                     ["--riepilogo", "--csv", "--fattura"])]
+            if compare(program, baseline, calls):
+                sys.exit("the outputs differ from the baseline's")
 
         print("%-28s %10s %10s %8s" % ("", "--fattura", "xmllint", "ratio"))
         for name, ours, theirs, megabytes in (

@@ -39,14 +39,19 @@ void check(BodyChecks& body, bool passes, Make make) {
   if (!passes) report(body, make());
 }
 
+std::string summaryName(const SummaryBlock& summary);
+
 // Where a finding is: a block and, unless empty, one of its elements;
 // written out only for a finding.
 struct Where {
   std::string_view block;  // "DettaglioLinee"
   std::string_view key;    // which of those blocks ("2"), or empty
   std::string_view field;  // an element in it ("PrezzoTotale"), or empty
+  // A summary, named by its rate and nature: its name costs more than
+  // its checks, so it is made only for a finding.
+  const SummaryBlock* summary = nullptr;
   std::string text() const {
-    std::string text(block);
+    std::string text = summary ? summaryName(*summary) : std::string(block);
     if (!key.empty()) text += "[" + std::string(key) + "]";
     if (!field.empty()) text += "/" + std::string(field);
     return text;
@@ -136,14 +141,16 @@ std::optional<LongDecimal> discounted(BodyChecks& body, ExactDecimal price,
   bool room = true;
   for (std::size_t k = 0; k < discounts.size(); ++k) {
     const DiscountBlock& discount = discounts[k];
-    const std::string element = line.text() + "/ScontoMaggiorazione[" + std::to_string(k + 1) + "]";
+    const auto element = [&] {
+      return line.text() + "/ScontoMaggiorazione[" + std::to_string(k + 1) + "]";
+    };
     const bool surcharge = discount.type == "MG";
     if (discount.type != "SC" && !surcharge) {
       unread = true;
       continue;
     }
     check(body, discount.percent || discount.amount, [&] {
-      return findingOf(code, element, *discount.type + " senza Percentuale ne' Importo",
+      return findingOf(code, element(), *discount.type + " senza Percentuale ne' Importo",
                        "Percentuale o Importo");
     });
     if (discount.amount) {
@@ -193,6 +200,15 @@ std::string rateKey(ExactDecimal rateValue, const FieldText& natureCode) {
   return italianText(rateValue) + (natureCode ? " " + *natureCode : "");
 }
 
+// A summary named by its rate and nature as every finding writes them, or
+// by the rate's text where that is no number.
+std::string summaryName(const SummaryBlock& summary) {
+  const std::optional<ReadDecimal> written =
+      summary.rate ? readDecimal(*summary.rate) : std::nullopt;
+  return "DatiRiepilogo[" +
+         (written ? rateKey(written->value, summary.nature) : summary.rate.value_or("")) + "]";
+}
+
 // A rate or nature in the lines: the totals the summaries must match.
 void addToLines(BodyChecks& body, std::optional<ExactDecimal> rateValue,
                 const FieldText& natureCode, std::optional<ExactDecimal> amount) {
@@ -217,12 +233,14 @@ void beginBody(BodyChecks& body, int index, const InvoiceSink& sink) {
 }
 
 void checkDocumentDiscount(BodyChecks& body, const DiscountBlock& discount) {
-  const std::string element = "DatiGeneraliDocumento/ScontoMaggiorazione[" +
-                              std::to_string(body.documentDiscounts.size() + 1) + "]";
+  const auto element = [&] {
+    return "DatiGeneraliDocumento/ScontoMaggiorazione[" +
+           std::to_string(body.documentDiscounts.size() + 1) + "]";
+  };
   const bool known = discount.type == "SC" || discount.type == "MG";
   if (known) {
     check(body, discount.percent || discount.amount, [&] {
-      return findingOf(Check::kDocumentDiscountEmpty, element,
+      return findingOf(Check::kDocumentDiscountEmpty, element(),
                        *discount.type + " senza Percentuale ne' Importo", "Percentuale o Importo");
     });
   }
@@ -230,12 +248,13 @@ void checkDocumentDiscount(BodyChecks& body, const DiscountBlock& discount) {
 }
 
 void checkPensionFund(BodyChecks& body, const PensionFundBlock& fund) {
-  const std::string base = "DatiCassaPrevidenziale[" + std::to_string(++body.pensionFunds) + "]";
+  const std::string number = std::to_string(++body.pensionFunds);
+  constexpr std::string_view kFund = "DatiCassaPrevidenziale";
   const std::optional<ExactDecimal> rateValue =
-      rate(body, fund.rate, Where{base, "", "AliquotaIVA"});
-  const FieldText natureCode = nature(body, fund.nature, Where{base, "", "Natura"});
+      rate(body, fund.rate, Where{kFund, number, "AliquotaIVA"});
+  const FieldText natureCode = nature(body, fund.nature, Where{kFund, number, "Natura"});
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, fund.nature, Where{base, "", "Natura"},
+    natureAgreesWithRate(body, *rateValue, fund.nature, Where{kFund, number, "Natura"},
                          Check::kFundNatureMissing, Check::kFundNatureForbidden);
   const std::optional<ExactDecimal> amount = figure(fund.contribution, 2, 2, true);
   if ((fund.rate && !rateValue) || (fund.nature && !natureCode) || !amount)
@@ -278,22 +297,15 @@ void checkLine(BodyChecks& body, const LineBlock& line) {
 
 void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
   ++body.summaries;
-  // Named by its rate and nature as every finding writes them, or by the
-  // rate's text where that is no number.
-  const std::optional<ReadDecimal> written =
-      summary.rate ? readDecimal(*summary.rate) : std::nullopt;
-  const std::string base =
-      "DatiRiepilogo[" +
-      (written ? rateKey(written->value, summary.nature) : summary.rate.value_or("")) + "]";
-  const std::optional<ExactDecimal> rateValue =
-      rate(body, summary.rate, Where{base, "", "AliquotaIVA"});
-  const FieldText natureCode = nature(body, summary.nature, Where{base, "", "Natura"});
+  const auto at = [&](std::string_view field) { return Where{{}, {}, field, &summary}; };
+  const std::optional<ExactDecimal> rateValue = rate(body, summary.rate, at("AliquotaIVA"));
+  const FieldText natureCode = nature(body, summary.nature, at("Natura"));
   if (rateValue)
-    natureAgreesWithRate(body, *rateValue, summary.nature, Where{base, "", "Natura"},
+    natureAgreesWithRate(body, *rateValue, summary.nature, at("Natura"),
                          Check::kSummaryNatureMissing, Check::kSummaryNatureForbidden);
   if (natureCode && natureCode->starts_with("N6")) {
     check(body, summary.chargeability != "S", [&] {
-      return findingOf(Check::kReverseChargeSplit, base + "/EsigibilitaIVA", "S",
+      return findingOf(Check::kReverseChargeSplit, at("EsigibilitaIVA").text(), "S",
                        "I o D (inversione contabile, " + *natureCode + ")");
     });
   }
@@ -309,7 +321,7 @@ void checkSummary(BodyChecks& body, const SummaryBlock& summary) {
     if (expected) {
       const ExactDecimal cents = roundedToCents(*expected);
       check(body, absolute(*tax - cents) <= toleranceOf(Check::kSummaryTax), [&] {
-        return findingOf(Check::kSummaryTax, base + "/Imposta", italianText(*tax),
+        return findingOf(Check::kSummaryTax, at("Imposta").text(), italianText(*tax),
                          italianText(cents));
       });
     }

@@ -61,6 +61,9 @@ constexpr std::string_view kSeller = "FatturaElettronicaHeader/CedentePrestatore
 constexpr std::string_view kBuyer =
     "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/";
 
+constexpr std::string_view kTransmission = "FatturaElettronicaHeader/DatiTrasmissione/";
+constexpr std::string_view kDocument = "DatiGenerali/DatiGeneraliDocumento/";
+
 std::string at(std::string_view block, std::string_view element) {
   return std::string(block) + std::string(element);
 }
@@ -132,12 +135,11 @@ void checkHeader(const HeaderFacts& header, CheckResults& results) {
                    "la partita IVA o il codice fiscale del cessionario");
     });
   }
-  const std::string transmission = "FatturaElettronicaHeader/DatiTrasmissione/";
   if (header.format && header.recipientCode) {
     const bool publicBody = header.format == "FPA12";
     const std::size_t length = header.recipientCode->size();
     check(results, length != (publicBody ? 7u : 6u), [&] {
-      return error(Check::kRecipientLength, transmission + "CodiceDestinatario",
+      return error(Check::kRecipientLength, at(kTransmission, "CodiceDestinatario"),
                    std::to_string(length) + " caratteri (" + *header.recipientCode + ") con " +
                        *header.format,
                    publicBody ? "6 caratteri (codice ufficio) con FPA12"
@@ -146,7 +148,7 @@ void checkHeader(const HeaderFacts& header, CheckResults& results) {
   }
   if (header.format) {
     check(results, *header.format == header.version, [&] {
-      return error(Check::kFormatVersion, transmission + "FormatoTrasmissione", *header.format,
+      return error(Check::kFormatVersion, at(kTransmission, "FormatoTrasmissione"), *header.format,
                    header.version + ", come l'attributo versione della radice", true);
     });
   }
@@ -162,29 +164,28 @@ void checkHeader(const HeaderFacts& header, CheckResults& results) {
 
 void checkBodyContent(const HeaderFacts& header, const BodyFacts& body, std::string_view today,
                       CheckResults& results) {
-  const std::string document = "DatiGenerali/DatiGeneraliDocumento/";
   if (body.date && body.date->size() == 10 && today.size() == 10) {
     check(results, *body.date <= today, [&] {
-      return error(Check::kFutureDate, document + "Data", *body.date,
+      return error(Check::kFutureDate, at(kDocument, "Data"), *body.date,
                    "una data fino a oggi (" + std::string(today) + ")", true);
     });
   }
   if (body.lineWithheld) {
     check(results, body.withholdingData, [&] {
-      return error(Check::kLineWithholding, document + "DatiRitenuta", "nessun DatiRitenuta",
+      return error(Check::kLineWithholding, at(kDocument, "DatiRitenuta"), "nessun DatiRitenuta",
                    "DatiRitenuta per le linee con Ritenuta SI");
     });
   }
   if (body.fundWithheld) {
     check(results, body.withholdingData, [&] {
-      return error(Check::kFundWithholding, document + "DatiRitenuta", "nessun DatiRitenuta",
+      return error(Check::kFundWithholding, at(kDocument, "DatiRitenuta"), "nessun DatiRitenuta",
                    "DatiRitenuta per la cassa previdenziale con Ritenuta SI");
     });
   }
   if (body.documentType == "TD04" && body.date && !body.latestLinkedDate.empty()) {
     check(results, *body.date >= body.latestLinkedDate, [&] {
       return error(
-          Check::kCreditNoteEarly, document + "Data", *body.date,
+          Check::kCreditNoteEarly, at(kDocument, "Data"), *body.date,
           "una data non anteriore a quella della fattura collegata (" + body.latestLinkedDate + ")",
           true);
     });
@@ -193,51 +194,50 @@ void checkBodyContent(const HeaderFacts& header, const BodyFacts& body, std::str
     bool digit = false;
     for (char c : *body.number) digit = digit || isAsciiDigit(c);
     check(results, digit, [&] {
-      return error(Check::kNumberWithoutDigit, document + "Numero", *body.number,
+      return error(Check::kNumberWithoutDigit, at(kDocument, "Numero"), *body.number,
                    "almeno una cifra", true);
     });
   }
   if (!body.documentType) return;
   const std::string& type = *body.documentType;
-  const std::string typeElement = document + "TipoDocumento";
   const PartyFacts& seller = header.seller;
   const PartyFacts& buyer = header.buyer;
   if (oneOf(body.documentType, {"TD16", "TD17", "TD18", "TD19", "TD20", "TD29"})) {
     check(results, !sameVatId(seller, buyer), [&] {
-      return error(Check::kSelfInvoiceSameParty, typeElement,
+      return error(Check::kSelfInvoiceSameParty, at(kDocument, "TipoDocumento"),
                    type + " con cedente e cessionario " + vatId(seller),
                    "un cessionario diverso dal cedente");
     });
   }
   if (type == "TD21" && buyer.vatCode) {
     check(results, sameVatId(seller, buyer), [&] {
-      return error(Check::kCapExceededOtherParty, typeElement,
+      return error(Check::kCapExceededOtherParty, at(kDocument, "TipoDocumento"),
                    type + " con cedente " + vatId(seller) + " e cessionario " + vatId(buyer),
                    "lo stesso soggetto come cedente e cessionario (autofattura per splafonamento)");
     });
   }
   if (oneOf(body.documentType, {"TD17", "TD18", "TD19", "TD28"}) && seller.country) {
     check(results, !italian(seller.country), [&] {
-      return error(Check::kSellerCountry, typeElement, type + " con cedente IT",
+      return error(Check::kSellerCountry, at(kDocument, "TipoDocumento"), type + " con cedente IT",
                    "un cedente estero");
     });
   }
   if (type == "TD29" && seller.country) {
     check(results, italian(seller.country), [&] {
-      return error(Check::kSellerCountry, typeElement, type + " con cedente " + *seller.country,
-                   "un cedente italiano (IT)");
+      return error(Check::kSellerCountry, at(kDocument, "TipoDocumento"),
+                   type + " con cedente " + *seller.country, "un cedente italiano (IT)");
     });
   }
   if (type == "TD21") {
     check(results, !body.zeroRateLine, [&] {
-      return error(Check::kCapExceededZeroRate, typeElement,
+      return error(Check::kCapExceededZeroRate, at(kDocument, "TipoDocumento"),
                    type + " con una linea ad aliquota 0.00", "linee con aliquota IVA");
     });
   }
   if (oneOf(body.documentType,
             {"TD16", "TD17", "TD18", "TD19", "TD20", "TD22", "TD23", "TD28", "TD29"})) {
     check(results, buyer.vatCode.has_value(), [&] {
-      return error(Check::kBuyerVatMissing, typeElement,
+      return error(Check::kBuyerVatMissing, at(kDocument, "TipoDocumento"),
                    type + " con un cessionario senza IdFiscaleIVA",
                    "la partita IVA del cessionario");
     });

@@ -1,7 +1,9 @@
 #include "invoice/format_check.hpp"
 
 #include <array>
+#include <cstring>
 
+#include "invoice/element_names.hpp"
 #include "invoice/format_rules.hpp"
 #include "text/ascii.hpp"
 
@@ -64,6 +66,58 @@ constexpr bool rulesHold() {
 }
 static_assert(rulesHold(), "a rule names an unknown type, or a block's rules are apart");
 
+// Each rule's name by its number, so that an element is found among its
+// block's rules without comparing strings.
+constexpr auto kRuleNames = [] {
+  std::array<std::uint16_t, kElementRules.size()> names{};
+  for (std::size_t k = 0; k < kElementRules.size(); ++k) {
+    for (std::size_t j = 0; j < kElementNames.size(); ++j) {
+      if (kElementNames[j] == kElementRules[k].name) names[k] = static_cast<std::uint16_t>(j);
+    }
+  }
+  return names;
+}();
+
+// For each rule, the first rule from it on in its block that wants its
+// element at least once (the block's end for none): a block that closes
+// with all it wants is known at once.
+constexpr auto kNextWanted = [] {
+  std::array<std::uint16_t, kElementRules.size()> next{};
+  std::uint16_t wanted = static_cast<std::uint16_t>(kElementRules.size());
+  for (std::size_t k = kElementRules.size(); k-- > 0;) {
+    if (k + 1 == kElementRules.size() || kElementRules[k + 1].block != kElementRules[k].block)
+      wanted = static_cast<std::uint16_t>(k + 1);
+    if (kElementRules[k].least > 0) wanted = static_cast<std::uint16_t>(k);
+    next[k] = wanted;
+  }
+  return next;
+}();
+
+// Whether the block whose rules begin at a rule has Denominazione or
+// Nome and Cognome among them.
+constexpr auto kHasAlternatives = [] {
+  std::array<bool, kElementRules.size()> has{};
+  for (std::size_t k = 0; k < kElementRules.size(); ++k) {
+    if (kElementRules[k].alternative == 0) continue;
+    std::size_t first = k;
+    while (first > 0 && kElementRules[first - 1].block == kElementRules[k].block) --first;
+    has[first] = true;
+  }
+  return has;
+}();
+
+// No block names an element twice: the first rule of a name is its only one.
+constexpr bool namesOnceInBlock() {
+  for (std::size_t k = 0; k < kElementRules.size(); ++k) {
+    for (std::size_t j = k + 1;
+         j < kElementRules.size() && kElementRules[j].block == kElementRules[k].block; ++j) {
+      if (kElementRules[j].name == kElementRules[k].name) return false;
+    }
+  }
+  return true;
+}
+static_assert(namesOnceInBlock(), "a block names an element twice");
+
 // The most of a text kept to quote it and to read its figure or code.
 constexpr std::size_t kMostKept = 64;
 constexpr std::size_t kMostQuoted = 40;
@@ -92,11 +146,20 @@ std::string codePointName(char32_t c) {
   return name;
 }
 
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  while (!text.empty() && isXmlBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isXmlBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Where the first byte that is no blank stands from `from` on, or npos.
+std::size_t firstNotBlank(std::string_view text, std::size_t from = 0) {
+  for (std::size_t k = from; k < text.size(); ++k) {
+    if (!isXmlBlank(text[k])) return k;
+  }
+  return std::string_view::npos;
 }
 
 // Digits from the start of text, at most most of them; how many.
@@ -303,6 +366,10 @@ void fault(FormatCheck& check, std::string element, std::string found, std::stri
 // not given: each a fault.
 void missingBetween(FormatCheck& check, std::uint16_t from, std::uint16_t to) {
   const FormatCheck::Open& block = check.open.back();
+  // Most blocks have all they want: then no rule is looked at.
+  const bool atGiven = from == block.at && block.times >= kElementRules[from].least;
+  const std::uint16_t start = atGiven ? static_cast<std::uint16_t>(from + 1) : from;
+  if (start >= to || kNextWanted[start] >= to) return;
   for (std::uint16_t k = from; k < to; ++k) {
     const ElementRule& rule = kElementRules[k];
     const std::uint16_t given = k == block.at ? block.times : 0;
@@ -317,10 +384,7 @@ void missingBetween(FormatCheck& check, std::uint16_t from, std::uint16_t to) {
 // A block of Denominazione or Nome and Cognome holds one of the two.
 void alternativesHold(FormatCheck& check) {
   const FormatCheck::Open& block = check.open.back();
-  bool has = false;
-  for (std::uint16_t k = block.first; k < block.last; ++k)
-    has = has || kElementRules[k].alternative;
-  if (!has) return;
+  if (block.first >= block.last || !kHasAlternatives[block.first]) return;
   const bool name = (block.alternatives & 1) != 0;
   const bool person = (block.alternatives & 6) == 6;
   if (name != person && (name || block.alternatives == 6)) return;
@@ -346,7 +410,8 @@ void beginFormat(FormatCheck& check) {
   check.open.push_back({.first = kRoot.first, .last = kRoot.last, .at = kRoot.first});
 }
 
-void openFormatElement(FormatCheck& check, std::string_view local, bool inNamespace) {
+void openFormatElement(FormatCheck& check, std::string_view local, std::uint16_t name,
+                       bool inNamespace) {
   FormatCheck::Open& parent = check.open.back();
   check.textInBlock = false;
   if (!parent.checked || inNamespace) {
@@ -360,7 +425,7 @@ void openFormatElement(FormatCheck& check, std::string_view local, bool inNamesp
   }
   std::uint16_t found = parent.last;
   for (std::uint16_t k = parent.at; k < parent.last && found == parent.last; ++k) {
-    if (kElementRules[k].name == local) found = k;
+    if (kRuleNames[k] == name) found = k;
   }
   std::uint32_t index = 1;
   if (found != parent.last) {
@@ -383,7 +448,7 @@ void openFormatElement(FormatCheck& check, std::string_view local, bool inNamesp
   } else {
     std::uint16_t earlier = parent.last;
     for (std::uint16_t k = parent.first; k < parent.at && earlier == parent.last; ++k) {
-      if (kElementRules[k].name == local) earlier = k;
+      if (kRuleNames[k] == name) earlier = k;
     }
     const std::string_view after = kElementRules[parent.at].name;
     if (earlier == parent.last) {
@@ -418,6 +483,11 @@ void openFormatElement(FormatCheck& check, std::string_view local, bool inNamesp
   check.cut = false;
 }
 
+void openFormatElement(FormatCheck& check, std::string_view local, bool inNamespace) {
+  openFormatElement(check, local, inNamespace ? kUnknownName : elementNameNumber(local),
+                    inNamespace);
+}
+
 void addFormatText(FormatCheck& check, std::string_view text) {
   const FormatCheck::Open& open = check.open.back();
   if (!open.checked) return;
@@ -428,12 +498,12 @@ void addFormatText(FormatCheck& check, std::string_view text) {
   const TextKind kind = kTextRules[static_cast<std::size_t>(open.text)].kind;
   if (kind == TextKind::kAny) return;
   if (collapses(kind) && check.text.empty()) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::size_t first = firstNotBlank(text);
     text.remove_prefix(first == std::string_view::npos ? text.size() : first);
   }
   const std::size_t room = kMostKept - std::min(kMostKept, check.text.size());
   if (text.size() > room &&
-      (!collapses(kind) || text.find_first_not_of(" \t\r\n", room) != std::string_view::npos))
+      (!collapses(kind) || firstNotBlank(text, room) != std::string_view::npos))
     check.cut = true;
   check.text.append(text.substr(0, room));
   // Only strings count characters (and look for one out of their set);
@@ -444,7 +514,15 @@ void addFormatText(FormatCheck& check, std::string_view text) {
   }
   // Expat hands over whole characters: a lead byte and its followers.
   const bool latin = kind == TextKind::kLatin;
-  for (std::size_t k = 0; k < text.size(); ++k) {
+  // Runs of ASCII, the usual text, are counted eight bytes at a time.
+  std::size_t k = 0;
+  for (; k + 8 <= text.size(); k += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + k, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+    check.characters += 8;
+  }
+  for (; k < text.size(); ++k) {
     const auto byte = static_cast<unsigned char>(text[k]);
     if ((byte & 0xC0) == 0x80) continue;
     ++check.characters;

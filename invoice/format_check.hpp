@@ -47,8 +47,12 @@ struct FormatCheck {
 
 // A fresh file: its root's block open.
 void beginFormat(FormatCheck& check);
-// An element opened below the root, named by its local part; one in a
-// namespace (a signature) is not checked, nor anything inside it.
+// An element opened below the root, named by its local part and that
+// name's number (element_names.hpp); one in a namespace (a signature) is
+// not checked, nor anything inside it.
+void openFormatElement(FormatCheck& check, std::string_view local, std::uint16_t name,
+                       bool inNamespace);
+// The same, the name's number looked up here.
 void openFormatElement(FormatCheck& check, std::string_view local, bool inNamespace);
 void addFormatText(FormatCheck& check, std::string_view text);
 void closeFormatElement(FormatCheck& check);

@@ -10,6 +10,7 @@
 #include "invoice/amount_checks.hpp"
 #include "invoice/check_table.hpp"
 #include "invoice/content_checks.hpp"
+#include "invoice/element_names.hpp"
 #include "invoice/format_check.hpp"
 
 namespace velmorantis {
@@ -28,7 +29,7 @@ constexpr std::string_view kSignatureNamespace = "http://www.w3.org/2000/09/xmld
 constexpr std::size_t kMostFieldBytes = 256;
 constexpr std::size_t kChunkBytes = 256u << 10;
 // The white space of XML, which a decimal's value collapses.
-constexpr std::string_view kXmlBlanks = " \t\r\n";
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Where an open element stands among the blocks that carry amounts.
 enum class Place : std::uint8_t {
@@ -232,113 +233,222 @@ struct FieldOf {
   bool decimal = false;
 };
 
-// The text of the field named local inside the block at place, if it is
-// one that is read; whether the format reads it as a decimal, whose
-// blanks around it collapse away.
-FieldOf fieldOf(Reader& reader, Place place, std::string_view local) {
-  struct Name {
-    std::string_view local;
-    FieldText* field;
-    bool decimal = true;
-  };
-  const auto find = [&](std::initializer_list<Name> names) -> FieldOf {
-    for (const Name& name : names) {
-      if (name.local == local) return {name.field, name.decimal};
-    }
-    return {};
-  };
-  const auto vatId = [&](PartyFacts& party) {
-    return find({{"IdPaese", &party.country, false}, {"IdCodice", &party.vatCode, false}});
-  };
-  HeaderFacts& header = reader.header;
+// The texts the reader keeps, each read inside one or more places.
+enum class Slot : std::uint8_t {
+  kNone,
+  kIssuer,
+  kFormat,
+  kRecipientCode,
+  kCountry,  // of the place's party
+  kVatCode,
+  kTaxCode,
+  kDocumentType,
+  kNumber,
+  kDate,
+  kTotal,
+  kRounding,
+  kArt73,
+  kLinkedDate,
+  kDiscountType,
+  kDiscountPercent,
+  kDiscountAmount,
+  kFundContribution,
+  kFundRate,
+  kFundNature,
+  kFundWithheld,
+  kLineNumber,
+  kQuantity,
+  kUnitPrice,
+  kTotalPrice,
+  kLineRate,
+  kLineNature,
+  kLineWithheld,
+  kSummaryRate,
+  kSummaryNature,
+  kSummaryRounding,
+  kTaxable,
+  kTax,
+  kChargeability,
+};
+
+struct SlotIn {
+  Place place;
+  std::uint16_t local;
+  Slot slot;
+  bool decimal = true;  // the format reads it as a decimal, whose blanks collapse
+};
+
+constexpr auto kSlots = std::to_array<SlotIn>({
+    {Place::kHeader, nameNumber("SoggettoEmittente"), Slot::kIssuer, false},
+    {Place::kTransmission, nameNumber("FormatoTrasmissione"), Slot::kFormat, false},
+    {Place::kTransmission, nameNumber("CodiceDestinatario"), Slot::kRecipientCode, false},
+    {Place::kTransmitterId, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kTransmitterId, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kSellerData, nameNumber("CodiceFiscale"), Slot::kTaxCode, false},
+    {Place::kSellerVat, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kSellerVat, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kAgentData, nameNumber("CodiceFiscale"), Slot::kTaxCode, false},
+    {Place::kAgentVat, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kAgentVat, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kBuyerData, nameNumber("CodiceFiscale"), Slot::kTaxCode, false},
+    {Place::kBuyerVat, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kBuyerVat, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kBuyerAgentVat, nameNumber("IdPaese"), Slot::kCountry, false},
+    {Place::kBuyerAgentVat, nameNumber("IdCodice"), Slot::kVatCode, false},
+    {Place::kDocument, nameNumber("TipoDocumento"), Slot::kDocumentType, false},
+    {Place::kDocument, nameNumber("Numero"), Slot::kNumber, false},
+    {Place::kDocument, nameNumber("Data"), Slot::kDate, false},
+    {Place::kDocument, nameNumber("ImportoTotaleDocumento"), Slot::kTotal},
+    {Place::kDocument, nameNumber("Arrotondamento"), Slot::kRounding},
+    {Place::kDocument, nameNumber("Art73"), Slot::kArt73, false},
+    {Place::kLinked, nameNumber("Data"), Slot::kLinkedDate, false},
+    {Place::kDocumentDiscount, nameNumber("Tipo"), Slot::kDiscountType, false},
+    {Place::kDocumentDiscount, nameNumber("Percentuale"), Slot::kDiscountPercent},
+    {Place::kDocumentDiscount, nameNumber("Importo"), Slot::kDiscountAmount},
+    {Place::kLineDiscount, nameNumber("Tipo"), Slot::kDiscountType, false},
+    {Place::kLineDiscount, nameNumber("Percentuale"), Slot::kDiscountPercent},
+    {Place::kLineDiscount, nameNumber("Importo"), Slot::kDiscountAmount},
+    {Place::kPensionFund, nameNumber("ImportoContributoCassa"), Slot::kFundContribution},
+    {Place::kPensionFund, nameNumber("AliquotaIVA"), Slot::kFundRate},
+    {Place::kPensionFund, nameNumber("Natura"), Slot::kFundNature, false},
+    {Place::kPensionFund, nameNumber("Ritenuta"), Slot::kFundWithheld, false},
+    {Place::kLine, nameNumber("NumeroLinea"), Slot::kLineNumber, false},
+    {Place::kLine, nameNumber("Quantita"), Slot::kQuantity},
+    {Place::kLine, nameNumber("PrezzoUnitario"), Slot::kUnitPrice},
+    {Place::kLine, nameNumber("PrezzoTotale"), Slot::kTotalPrice},
+    {Place::kLine, nameNumber("AliquotaIVA"), Slot::kLineRate},
+    {Place::kLine, nameNumber("Natura"), Slot::kLineNature, false},
+    {Place::kLine, nameNumber("Ritenuta"), Slot::kLineWithheld, false},
+    {Place::kSummary, nameNumber("AliquotaIVA"), Slot::kSummaryRate},
+    {Place::kSummary, nameNumber("Natura"), Slot::kSummaryNature, false},
+    {Place::kSummary, nameNumber("Arrotondamento"), Slot::kSummaryRounding},
+    {Place::kSummary, nameNumber("ImponibileImporto"), Slot::kTaxable},
+    {Place::kSummary, nameNumber("Imposta"), Slot::kTax},
+    {Place::kSummary, nameNumber("EsigibilitaIVA"), Slot::kChargeability, false},
+});
+
+constexpr std::size_t kPlaces = static_cast<std::size_t>(Place::kIgnored) + 1;
+
+// Each place's texts by name, found by the compiler: the row of kSlots
+// plus one, 0 for a text that is not read.
+constexpr auto kSlotOf = [] {
+  std::array<std::array<std::uint8_t, kElementNames.size()>, kPlaces> rows{};
+  for (std::size_t k = 0; k < kSlots.size(); ++k)
+    rows[static_cast<std::size_t>(kSlots[k].place)][kSlots[k].local] =
+        static_cast<std::uint8_t>(k + 1);
+  return rows;
+}();
+
+// The party whose identifiers are read at a place.
+PartyFacts& partyAt(HeaderFacts& header, Place place) {
   switch (place) {
-    case Place::kHeader: return find({{"SoggettoEmittente", &header.issuer, false}});
-    case Place::kTransmission:
-      return find({{"FormatoTrasmissione", &header.format, false},
-                   {"CodiceDestinatario", &header.recipientCode, false}});
-    case Place::kTransmitterId: return vatId(header.transmitter);
-    case Place::kSellerData: return find({{"CodiceFiscale", &header.seller.taxCode, false}});
-    case Place::kSellerVat: return vatId(header.seller);
-    case Place::kAgentData: return find({{"CodiceFiscale", &header.sellerAgent.taxCode, false}});
-    case Place::kAgentVat: return vatId(header.sellerAgent);
-    case Place::kBuyerData: return find({{"CodiceFiscale", &header.buyer.taxCode, false}});
-    case Place::kBuyerVat: return vatId(header.buyer);
-    case Place::kBuyerAgentVat: return vatId(header.buyerAgent);
-    case Place::kDocument:
-      return find({{"TipoDocumento", &reader.facts.documentType, false},
-                   {"Numero", &reader.number, false},
-                   {"Data", &reader.date, false},
-                   {"ImportoTotaleDocumento", &reader.body.total},
-                   {"Arrotondamento", &reader.body.rounding},
-                   {"Art73", &reader.art73, false}});
-    case Place::kLinked: return find({{"Data", &reader.linkedDate, false}});
-    case Place::kDocumentDiscount:
-    case Place::kLineDiscount:
-      return find({{"Tipo", &reader.discount.type, false},
-                   {"Percentuale", &reader.discount.percent},
-                   {"Importo", &reader.discount.amount}});
-    case Place::kPensionFund:
-      return find({{"ImportoContributoCassa", &reader.fund.contribution},
-                   {"AliquotaIVA", &reader.fund.rate},
-                   {"Natura", &reader.fund.nature, false},
-                   {"Ritenuta", &reader.fundWithheld, false}});
-    case Place::kLine:
-      return find({{"NumeroLinea", &reader.line.number, false},
-                   {"Quantita", &reader.line.quantity},
-                   {"PrezzoUnitario", &reader.line.unitPrice},
-                   {"PrezzoTotale", &reader.line.totalPrice},
-                   {"AliquotaIVA", &reader.line.rate},
-                   {"Natura", &reader.line.nature, false},
-                   {"Ritenuta", &reader.lineWithheld, false}});
-    case Place::kSummary:
-      return find({{"AliquotaIVA", &reader.summary.rate},
-                   {"Natura", &reader.summary.nature, false},
-                   {"Arrotondamento", &reader.summary.rounding},
-                   {"ImponibileImporto", &reader.summary.taxable},
-                   {"Imposta", &reader.summary.tax},
-                   {"EsigibilitaIVA", &reader.summary.chargeability, false}});
-    default: return {};
+    case Place::kTransmitterId: return header.transmitter;
+    case Place::kSellerData:
+    case Place::kSellerVat: return header.seller;
+    case Place::kAgentData:
+    case Place::kAgentVat: return header.sellerAgent;
+    case Place::kBuyerData:
+    case Place::kBuyerVat: return header.buyer;
+    default: return header.buyerAgent;
   }
 }
 
+FieldText* slotText(Reader& reader, Place place, Slot slot) {
+  HeaderFacts& header = reader.header;
+  switch (slot) {
+    case Slot::kNone: return nullptr;
+    case Slot::kIssuer: return &header.issuer;
+    case Slot::kFormat: return &header.format;
+    case Slot::kRecipientCode: return &header.recipientCode;
+    case Slot::kCountry: return &partyAt(header, place).country;
+    case Slot::kVatCode: return &partyAt(header, place).vatCode;
+    case Slot::kTaxCode: return &partyAt(header, place).taxCode;
+    case Slot::kDocumentType: return &reader.facts.documentType;
+    case Slot::kNumber: return &reader.number;
+    case Slot::kDate: return &reader.date;
+    case Slot::kTotal: return &reader.body.total;
+    case Slot::kRounding: return &reader.body.rounding;
+    case Slot::kArt73: return &reader.art73;
+    case Slot::kLinkedDate: return &reader.linkedDate;
+    case Slot::kDiscountType: return &reader.discount.type;
+    case Slot::kDiscountPercent: return &reader.discount.percent;
+    case Slot::kDiscountAmount: return &reader.discount.amount;
+    case Slot::kFundContribution: return &reader.fund.contribution;
+    case Slot::kFundRate: return &reader.fund.rate;
+    case Slot::kFundNature: return &reader.fund.nature;
+    case Slot::kFundWithheld: return &reader.fundWithheld;
+    case Slot::kLineNumber: return &reader.line.number;
+    case Slot::kQuantity: return &reader.line.quantity;
+    case Slot::kUnitPrice: return &reader.line.unitPrice;
+    case Slot::kTotalPrice: return &reader.line.totalPrice;
+    case Slot::kLineRate: return &reader.line.rate;
+    case Slot::kLineNature: return &reader.line.nature;
+    case Slot::kLineWithheld: return &reader.lineWithheld;
+    case Slot::kSummaryRate: return &reader.summary.rate;
+    case Slot::kSummaryNature: return &reader.summary.nature;
+    case Slot::kSummaryRounding: return &reader.summary.rounding;
+    case Slot::kTaxable: return &reader.summary.taxable;
+    case Slot::kTax: return &reader.summary.tax;
+    case Slot::kChargeability: return &reader.summary.chargeability;
+  }
+  return nullptr;
+}
+
+// The text of the field named local inside the block at place, if it is
+// one that is read; whether the format reads it as a decimal, whose
+// blanks around it collapse away.
+FieldOf fieldOf(Reader& reader, Place place, std::uint16_t local) {
+  if (local == kUnknownName) return {};
+  const std::uint8_t row = kSlotOf[static_cast<std::size_t>(place)][local];
+  if (row == 0) return {};
+  const SlotIn& in = kSlots[row - 1u];
+  return {slotText(reader, place, in.slot), in.decimal};
+}
+
 // The place of a block named local opened inside one at parent.
-Place blockOf(Place parent, std::string_view local) {
+Place blockOf(Place parent, std::uint16_t local) {
   struct Step {
     Place parent;
-    std::string_view local;
+    std::uint16_t local;
     Place place;
   };
   static constexpr auto kSteps = std::to_array<Step>({
-      {Place::kRoot, "FatturaElettronicaHeader", Place::kHeader},
-      {Place::kHeader, "DatiTrasmissione", Place::kTransmission},
-      {Place::kTransmission, "IdTrasmittente", Place::kTransmitterId},
-      {Place::kHeader, "CedentePrestatore", Place::kSeller},
-      {Place::kSeller, "DatiAnagrafici", Place::kSellerData},
-      {Place::kSellerData, "IdFiscaleIVA", Place::kSellerVat},
-      {Place::kHeader, "RappresentanteFiscale", Place::kAgent},
-      {Place::kAgent, "DatiAnagrafici", Place::kAgentData},
-      {Place::kAgentData, "IdFiscaleIVA", Place::kAgentVat},
-      {Place::kHeader, "CessionarioCommittente", Place::kBuyer},
-      {Place::kBuyer, "DatiAnagrafici", Place::kBuyerData},
-      {Place::kBuyerData, "IdFiscaleIVA", Place::kBuyerVat},
-      {Place::kBuyer, "RappresentanteFiscale", Place::kBuyerAgent},
-      {Place::kBuyerAgent, "IdFiscaleIVA", Place::kBuyerAgentVat},
-      {Place::kRoot, "FatturaElettronicaBody", Place::kBody},
-      {Place::kDocument, "DatiRitenuta", Place::kWithholding},
-      {Place::kGeneral, "DatiFattureCollegate", Place::kLinked},
-      {Place::kBody, "DatiGenerali", Place::kGeneral},
-      {Place::kGeneral, "DatiGeneraliDocumento", Place::kDocument},
-      {Place::kDocument, "ScontoMaggiorazione", Place::kDocumentDiscount},
-      {Place::kDocument, "DatiCassaPrevidenziale", Place::kPensionFund},
-      {Place::kBody, "DatiBeniServizi", Place::kGoods},
-      {Place::kGoods, "DettaglioLinee", Place::kLine},
-      {Place::kLine, "ScontoMaggiorazione", Place::kLineDiscount},
-      {Place::kGoods, "DatiRiepilogo", Place::kSummary},
+      {Place::kRoot, nameNumber("FatturaElettronicaHeader"), Place::kHeader},
+      {Place::kHeader, nameNumber("DatiTrasmissione"), Place::kTransmission},
+      {Place::kTransmission, nameNumber("IdTrasmittente"), Place::kTransmitterId},
+      {Place::kHeader, nameNumber("CedentePrestatore"), Place::kSeller},
+      {Place::kSeller, nameNumber("DatiAnagrafici"), Place::kSellerData},
+      {Place::kSellerData, nameNumber("IdFiscaleIVA"), Place::kSellerVat},
+      {Place::kHeader, nameNumber("RappresentanteFiscale"), Place::kAgent},
+      {Place::kAgent, nameNumber("DatiAnagrafici"), Place::kAgentData},
+      {Place::kAgentData, nameNumber("IdFiscaleIVA"), Place::kAgentVat},
+      {Place::kHeader, nameNumber("CessionarioCommittente"), Place::kBuyer},
+      {Place::kBuyer, nameNumber("DatiAnagrafici"), Place::kBuyerData},
+      {Place::kBuyerData, nameNumber("IdFiscaleIVA"), Place::kBuyerVat},
+      {Place::kBuyer, nameNumber("RappresentanteFiscale"), Place::kBuyerAgent},
+      {Place::kBuyerAgent, nameNumber("IdFiscaleIVA"), Place::kBuyerAgentVat},
+      {Place::kRoot, nameNumber("FatturaElettronicaBody"), Place::kBody},
+      {Place::kDocument, nameNumber("DatiRitenuta"), Place::kWithholding},
+      {Place::kGeneral, nameNumber("DatiFattureCollegate"), Place::kLinked},
+      {Place::kBody, nameNumber("DatiGenerali"), Place::kGeneral},
+      {Place::kGeneral, nameNumber("DatiGeneraliDocumento"), Place::kDocument},
+      {Place::kDocument, nameNumber("ScontoMaggiorazione"), Place::kDocumentDiscount},
+      {Place::kDocument, nameNumber("DatiCassaPrevidenziale"), Place::kPensionFund},
+      {Place::kBody, nameNumber("DatiBeniServizi"), Place::kGoods},
+      {Place::kGoods, nameNumber("DettaglioLinee"), Place::kLine},
+      {Place::kLine, nameNumber("ScontoMaggiorazione"), Place::kLineDiscount},
+      {Place::kGoods, nameNumber("DatiRiepilogo"), Place::kSummary},
   });
-  for (const Step& step : kSteps) {
-    if (step.parent == parent && step.local == local) return step.place;
-  }
-  return Place::kIgnored;
+  // Each place's blocks by name, found by the compiler.
+  static constexpr auto kBlocks = [] {
+    std::array<std::array<Place, kElementNames.size()>, kPlaces> blocks{};
+    for (auto& names : blocks) names.fill(Place::kIgnored);
+    for (const Step& step : kSteps)
+      blocks[static_cast<std::size_t>(step.parent)][step.local] = step.place;
+    return blocks;
+  }();
+  if (local == kUnknownName) return Place::kIgnored;
+  return kBlocks[static_cast<std::size_t>(parent)][local];
 }
 
 void openRoot(Reader& reader, std::string_view name, const XML_Char** attributes) {
@@ -386,11 +496,15 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     return;
   }
   const Place parent = reader.open.back().place;
-  const std::size_t separator = full.rfind(kNamespaceSeparator);
+  // Looked up once: every table below takes the name's number. A name of
+  // the format has no namespace; only another may.
+  const std::uint16_t number = elementNameNumber(full);
+  const std::size_t separator =
+      number != kUnknownName ? std::string_view::npos : full.rfind(kNamespaceSeparator);
   if (!reader.simplified) {
     openFormatElement(reader.format,
                       separator == std::string_view::npos ? full : full.substr(separator + 1),
-                      separator != std::string_view::npos);
+                      number, separator != std::string_view::npos);
     takeFormatFaults(reader);
   }
   if (separator != std::string_view::npos) {
@@ -406,13 +520,13 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     reader.open.push_back({Place::kIgnored});
     return;
   }
-  if (const FieldOf field = fieldOf(reader, parent, full); field.field != nullptr) {
+  if (const FieldOf field = fieldOf(reader, parent, number); field.field != nullptr) {
     field.field->emplace();
     reader.fieldCut = false;
     reader.open.push_back({Place::kField, field.field, field.decimal});
     return;
   }
-  const Place place = blockOf(parent, full);
+  const Place place = blockOf(parent, number);
   switch (place) {
     case Place::kBody:
       beginBody(reader.body, reader.outcome->invoices + 1, reader.bodySink);
@@ -431,7 +545,11 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
       reader.fundWithheld.reset();
       break;
     case Place::kLine:
-      reader.line = {};
+      // Field by field, so that the discounts keep their room.
+      reader.line.discounts.clear();
+      for (FieldText* field : {&reader.line.number, &reader.line.quantity, &reader.line.unitPrice,
+                               &reader.line.totalPrice, &reader.line.rate, &reader.line.nature})
+        field->reset();
       reader.lineWithheld.reset();
       break;
     case Place::kSummary: reader.summary = {}; break;
@@ -459,7 +577,9 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
     case Place::kField:
       if (closed.decimal && !reader.fieldCut) {
         std::string& text = closed.field->value();
-        text.erase(std::min(text.size(), text.find_last_not_of(kXmlBlanks) + 1));
+        std::size_t end = text.size();
+        while (end > 0 && isXmlBlank(text[end - 1])) --end;
+        text.resize(end);
       }
       // The blocks after them in the document's data name the invoice by them.
       if (closed.field == &reader.number) reader.body.identity.number = *reader.number;
@@ -531,13 +651,15 @@ void XMLCALL onText(void* data, const XML_Char* text, int length) {
   const Open& open = reader.open.back();
   std::string& field = open.field->value();
   std::string_view piece(text, static_cast<std::size_t>(length));
-  if (open.decimal && field.empty())
-    piece.remove_prefix(std::min(piece.size(), piece.find_first_not_of(kXmlBlanks)));
+  if (open.decimal && field.empty()) {
+    while (!piece.empty() && isXmlBlank(piece.front())) piece.remove_prefix(1);
+  }
   // A figure that long is wrong anyway; what is kept is enough to show it,
   // and a figure's blanks beyond it change nothing.
   const std::size_t room = kMostFieldBytes + 1 - std::min(field.size(), kMostFieldBytes + 1);
   if (piece.size() > room &&
-      (!open.decimal || piece.find_first_not_of(kXmlBlanks, room) != std::string_view::npos)) {
+      (!open.decimal ||
+       !std::all_of(piece.begin() + static_cast<std::ptrdiff_t>(room), piece.end(), isXmlBlank))) {
     reader.fieldCut = true;
   }
   field.append(piece.substr(0, room));
