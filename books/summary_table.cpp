@@ -60,11 +60,17 @@ struct Writer {
     appendRegisterUnits(out, figure, layout.currency, separator(), layout.mark);
   }
 
+  // The group's column as written, made once a block: every row repeats it.
+  std::string key{};
+
   // The group's column, then the rate's; own: the summary's own rows.
   void labels(std::string_view group, std::string_view name, bool own) {
     if (!layout.groupColumn.empty()) {
-      appendCsvField(out, own ? std::string(group) : writtenKey(group), separator());
-      out += separator();
+      if (key.empty()) {
+        appendCsvField(key, own ? std::string(group) : writtenKey(group), separator());
+        key += separator();
+      }
+      out += key;
     }
     appendCsvField(out, name, separator());
   }
@@ -96,18 +102,21 @@ struct Writer {
     Sums all;
     Sums splitSums;        // the rates' splits, summed as exactly
     bool unsplit = false;  // a rate's total could not be split: already said
+    key.clear();
     const std::string in = layout.groupColumn.empty() ? "" : " di " + std::string(group);
     for (const auto& [rate, sum] : sums) {
       std::optional<UnitAmounts> split;
       const std::string name = rateCodeName(rate, layout.mark);
-      const std::string where = (isExempt(rate) ? " (" + name + ")" : " al " + name + "%") + in;
+      const auto where = [&, exempt = isExempt(rate)] {
+        return (exempt ? " (" + name + ")" : " al " + name + "%") + in;
+      };
       const std::optional<UnitAmounts> figures = figuresOf(sum);
       if (sum.records > kMostCount) {
-        problems.push_back("riepilogo: il numero delle righe" + where + " supera il limite");
+        problems.push_back("riepilogo: il numero delle righe" + where() + " supera il limite");
       } else if (!figures) {
-        problems.push_back("riepilogo: una somma" + where + " supera il limite");
+        problems.push_back("riepilogo: una somma" + where() + " supera il limite");
       } else if (!(split = splitOfTotal(figures->total, rate, layout))) {
-        problems.push_back("riepilogo: il totale" + where + " e' troppo grande per dividerlo");
+        problems.push_back("riepilogo: il totale" + where() + " e' troppo grande per dividerlo");
       }
       unsplit = unsplit || !split;
       row(group, own, name, sum, split);
