@@ -13,6 +13,9 @@ struct InvoiceRequest {
   bool csv = false;      // the findings as CSV records
   bool summary = false;  // each body's summary as its lines give it
   std::string today;     // AAAA-MM-GG for a test; empty: today in Italy
+  // Threads that read files side by side where there are any: 0 for one
+  // a core, 1 for none (the files are read one by one all the same).
+  unsigned workers = 0;
 };
 
 // Checks the files, reading "-" from in, writing to out and err. The exit

@@ -183,5 +183,56 @@ TEST_F(InvoiceFilesOnDisk, TheFirstFailedWriteStopsTheCheck) {
   EXPECT_LT(read, static_cast<long>(lotto.size() / 10)) << "of " << lotto.size() << " bytes";
 }
 
+// Files read side by side give the bytes and statuses of files read one
+// by one: the checks across files made in order, an earlier file's
+// invoices among them, and a failed output where the call would stop.
+TEST_F(InvoiceFilesOnDisk, FilesSideBySideWriteWhatFilesOneByOneWrite) {
+  std::filesystem::create_directories(folder / "copia");
+  write("copia/" + std::string(kRight), support::invoiceXml({support::correctBody()}));
+  support::Body again = support::correctBody();
+  again.date = "2024-05-02";
+  write("IT12345670017_00004.xml", support::invoiceXml({again, support::correctBody(), again}));
+  std::vector<std::string> many;
+  for (int k = 0; k < 40; ++k) {
+    support::Body body = support::correctBody();
+    body.number = std::to_string(k % 7);
+    if (k % 5 == 0) body.summaries[0].tax = "45.00";
+    write("IT12345670017_1" + std::to_string(k) + ".xml", support::invoiceXml({body, body}));
+    many.push_back(path("IT12345670017_1" + std::to_string(k) + ".xml"));
+  }
+  const std::vector<std::string> calls[] = {
+      {path(kRight), path(kWrong), path("copia/" + std::string(kRight)), path(kRight)},
+      {path(kBroken), path("manca.xml"), "-", path(kRight), folder.string(),
+       path("IT12345670017_00004.xml"), path(kWrong)},
+      many,
+  };
+  const std::string input = support::invoiceXml({support::correctBody()});
+  for (const std::vector<std::string>& files : calls) {
+    for (const bool csv : {false, true}) {
+      for (const bool summary : {false, true}) {
+        SCOPED_TRACE(files.front() + (csv ? " csv" : "") + (summary ? " riepilogo" : ""));
+        InvoiceRequest request{.files = files, .csv = csv, .summary = summary, .workers = 1};
+        const int status = run(request, input);
+        const std::string alone = out + err;
+        request.workers = 4;
+        EXPECT_EQ(run(request, input), status);
+        EXPECT_EQ(out + err, alone);
+      }
+    }
+  }
+  // The output full at once: the same message and status either way.
+  for (const unsigned workers : {1u, 4u}) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    std::FILE* errFile = std::tmpfile();
+    EXPECT_EQ(checkInvoices({.files = many, .summary = true, .workers = workers}, 0, full,
+                            fileno(errFile)),
+              1);
+    ::close(full);
+    EXPECT_EQ(support::contents(errFile),
+              "velmorantis: scrittura dell'uscita non riuscita: spazio esaurito\n");
+  }
+}
+
 }  // namespace
 }  // namespace velmorantis

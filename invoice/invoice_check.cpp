@@ -91,12 +91,15 @@ FileOutcome checkFile(InvoiceReader& reader, const ByteSource& source, const Inv
 
 }  // namespace
 
-FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const ByteSource& source,
-                         const InvoiceSink& sink) {
+void beginCallFile(InvoiceReader& reader, std::string_view name) {
   CallChecks& call = reader.call;
   call.file = static_cast<std::uint32_t>(call.names.size());
   call.names.emplace_back(name.empty() ? "(ingresso)" : name);
   call.fileStarts.push_back(call.invoices);
+}
+
+FileOutcome checkFileApart(InvoiceReader& reader, std::string_view name, const ByteSource& source,
+                           const InvoiceSink& sink, std::string& digest) {
   Tally tally;
   if (reader.compareBytes) {
     tally.digest.reset(EVP_MD_CTX_new());
@@ -127,6 +130,7 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
     ++outcome.checks;
     if (!nameFits) ++outcome.warnings;
   }
+  digest.clear();
   if (outcome.kind == FileOutcome::kUnreadable) return outcome;
   if (tally.bytes > kMostFileBytes) {
     fileFinding(outcome, sink,
@@ -135,19 +139,31 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
   } else {
     ++outcome.checks;
   }
-  // The interchange system refuses a name, or a content, it has already
-  // received; of the files given, an earlier one alike stands in for it.
-  std::string alike;
-  if (!base.empty()) {
-    const auto named = reader.baseNames.emplace(base, call.file);
-    if (!named.second) alike = "lo stesso nome di " + call.names[named.first->second];
-  }
-  std::string digest(EVP_MAX_MD_SIZE, '\0');
+  digest.assign(EVP_MAX_MD_SIZE, '\0');
   unsigned int digestSize = 0;
   if (tally.digest &&
       EVP_DigestFinal_ex(tally.digest.get(), reinterpret_cast<unsigned char*>(digest.data()),
                          &digestSize) == 1) {
     digest.resize(digestSize);
+  } else {
+    digest.clear();
+  }
+  return outcome;
+}
+
+void checkAcrossFiles(InvoiceReader& reader, std::string_view name, const std::string& digest,
+                      FileOutcome& outcome, const InvoiceSink& sink) {
+  if (outcome.kind == FileOutcome::kUnreadable) return;
+  CallChecks& call = reader.call;
+  // The interchange system refuses a name, or a content, it has already
+  // received; of the files given, an earlier one alike stands in for it.
+  const std::string_view base = baseName(name);
+  std::string alike;
+  if (!base.empty()) {
+    const auto named = reader.baseNames.emplace(base, call.file);
+    if (!named.second) alike = "lo stesso nome di " + call.names[named.first->second];
+  }
+  if (!digest.empty()) {
     const auto same = reader.digests.emplace(digest, call.file);
     if (!same.second && alike.empty())
       alike = "gli stessi byte di " + call.names[same.first->second];
@@ -160,6 +176,14 @@ FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const Byt
                   findingOf(Check::kFileRepeated, "file", alike, "un file non ancora inviato"));
     }
   }
+}
+
+FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const ByteSource& source,
+                         const InvoiceSink& sink) {
+  beginCallFile(reader, name);
+  std::string digest;
+  FileOutcome outcome = checkFileApart(reader, name, source, sink, digest);
+  checkAcrossFiles(reader, name, digest, outcome, sink);
   return outcome;
 }
 

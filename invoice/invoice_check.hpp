@@ -32,6 +32,17 @@ struct InvoiceReader {
 FileOutcome checkInvoice(InvoiceReader& reader, std::string_view name, const ByteSource& source,
                          const InvoiceSink& sink);
 FileOutcome checkInvoice(InvoiceReader& reader, const ByteSource& source, const InvoiceSink& sink);
+// The same in two steps, so that files may be read side by side: first
+// the file apart, in a reader of its own whose call has repeatLater set
+// (digest: its bytes' SHA-256 where compareBytes, else empty); then, in
+// the order of the call and in its reader, beginCallFile before the
+// repeated numbers the file handed over are made (repeatedFinding), and
+// checkAcrossFiles after them.
+FileOutcome checkFileApart(InvoiceReader& reader, std::string_view name, const ByteSource& source,
+                           const InvoiceSink& sink, std::string& digest);
+void beginCallFile(InvoiceReader& reader, std::string_view name);
+void checkAcrossFiles(InvoiceReader& reader, std::string_view name, const std::string& digest,
+                      FileOutcome& outcome, const InvoiceSink& sink);
 // The same for one file alone.
 FileOutcome checkInvoice(const ByteSource& source, const InvoiceSink& sink);
 

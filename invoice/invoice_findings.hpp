@@ -42,6 +42,8 @@ struct SummaryRow {
   std::string ownTax;
 };
 
+struct FileOutcome;
+
 // Where the findings of a file go, as they are found: memory stays flat
 // whatever the number of invoices.
 struct InvoiceSink {
@@ -51,8 +53,8 @@ struct InvoiceSink {
   // After each invoice, for a progress line.
   std::function<void()> invoiceDone;
   // Whether the findings can go nowhere any more: then the file is read
-  // no further.
-  std::function<bool()> halted;
+  // no further. Asked after each block, with the file's outcome so far.
+  std::function<bool(const FileOutcome&)> halted;
   bool wantSummary = false;
 };
 

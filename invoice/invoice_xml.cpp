@@ -98,6 +98,11 @@ struct Reader {
   PensionFundBlock fund;
   LineBlock line;
   SummaryBlock summary;
+  // The body's check of repeated numbers, held for the call where it is
+  // made apart: it goes among contentFindings at repeatAt.
+  bool repeatHeld = false;
+  std::size_t repeatAt = 0;
+  std::optional<RepeatKey> repeatKey;
   // Texts read only to note something of them in facts.
   FieldText art73;
   FieldText lineWithheld;
@@ -151,14 +156,23 @@ inline void takeFormatFaults(Reader& reader) {
   if (!reader.format.faults.empty()) reportFormatFaults(reader);
 }
 
+// The check of repeated numbers held for the call, in its place.
+void handRepeat(Reader& reader) {
+  reader.repeatHeld = false;
+  reader.call->repeatLater(reader.body.identity, reader.repeatKey);
+}
+
 // The body's held findings, its format's first.
 void flushBody(Reader& reader) {
   if (reader.sink->finding) {
     for (const Finding& finding : reader.formatFindings)
       reader.sink->finding(reader.body.identity, finding);
-    for (const Finding& finding : reader.contentFindings)
-      reader.sink->finding(reader.body.identity, finding);
   }
+  for (std::size_t k = 0; k < reader.contentFindings.size(); ++k) {
+    if (reader.repeatHeld && reader.repeatAt == k) handRepeat(reader);
+    if (reader.sink->finding) reader.sink->finding(reader.body.identity, reader.contentFindings[k]);
+  }
+  if (reader.repeatHeld && reader.repeatAt == reader.contentFindings.size()) handRepeat(reader);
   reader.formatFindings.clear();
   reader.contentFindings.clear();
 }
@@ -188,36 +202,29 @@ void finishHeader(Reader& reader) {
 // this file (00409) or of another file of the call (00404, a warning).
 void checkRepeated(Reader& reader) {
   const BodyFacts& facts = reader.facts;
-  CallChecks& call = *reader.call;
-  const std::uint32_t ordinal = call.invoices++;
-  if (!facts.number || !facts.date || facts.date->size() < 10 || !facts.documentType) return;
-  // A self-invoice issued by the buyer (SoggettoEmittente CC) is keyed
-  // by the buyer, as the interchange system compares it.
-  const PartyFacts& issuer =
-      reader.header.issuer == "CC" ? reader.header.buyer : reader.header.seller;
-  const std::string issuerId = issuer.country.value_or("") + issuer.vatCode.value_or("");
-  const std::string& date = *facts.date;
-  const std::optional<std::uint32_t> earlier =
-      repeatedInvoice(call.seen,
-                      invoiceKeys(issuerId, *facts.number, date.substr(0, 10),
-                                  facts.documentType == "TD04", facts.art73),
-                      ordinal);
-  ++reader.body.checks;
-  if (!earlier) return;
-  // The file of the earlier invoice: the last to begin at or before it.
-  std::size_t file = call.fileStarts.size();
-  while (file > 0 && call.fileStarts[file - 1] > *earlier) --file;
-  const std::uint32_t first = file > 0 ? call.fileStarts[file - 1] : 0;
-  const bool sameFile = file == call.fileStarts.size();
-  const std::string body = std::to_string(*earlier - first + 1);
-  const std::string where = sameFile ? "la fattura " + body + " di questo file"
-                                     : "la fattura " + body + " di " + call.names[file - 1];
-  ++(sameFile ? reader.body.errors : reader.body.warnings);
-  reader.contentFindings.push_back(findingOf(
-      sameFile ? Check::kRepeatedInLotto : Check::kRepeatedAcrossFiles,
-      "DatiGenerali/DatiGeneraliDocumento/Numero",
-      "il numero " + *facts.number + " dell'anno " + date.substr(0, 4) + ", come " + where,
-      "un numero non ripetuto nell'anno per lo stesso cedente"));
+  std::optional<RepeatKey> key;
+  if (facts.number && facts.date && facts.date->size() >= 10 && facts.documentType) {
+    // A self-invoice issued by the buyer (SoggettoEmittente CC) is keyed
+    // by the buyer, as the interchange system compares it.
+    const PartyFacts& issuer =
+        reader.header.issuer == "CC" ? reader.header.buyer : reader.header.seller;
+    const std::string issuerId = issuer.country.value_or("") + issuer.vatCode.value_or("");
+    const std::string& date = *facts.date;
+    key = RepeatKey{invoiceKeys(issuerId, *facts.number, date.substr(0, 10),
+                                facts.documentType == "TD04", facts.art73),
+                    *facts.number, date.substr(0, 4)};
+    ++reader.body.checks;
+  }
+  if (reader.call->repeatLater) {
+    reader.repeatAt = reader.contentFindings.size();
+    reader.repeatKey = std::move(key);
+    reader.repeatHeld = true;
+    return;
+  }
+  std::optional<RepeatedNumber> repeated = repeatedFinding(*reader.call, key);
+  if (!repeated) return;
+  ++(repeated->sameFile ? reader.body.errors : reader.body.warnings);
+  reader.contentFindings.push_back(std::move(repeated->finding));
 }
 
 void stop(Reader& reader, std::string message) {
@@ -629,7 +636,7 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
   }
   // A block may have made findings: where they can go nowhere, nothing
   // more is read.
-  if (reader.sink->halted && reader.sink->halted() && !reader.stopped) {
+  if (!reader.stopped && reader.sink->halted && reader.sink->halted(*reader.outcome)) {
     reader.stopped = true;
     reader.outcome->kind = FileOutcome::kHalted;
     XML_StopParser(reader.parser, XML_FALSE);
@@ -700,6 +707,28 @@ std::string expatReason(XML_Error error) {
 }
 
 }  // namespace
+
+std::optional<RepeatedNumber> repeatedFinding(CallChecks& call,
+                                              const std::optional<RepeatKey>& key) {
+  const std::uint32_t ordinal = call.invoices++;
+  if (!key) return std::nullopt;
+  const std::optional<std::uint32_t> earlier = repeatedInvoice(call.seen, key->keys, ordinal);
+  if (!earlier) return std::nullopt;
+  // The file of the earlier invoice: the last to begin at or before it.
+  std::size_t file = call.fileStarts.size();
+  while (file > 0 && call.fileStarts[file - 1] > *earlier) --file;
+  const std::uint32_t first = file > 0 ? call.fileStarts[file - 1] : 0;
+  const bool sameFile = file == call.fileStarts.size();
+  const std::string body = std::to_string(*earlier - first + 1);
+  const std::string where = sameFile ? "la fattura " + body + " di questo file"
+                                     : "la fattura " + body + " di " + call.names[file - 1];
+  return RepeatedNumber{
+      findingOf(sameFile ? Check::kRepeatedInLotto : Check::kRepeatedAcrossFiles,
+                "DatiGenerali/DatiGeneraliDocumento/Numero",
+                "il numero " + key->number + " dell'anno " + key->year + ", come " + where,
+                "un numero non ripetuto nell'anno per lo stesso cedente"),
+      sameFile};
+}
 
 XmlParser::~XmlParser() {
   if (parser != nullptr) XML_ParserFree(parser);
