@@ -203,6 +203,18 @@ std::optional<FileIdentity> regularFile(int fd) {
   return FileIdentity{status.st_dev, status.st_ino};
 }
 
+// Whether an opened file may be read ahead of its checks: a regular file
+// the output does not go to, which no one else reads or waits on.
+bool readableAhead(int fd, int out, int err) {
+  const std::optional<FileIdentity> file = regularFile(fd);
+  if (!file) return false;
+  for (const int written : {out, err}) {
+    const std::optional<FileIdentity> output = regularFile(written);
+    if (output && output->device == file->device && output->inode == file->inode) return false;
+  }
+  return true;
+}
+
 // Files checked apart by a few threads, each in its own reader, at most a
 // window of them ahead of the call, which takes each in order. Only
 // regular files of the size of invoices are, and none that the output
@@ -453,6 +465,9 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
         status = kStatusUsage;
         continue;
       }
+#ifdef VELMORANTIS_FILES_SIDE_BY_SIDE
+      reader.readAhead = fd != in && readableAhead(fd, out, err);
+#endif
       outcome = checkInvoice(reader, file == "-" ? "" : file, descriptorSource(fd), sink);
       if (fd != in) closeDescriptor(fd);
     }

@@ -217,7 +217,8 @@ FileOutcome checkFile(InvoiceReader& reader, const ByteSource& source, const Inv
     return outcome;
   }
   if (looksLikeXml(first)) {
-    readInvoiceXml(reader.xml, first, ended ? ByteSource{} : source, sink, reader.call, outcome);
+    readInvoiceXml(reader.xml, first, ended ? ByteSource{} : source, sink, reader.call, outcome,
+                   reader.readAhead);
     return outcome;
   }
   std::string envelope(first);

@@ -21,6 +21,9 @@ struct InvoiceReader {
   // Each file's bytes hashed to find two files alike (00002): set when
   // the call has more than one file.
   bool compareBytes = false;
+  // The next file may be read ahead of its checks (readInvoiceXml): set
+  // by the caller for a file that nothing else reads, file by file.
+  bool readAhead = false;
   // The files so far by their own names and by their bytes' SHA-256.
   std::unordered_map<std::string, std::size_t> baseNames;
   std::unordered_map<std::string, std::size_t> digests;

@@ -62,11 +62,16 @@ ByteSource piecesSource(std::vector<Piece> pieces) {
 }
 
 // The lines the command line prints for a file: its findings, then its
-// outcome or why it could not be read.
-std::string checked(const ByteSource& source, bool csv = false, bool summary = false) {
+// outcome or why it could not be read. Halt: after how many findings the
+// output fails (0: never); readAhead: the file read ahead of its checks.
+std::string checked(const ByteSource& source, bool csv = false, bool summary = false,
+                    bool readAhead = false, std::size_t halt = 0) {
   std::string out;
+  std::size_t findings = 0;
   InvoiceSink sink;
+  if (halt > 0) sink.halted = [&](const FileOutcome&) { return findings >= halt; };
   sink.finding = [&](const BodyIdentity& body, const Finding& finding) {
+    ++findings;
     out += csv ? findingRecord("f.xml", body, finding) : findingLine("f.xml", body, finding);
   };
   sink.wantSummary = summary;
@@ -79,8 +84,14 @@ std::string checked(const ByteSource& source, bool csv = false, bool summary = f
       }
     }
   };
-  const FileOutcome outcome = checkInvoice(source, sink);
-  if (outcome.kind == FileOutcome::kUnreadable) return out + "f.xml: " + outcome.message + "\n";
+  InvoiceReader reader;
+  reader.readAhead = readAhead;
+  const FileOutcome outcome = checkInvoice(reader, source, sink);
+  if (outcome.kind == FileOutcome::kUnreadable)
+    return out + "f.xml: " + outcome.message +
+           (outcome.readError != 0 ? "errore " + std::to_string(outcome.readError) : "") + "\n";
+  if (outcome.kind == FileOutcome::kHalted)
+    return out + "f.xml: halted" + (outcome.identifiersChecked ? " after the identifiers" : "");
   return out + outcomeLine("f.xml", outcome);
 }
 
@@ -386,6 +397,65 @@ TEST(InvoiceFiles, HostileAndBrokenFilesAreRefusedWithAReason) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(checked(row.source), "f.xml: " + row.message + "\n");
   }
+}
+
+// A file read ahead of its checks, by another thread, is checked as one
+// read in turn: the same findings in the same order, and the same end
+// where the checks, the feeding, the XML or the reading stop it, among
+// them a stop in a start whose empty element still ends.
+TEST(InvoiceFiles, AFileReadAheadIsCheckedAsOneReadInTurn) {
+  const std::string start = support::invoiceStart();
+  const std::string end = support::invoiceEnd();
+  // Past the first piece, which is read before anything else.
+  const std::string far = "<!--" + std::string(70'000, ' ') + "-->\n";
+  Body wrong = correctBody();
+  wrong.summaries[0].tax = "45.00";
+  wrong.lines[0].totalPrice = "10.0";
+  const std::string body = support::bodyXml(correctBody());
+  const std::string bad = support::bodyXml(wrong);
+  std::string deep;
+  for (int k = 0; k < 63; ++k) deep += "<FatturaElettronicaBody>";
+  const std::vector<Piece> cases[] = {
+      {{start}, {body, 300}, {bad, 200}, {body, 100}, {end}},
+      {{start}, {body + bad, 150}, {"<Numero>"}},
+      {{start}, {bad, 300}, {"</FatturaElettronicaBodyX>"}},
+      {{start}, {bad, 200}, {deep + "<Vuoto/>" + end}},
+      {{start}, {bad, 200}, {deep + "<Pieno>" + end}},
+      {{far + "<!DOCTYPE p:FatturaElettronica>\n" + start}, {body, 10}, {end}},
+      {{far + "<html>"}, {"<body/>", 100}, {"</html>"}},
+      {{far + "<?xml version=\"1.0\"?>"}},
+      {{start},
+       {bad, 200},
+       {"<FatturaElettronicaBody><Allegati><Attachment>"},
+       {std::string(1 << 20, 'A'), 17}},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    // The text of 17 MiB once: it is slow.
+    const bool large = k + 1 == std::size(cases);
+    for (const std::size_t halt : {std::size_t{0}, std::size_t{1}, std::size_t{450}}) {
+      for (const bool csv : {false, true}) {
+        if (large && (halt > 0 || csv)) continue;
+        SCOPED_TRACE("case " + std::to_string(k) + ", halted after " + std::to_string(halt) +
+                     (csv ? ", csv" : ""));
+        const std::string inTurn = checked(piecesSource(cases[k]), csv, true, false, halt);
+        EXPECT_EQ(checked(piecesSource(cases[k]), csv, true, true, halt), inTurn);
+      }
+    }
+  }
+  // A read that fails on the way, after 200 kB.
+  const auto failing = [&] {
+    ByteSource lotto = piecesSource({{start}, {bad, 1000}, {end}});
+    auto read = std::make_shared<std::size_t>(0);
+    return ByteSource([lotto, read](char* buffer, std::size_t size) -> std::ptrdiff_t {
+      if (*read > 200'000) return -5;
+      const std::ptrdiff_t count = lotto(buffer, size);
+      *read += static_cast<std::size_t>(count);
+      return count;
+    });
+  };
+  const std::string inTurn = checked(failing(), false, false, false);
+  EXPECT_NE(inTurn.find("errore 5"), std::string::npos);
+  EXPECT_EQ(checked(failing(), false, false, true), inTurn);
 }
 
 // AddressSanitizer holds freed memory back on purpose: under it the peak

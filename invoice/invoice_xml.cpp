@@ -4,8 +4,23 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
+
+// Where there are threads a large file is read and parsed by one while
+// the calling one checks it; the page and the Windows build do both in
+// one.
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+#define VELMORANTIS_READ_AHEAD 1
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
 
 #include "invoice/amount_checks.hpp"
 #include "invoice/check_table.hpp"
@@ -71,6 +86,9 @@ struct Open {
 
 struct Reader {
   XML_Parser parser = nullptr;
+  // Handed the parser's steps by another thread: a stop is that thread's
+  // to make, once told (reader.stopped), never expat's to be called here.
+  bool piped = false;
   const InvoiceSink* sink = nullptr;
   FileOutcome* outcome = nullptr;
   CallChecks* call = nullptr;
@@ -232,7 +250,7 @@ void stop(Reader& reader, std::string message) {
   reader.stopped = true;
   reader.outcome->kind = FileOutcome::kUnreadable;
   reader.outcome->message = std::move(message);
-  XML_StopParser(reader.parser, XML_FALSE);
+  if (!reader.piped) XML_StopParser(reader.parser, XML_FALSE);
 }
 
 struct FieldOf {
@@ -639,7 +657,7 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
   if (!reader.stopped && reader.sink->halted && reader.sink->halted(*reader.outcome)) {
     reader.stopped = true;
     reader.outcome->kind = FileOutcome::kHalted;
-    XML_StopParser(reader.parser, XML_FALSE);
+    if (!reader.piped) XML_StopParser(reader.parser, XML_FALSE);
   }
 }
 
@@ -730,12 +748,370 @@ std::optional<RepeatedNumber> repeatedFinding(CallChecks& call,
       sameFile};
 }
 
+namespace {
+
+// Feeds expat the first piece, then the rest block by block, as long as
+// ends.going(); ends hears why it stopped where the feeding decides it.
+template <typename Ends>
+void feedParser(XML_Parser parser, std::string_view start, const ByteSource& rest, Ends& ends) {
+  XML_Index fed = 0;
+  // One piece of the file to expat; false once it stops.
+  const auto feed = [&](std::size_t length, bool last) {
+    fed += static_cast<XML_Index>(length);
+    if (XML_ParseBuffer(parser, static_cast<int>(length), last ? 1 : 0) == XML_STATUS_OK) {
+      // A tag or a comment expat has not finished holds all its bytes.
+      // Between two pieces the index is where expat stopped handing over.
+      if (fed - XML_GetCurrentByteIndex(parser) >
+          static_cast<XML_Index>(kMostPieceBytes + kChunkBytes)) {
+        ends.stopWith("un elemento o un commento di oltre " +
+                      std::to_string(kMostPieceBytes >> 20) + " MiB");
+        return false;
+      }
+      return ends.going();
+    }
+    ends.notWellFormed("XML non ben formato alla riga " +
+                       std::to_string(XML_GetCurrentLineNumber(parser)) + ", colonna " +
+                       std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ": " +
+                       expatReason(XML_GetErrorCode(parser)));
+    return false;
+  };
+  bool going = true;
+  while (going && !start.empty()) {
+    const std::size_t length = std::min(start.size(), kChunkBytes);
+    void* buffer = XML_GetBuffer(parser, static_cast<int>(length));
+    if (buffer == nullptr) {
+      ends.stopWith("memoria esaurita");
+      going = false;
+      break;
+    }
+    std::copy_n(start.data(), length, static_cast<char*>(buffer));
+    start.remove_prefix(length);
+    going = feed(length, false);
+  }
+  while (going) {
+    void* buffer = XML_GetBuffer(parser, static_cast<int>(kChunkBytes));
+    if (buffer == nullptr) {
+      ends.stopWith("memoria esaurita");
+      break;
+    }
+    const std::ptrdiff_t count = rest ? rest(static_cast<char*>(buffer), kChunkBytes) : 0;
+    if (count < 0) {
+      ends.readFailed(static_cast<int>(-count));
+      break;
+    }
+    going = feed(static_cast<std::size_t>(count), count == 0) && count != 0;
+  }
+}
+
+#ifdef VELMORANTIS_READ_AHEAD
+
+// The parser's steps written down by the reading thread, in blocks the
+// checking thread takes in order: a kind's byte, then its bytes.
+enum Step : char {
+  kStepStart = 'S',      // name, then each attribute's name and value
+  kStepEnd = 'E',        // an end tag
+  kStepEmptyEnd = 'e',   // the end of an empty element, the same token as its start
+  kStepText = 'T',       // a text
+  kStepDoctype = 'D',    // a document type
+  kStepStop = 'P',       // the feeding stopped, with why
+  kStepReadError = 'R',  // a read failed, with the error's number
+  kStepBadXml = 'X',     // expat stopped, with why
+};
+
+constexpr std::size_t kStepBlockBytes = 64u << 10;
+// Blocks written ahead of the checks at most: what the read-ahead holds.
+constexpr std::size_t kStepsAhead = 16;
+
+// A block of steps: its bytes, of which the first `used` are written.
+struct StepBlock {
+  std::string bytes;
+  std::size_t used = 0;
+};
+
+struct StepQueue {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<StepBlock> full;
+  std::vector<StepBlock> spare;
+  bool ended = false;                // the reading thread has written its last
+  std::atomic<bool> stopped{false};  // the checks have stopped: read no more
+};
+
+struct StepWriter {
+  XML_Parser parser = nullptr;
+  StepQueue* queue = nullptr;
+  StepBlock block;
+  bool stopped = false;  // told to stop: nothing more is written
+
+  // Room for size more bytes, and where they go.
+  char* reserve(std::size_t size) {
+    if (block.used + size > block.bytes.size())
+      block.bytes.resize(std::max(block.bytes.size() * 2, block.used + size + kStepBlockBytes));
+    char* at = block.bytes.data() + block.used;
+    block.used += size;
+    return at;
+  }
+  void step(Step kind) { *reserve(1) = kind; }
+  // A text with its length before it and a zero byte after it, so that
+  // a name is handed on from the block as it stands.
+  static char* putText(char* at, const char* text, std::size_t size) {
+    const auto length = static_cast<std::uint32_t>(size);
+    std::memcpy(at, &length, sizeof length);
+    std::memcpy(at + sizeof length, text, size);
+    at[sizeof length + size] = '\0';
+    return at + sizeof length + size + 1;
+  }
+  static constexpr std::size_t textBytes(std::size_t size) {
+    return sizeof(std::uint32_t) + size + 1;
+  }
+  void stepText(Step kind, const char* text, std::size_t size) {
+    char* at = reserve(1 + textBytes(size));
+    *at = kind;
+    putText(at + 1, text, size);
+  }
+  // The block to the checks once full, waiting for room; false once the
+  // checks have stopped.
+  bool pass(bool last) {
+    if (!last && block.used < kStepBlockBytes) return !stopped;
+    std::unique_lock<std::mutex> lock(queue->mutex);
+    queue->changed.wait(lock, [&] {
+      return queue->full.size() < kStepsAhead || queue->stopped.load(std::memory_order_relaxed);
+    });
+    if (queue->stopped.load(std::memory_order_relaxed)) {
+      stopped = true;
+      block.used = 0;
+    } else {
+      queue->full.push_back(std::move(block));
+      block = StepBlock{};
+      if (!queue->spare.empty()) {
+        block = std::move(queue->spare.back());
+        queue->spare.pop_back();
+      }
+    }
+    if (last) queue->ended = true;
+    lock.unlock();
+    queue->changed.notify_all();
+    return !stopped;
+  }
+  // Before a step that may start a token: a block never parts a start
+  // from the end of its empty element.
+  bool room() {
+    if (stopped) return false;
+    if (pass(false)) return true;
+    XML_StopParser(parser, XML_FALSE);
+    return false;
+  }
+};
+
+void XMLCALL writeStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  StepWriter& writer = *static_cast<StepWriter*>(data);
+  if (!writer.room()) return;
+  const std::size_t nameSize = std::strlen(name);
+  std::uint32_t count = 0;
+  std::size_t size = 1 + StepWriter::textBytes(nameSize) + sizeof count;
+  for (; attributes[count] != nullptr; ++count)
+    size += StepWriter::textBytes(std::strlen(attributes[count]));
+  char* at = writer.reserve(size);
+  *at++ = kStepStart;
+  at = StepWriter::putText(at, name, nameSize);
+  std::memcpy(at, &count, sizeof count);
+  at += sizeof count;
+  for (std::uint32_t k = 0; k < count; ++k)
+    at = StepWriter::putText(at, attributes[k], std::strlen(attributes[k]));
+}
+
+void XMLCALL writeEnd(void* data, const XML_Char*) {
+  StepWriter& writer = *static_cast<StepWriter*>(data);
+  if (writer.stopped) return;
+  // An empty element's end comes with no bytes of its own.
+  writer.step(XML_GetCurrentByteCount(writer.parser) == 0 ? kStepEmptyEnd : kStepEnd);
+}
+
+void XMLCALL writeText(void* data, const XML_Char* text, int length) {
+  StepWriter& writer = *static_cast<StepWriter*>(data);
+  if (!writer.room()) return;
+  writer.stepText(kStepText, text, static_cast<std::size_t>(length));
+}
+
+void XMLCALL writeDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  StepWriter& writer = *static_cast<StepWriter*>(data);
+  if (!writer.room()) return;
+  // The checks refuse any: nothing of it is read.
+  writer.step(kStepDoctype);
+  writer.stopped = true;
+  XML_StopParser(writer.parser, XML_FALSE);
+}
+
+// The reading thread's ends, written down for the checks.
+struct StepEnds {
+  StepWriter& writer;
+  void stopWith(const std::string& message) {
+    if (!writer.stopped) writer.stepText(kStepStop, message.data(), message.size());
+  }
+  void readFailed(int error) {
+    if (writer.stopped) return;
+    char* at = writer.reserve(1 + sizeof error);
+    *at = kStepReadError;
+    std::memcpy(at + 1, &error, sizeof error);
+  }
+  void notWellFormed(const std::string& message) {
+    if (!writer.stopped) writer.stepText(kStepBadXml, message.data(), message.size());
+  }
+  bool going() const {
+    return !writer.stopped && !writer.queue->stopped.load(std::memory_order_relaxed);
+  }
+};
+
+// Reads a step's text where at points, moving at past it.
+std::string_view takeText(const char* block, std::size_t& at) {
+  std::uint32_t length = 0;
+  std::memcpy(&length, block + at, sizeof length);
+  at += sizeof length;
+  const std::string_view text(block + at, length);
+  at += length + 1;
+  return text;
+}
+
+// The steps of a block through the checks, as expat would have called
+// them; false once the checks have stopped. A stop in a start is still
+// followed by the end of an empty element, as expat ends its token.
+bool checkSteps(Reader& reader, const StepBlock& steps, std::vector<const XML_Char*>& attributes) {
+  const char* block = steps.bytes.data();
+  const std::size_t size = steps.used;
+  std::size_t at = 0;
+  while (at < size) {
+    const char step = block[at++];
+    switch (step) {
+      case kStepStart: {
+        const char* name = takeText(block, at).data();
+        std::uint32_t count = 0;
+        std::memcpy(&count, block + at, sizeof count);
+        at += sizeof count;
+        attributes.clear();
+        for (std::uint32_t k = 0; k < count; ++k) attributes.push_back(takeText(block, at).data());
+        attributes.push_back(nullptr);
+        onStart(&reader, name, attributes.data());
+        if (reader.stopped) {
+          if (at < size && block[at] == kStepEmptyEnd) onEnd(&reader, nullptr);
+          return false;
+        }
+        break;
+      }
+      case kStepEnd:
+      case kStepEmptyEnd: onEnd(&reader, nullptr); break;
+      case kStepText: {
+        const std::string_view text = takeText(block, at);
+        onText(&reader, text.data(), static_cast<int>(text.size()));
+        break;
+      }
+      case kStepDoctype: onDoctype(&reader, nullptr, nullptr, nullptr, 0); break;
+      case kStepStop: stop(reader, std::string(takeText(block, at))); break;
+      case kStepReadError: {
+        int error = 0;
+        std::memcpy(&error, block + at, sizeof error);
+        at += sizeof error;
+        if (!reader.stopped) {
+          reader.outcome->kind = FileOutcome::kUnreadable;
+          reader.outcome->readError = error;
+        }
+        return false;
+      }
+      case kStepBadXml: {
+        const std::string_view message = takeText(block, at);
+        if (!reader.stopped) {
+          reader.outcome->kind = FileOutcome::kUnreadable;
+          reader.outcome->message = std::string(message);
+        }
+        return false;
+      }
+      default: return false;
+    }
+    if (reader.stopped) return false;
+  }
+  return true;
+}
+
+// The file read and parsed by a thread of its own while this one checks
+// what it has parsed, the same steps in the same order: the checks, not
+// expat, are what the time goes on beside it.
+// False, with nothing read, where no thread could be had.
+bool readAheadXml(Reader& reader, std::string_view start, const ByteSource& rest) {
+  StepQueue queue;
+  StepWriter writer;
+  writer.parser = reader.parser;
+  writer.queue = &queue;
+  writer.block.bytes.resize(2 * kStepBlockBytes);
+  XML_SetUserData(reader.parser, &writer);
+  XML_SetElementHandler(reader.parser, writeStart, writeEnd);
+  XML_SetCharacterDataHandler(reader.parser, writeText);
+  XML_SetStartDoctypeDeclHandler(reader.parser, writeDoctype);
+  std::thread parsing;
+  // What the reading thread threw, thrown here once the steps before it
+  // are checked, as reading in this thread would have.
+  std::exception_ptr failure;
+  try {
+    parsing = std::thread([&] {
+      StepEnds ends{writer};
+      try {
+        feedParser(writer.parser, start, rest, ends);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      writer.pass(true);
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  reader.piped = true;
+  std::vector<const XML_Char*> attributes;
+  const auto stopReading = [&] {
+    {
+      const std::lock_guard<std::mutex> lock(queue.mutex);
+      queue.stopped = true;
+    }
+    queue.changed.notify_all();
+  };
+  try {
+    for (;;) {
+      StepBlock block;
+      {
+        std::unique_lock<std::mutex> lock(queue.mutex);
+        queue.changed.wait(lock, [&] { return !queue.full.empty() || queue.ended; });
+        if (queue.full.empty()) break;
+        block = std::move(queue.full.front());
+        queue.full.pop_front();
+      }
+      queue.changed.notify_all();
+      const bool going = checkSteps(reader, block, attributes);
+      block.used = 0;
+      {
+        const std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.spare.push_back(std::move(block));
+      }
+      if (!going) break;
+    }
+  } catch (...) {
+    stopReading();
+    parsing.join();
+    throw;
+  }
+  stopReading();
+  parsing.join();
+  if (failure && !reader.stopped) std::rethrow_exception(failure);
+  return true;
+}
+
+#endif
+
+}  // namespace
+
 XmlParser::~XmlParser() {
   if (parser != nullptr) XML_ParserFree(parser);
 }
 
 void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& rest,
-                    const InvoiceSink& sink, CallChecks& call, FileOutcome& outcome) {
+                    const InvoiceSink& sink, CallChecks& call, FileOutcome& outcome,
+                    bool readAhead) {
   Reader reader;
   reader.sink = &sink;
   reader.outcome = &outcome;
@@ -762,63 +1138,37 @@ void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& r
     return;
   }
   XML_Parser parser = reader.parser;
-  XML_SetUserData(parser, &reader);
-  XML_SetElementHandler(parser, onStart, onEnd);
-  XML_SetCharacterDataHandler(parser, onText);
-  XML_SetStartDoctypeDeclHandler(parser, onDoctype);
   XML_SetExternalEntityRefHandler(parser, onExternalEntity);
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
-  XML_Index fed = 0;
-  // One piece of the file to expat; false once it stops.
-  const auto feed = [&](std::size_t length, bool last) {
-    fed += static_cast<XML_Index>(length);
-    if (XML_ParseBuffer(parser, static_cast<int>(length), last ? 1 : 0) == XML_STATUS_OK) {
-      // A tag or a comment expat has not finished holds all its bytes.
-      // Between two pieces the index is where expat stopped handing over.
-      if (fed - XML_GetCurrentByteIndex(parser) >
-          static_cast<XML_Index>(kMostPieceBytes + kChunkBytes)) {
-        stop(reader, "un elemento o un commento di oltre " + std::to_string(kMostPieceBytes >> 20) +
-                         " MiB");
-        return false;
-      }
-      return true;
+  // What ends the reading, as the checks see it.
+  struct Ends {
+    Reader& reader;
+    void stopWith(std::string message) { stop(reader, std::move(message)); }
+    void readFailed(int error) {
+      reader.outcome->kind = FileOutcome::kUnreadable;
+      reader.outcome->readError = error;
     }
-    if (!reader.stopped) {
-      outcome.kind = FileOutcome::kUnreadable;
-      outcome.message = "XML non ben formato alla riga " +
-                        std::to_string(XML_GetCurrentLineNumber(parser)) + ", colonna " +
-                        std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ": " +
-                        expatReason(XML_GetErrorCode(parser));
+    void notWellFormed(std::string message) {
+      if (reader.stopped) return;
+      reader.outcome->kind = FileOutcome::kUnreadable;
+      reader.outcome->message = std::move(message);
     }
-    return false;
+    static bool going() { return true; }
   };
-  bool going = true;
-  while (going && !start.empty()) {
-    const std::size_t length = std::min(start.size(), kChunkBytes);
-    void* buffer = XML_GetBuffer(parser, static_cast<int>(length));
-    if (buffer == nullptr) {
-      stop(reader, "memoria esaurita");
-      going = false;
-      break;
-    }
-    std::copy_n(start.data(), length, static_cast<char*>(buffer));
-    start.remove_prefix(length);
-    going = feed(length, false);
-  }
-  while (going) {
-    void* buffer = XML_GetBuffer(parser, static_cast<int>(kChunkBytes));
-    if (buffer == nullptr) {
-      stop(reader, "memoria esaurita");
-      break;
-    }
-    const std::ptrdiff_t count = rest ? rest(static_cast<char*>(buffer), kChunkBytes) : 0;
-    if (count < 0) {
-      outcome.kind = FileOutcome::kUnreadable;
-      outcome.readError = static_cast<int>(-count);
-      break;
-    }
-    going = feed(static_cast<std::size_t>(count), count == 0) && count != 0;
+  bool read = false;
+#ifdef VELMORANTIS_READ_AHEAD
+  read = readAhead && rest && readAheadXml(reader, start, rest);
+#else
+  (void)readAhead;
+#endif
+  if (!read) {
+    XML_SetUserData(parser, &reader);
+    XML_SetElementHandler(parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(parser, onText);
+    XML_SetStartDoctypeDeclHandler(parser, onDoctype);
+    Ends ends{reader};
+    feedParser(parser, start, rest, ends);
   }
   if (outcome.kind == FileOutcome::kUnreadable || outcome.kind == FileOutcome::kHalted) return;
   if (reader.simplified) {

@@ -72,8 +72,11 @@ std::optional<RepeatedNumber> repeatedFinding(CallChecks& call,
 
 // Reads the XML that begins with start and goes on with the bytes of
 // rest, checking every body; the outcome's counts, kind and message are
-// set.
+// set. With readAhead, where there are threads, rest is read and parsed
+// by a thread of its own, ahead of the checks by a few blocks: only for
+// a source that nothing else reads and whose bytes no one awaits.
 void readInvoiceXml(XmlParser& kept, std::string_view start, const ByteSource& rest,
-                    const InvoiceSink& sink, CallChecks& call, FileOutcome& outcome);
+                    const InvoiceSink& sink, CallChecks& call, FileOutcome& outcome,
+                    bool readAhead = false);
 
 }  // namespace velmorantis
