@@ -84,15 +84,6 @@ void addVisible(std::string& rows, const std::string& line) {
   rows += '\n';
 }
 
-// Rows already visible, written once a block of them is full.
-void addRows(ListIo& io, Progress& progress, std::string_view rows) {
-  io.rows += rows;
-  if (io.rows.size() >= kListBlock) {
-    eraseProgress(progress);
-    rowsWritten(io);
-  }
-}
-
 void addRow(ListIo& io, Progress& progress, const std::string& line) {
   addVisible(io.rows, line);
   if (io.rows.size() >= kListBlock) {
@@ -130,6 +121,15 @@ ByteSource descriptorSource(int fd) {
 }
 
 #ifdef VELMORANTIS_FILES_SIDE_BY_SIDE
+
+// Rows already visible, written once a block of them is full.
+void addRows(ListIo& io, Progress& progress, std::string_view rows) {
+  io.rows += rows;
+  if (io.rows.size() >= kListBlock) {
+    eraseProgress(progress);
+    rowsWritten(io);
+  }
+}
 
 // What a file checked apart from the call left for the call to do, in
 // its order: the rows it made, and where among them the progress moved,
