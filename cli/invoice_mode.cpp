@@ -16,6 +16,7 @@
 // and the Windows build read them one by one.
 #if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
 #define VELMORANTIS_FILES_SIDE_BY_SIDE 1
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -372,10 +373,21 @@ class FilesApart {
 };
 
 // Threads for the files: none for one file, else one a core, or as asked.
-unsigned workersFor(const InvoiceRequest& request) {
+// The cores this process may run on: on Linux those of its affinity, as a
+// shared machine or a container may give fewer than it has.
+unsigned usableCores() {
+#if defined(__linux__) && defined(_GNU_SOURCE)
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+unsigned workersFor(const InvoiceRequest& request, unsigned cores) {
   if (request.files.size() < 2) return 0;
-  const unsigned asked =
-      request.workers != 0 ? request.workers : std::thread::hardware_concurrency();
+  const unsigned asked = request.workers != 0 ? request.workers : cores;
   const unsigned most = static_cast<unsigned>(std::min<std::size_t>(request.files.size(), 16));
   const unsigned workers = std::min(asked, most);
   return workers >= 2 ? workers : 0;
@@ -418,7 +430,9 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
 
 #ifdef VELMORANTIS_FILES_SIDE_BY_SIDE
   std::optional<FilesApart> apart;
-  if (const unsigned workers = workersFor(request); workers > 0) {
+  // With one core to run on, threads would only take turns.
+  const unsigned cores = usableCores();
+  if (const unsigned workers = workersFor(request, cores); workers > 0) {
     InvoiceRequest dated = request;
     dated.today = reader.call.today;
     apart.emplace(std::move(dated), workers, out, err);
@@ -466,7 +480,7 @@ int checkInvoices(const InvoiceRequest& request, int in, int out, int err) {
         continue;
       }
 #ifdef VELMORANTIS_FILES_SIDE_BY_SIDE
-      reader.readAhead = fd != in && readableAhead(fd, out, err);
+      reader.readAhead = cores > 1 && fd != in && readableAhead(fd, out, err);
 #endif
       outcome = checkInvoice(reader, file == "-" ? "" : file, descriptorSource(fd), sink);
       if (fd != in) closeDescriptor(fd);
