@@ -1,12 +1,14 @@
 #include "cli/merge_mode.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
 #include "books/list_io.hpp"
 #include "books/summary_reader.hpp"
+#include "books/summary_runs.hpp"
 #include "cli/descriptor_streams.hpp"
 #include "cli/messages.hpp"
 #include "cli/standard_streams.hpp"
@@ -47,6 +49,52 @@ SummaryExpectation expectationOf(const CommandLine& line, Currency currency) {
   return expected;
 }
 
+// A scratch file as the runs' store; opened at the first write, so that
+// a merge refused before any group is read needs none.
+struct ScratchStore {
+  int fd = -1;
+  int error = 0;  // why the first write or read failed
+  ScratchStore() = default;
+  ScratchStore(const ScratchStore&) = delete;
+  ScratchStore& operator=(const ScratchStore&) = delete;
+  ~ScratchStore() {
+    if (fd >= 0) closeDescriptor(fd);
+  }
+
+  bool write(std::string_view bytes, std::uint64_t at) {
+    if (fd < 0 && (fd = openScratchFile()) < 0) return failed();
+    while (!bytes.empty()) {
+      const long wrote = writeDescriptorAt(fd, bytes.data(), bytes.size(), at);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) return failed();
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+      at += static_cast<std::uint64_t>(wrote);
+    }
+    return true;
+  }
+
+  long read(char* buffer, std::size_t size, std::uint64_t at) {
+    for (;;) {
+      const long got = readDescriptorAt(fd, buffer, size, at);
+      if (got >= 0 || errno != EINTR) {
+        if (got < 0) failed();
+        return got;
+      }
+    }
+  }
+
+  bool failed() {
+    if (error == 0) error = errno != 0 ? errno : EIO;
+    return false;
+  }
+
+  // Why the runs could not be kept or read back: the system's failure,
+  // or bytes read back not as written.
+  std::string problem() const {
+    return "un file temporaneo per l'unione: " + systemReason(error != 0 ? error : EIO);
+  }
+};
+
 }  // namespace
 
 int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, int err) {
@@ -54,6 +102,25 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
   DescriptorStreams descriptors{in, out, err};
   ListIo io(descriptorStreams(descriptors));
   SummaryReader reader(expectationOf(line, currency));
+  // Each summary's groups, once checked, go to a run of their own; the
+  // runs are merged once every summary has been read whole, so that a
+  // refused one still stops the merge before any output.
+  ScratchStore scratch;
+  RunStore store{
+      .write = [&](std::string_view bytes, std::uint64_t at) { return scratch.write(bytes, at); },
+      .read = [&](char* buffer, std::size_t size,
+                  std::uint64_t at) { return scratch.read(buffer, size, at); }};
+  RunWriter runs{.store = store};
+  std::vector<SummaryRun> done;
+  long running = -1;  // the summary whose run is being written
+  reader.onGroup = [&](std::string_view key, const RateSums& rates, std::string_view text) {
+    if (running != reader.summaries) {
+      if (running >= 0) done.push_back(runs.end());
+      running = reader.summaries;
+      runs.begin();
+    }
+    runs.group(key, rates, text);
+  };
   const auto refuse = [&](const std::string& message) {
     reportProgram(io, message);
     io.rows.clear();
@@ -106,8 +173,28 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
       return refuse(name + ": " + why);
     }
   }
+  if (running >= 0) done.push_back(runs.end());
+  if (runs.failed) return refuse(scratch.problem());
   std::vector<std::string> problems;
-  writeSummaryTable(reader.total, reader.expected.layout, io.rows, problems);
+  SummaryWriter writer{reader.expected.layout, io.rows, problems};
+  writer.begin();
+  // A group of one summary alone is written as that summary's check wrote it.
+  if (!mergeRuns(runs, done,
+                 [&](std::string_view key, const RateSums& rates, std::string_view text) {
+                   if (text.empty()) {
+                     writer.group(key, rates);
+                   } else {
+                     writer.groupAsWritten(rates, text);
+                   }
+                   return rowsWritten(io);
+                 })) {
+    if (io.failed) return finishList(io);
+    // Rows may be out already: the failure is said, and the status is 1.
+    reportProgram(io, scratch.problem());
+    io.anyBad = true;
+    return finishList(io);
+  }
+  writer.finish(reader.total.refused);
   for (const std::string& problem : problems) reportProgram(io, problem);
   // As the whole register's summary would: 1 when a record was refused.
   if (!problems.empty() || reader.total.refused > 0) io.anyBad = true;
