@@ -48,10 +48,10 @@ int openScratchFile() {
   const char* folder = std::getenv("TMPDIR");
   std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
   name += "/velmorantis-XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  const int fd = ::mkstemp(name.data());
   if (fd < 0) return -1;
   ::unlink(name.c_str());
-  if (fd > 2) return fd;
+  // Above the standard descriptors and closed in a child, as openInputFile's.
   const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   const int error = errno;
   ::close(fd);
