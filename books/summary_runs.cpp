@@ -77,7 +77,8 @@ struct RunReader {
     while (to < n) {
       const std::uint64_t left = run.end - at;
       const std::size_t room = buffer.size() - to;
-      const long got = store.read(buffer.data() + to, left < room ? left : room, at);
+      const long got =
+          store.read(buffer.data() + to, left < room ? static_cast<std::size_t>(left) : room, at);
       if (got <= 0) {
         if (got == 0) errno = EIO;
         return false;
@@ -197,7 +198,10 @@ bool mergeRound(const RunStore& store, const std::vector<SummaryRun>& runs, cons
 
 }  // namespace
 
-void RunWriter::begin() { runBegin = size; }
+void RunWriter::begin() {
+  runBegin = size;
+  open = true;
+}
 
 void RunWriter::group(std::string_view key, const RateSums& rates, std::string_view text) {
   const std::size_t before = pending.size();
@@ -227,6 +231,7 @@ bool RunWriter::flush() {
 
 SummaryRun RunWriter::end() {
   flush();
+  open = false;
   return {.begin = runBegin, .end = size};
 }
 
@@ -248,6 +253,35 @@ bool mergeRuns(RunWriter& writer, std::vector<SummaryRun> runs, const EachGroup&
     if (writer.failed) return false;
   }
   return mergeRound(writer.store, runs, each);
+}
+
+void keepGroupsAsRuns(SummaryReader& reader, RunWriter& writer, std::vector<SummaryRun>& runs) {
+  reader.onGroup = [&reader, &writer, &runs, running = -1L](
+                       std::string_view key, const RateSums& rates, std::string_view text) mutable {
+    if (running != reader.summaries) {
+      closeRuns(writer, runs);
+      running = reader.summaries;
+      writer.begin();
+    }
+    writer.group(key, rates, text);
+  };
+}
+
+void closeRuns(RunWriter& writer, std::vector<SummaryRun>& runs) {
+  if (writer.open) runs.push_back(writer.end());
+}
+
+bool writeMergedRuns(RunWriter& writer, std::vector<SummaryRun> runs, SummaryWriter& summary,
+                     const std::function<bool()>& more) {
+  return mergeRuns(writer, std::move(runs),
+                   [&](std::string_view key, const RateSums& rates, std::string_view text) {
+                     if (text.empty()) {
+                       summary.group(key, rates);
+                     } else {
+                       summary.groupAsWritten(rates, text);
+                     }
+                     return more();
+                   });
 }
 
 }  // namespace velmorantis

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "books/summary_reader.hpp"
 #include "books/summary_table.hpp"
 
 namespace velmorantis {
@@ -35,6 +36,7 @@ struct RunWriter {
   std::uint64_t size = 0;  // the store's bytes, written and pending
   std::string pending{};
   std::uint64_t runBegin = 0;
+  bool open = false;    // a run has begun and not ended
   bool failed = false;  // a write failed: the store is no good
 
   // Starts a run; its groups must come in key order.
@@ -54,5 +56,16 @@ struct RunWriter {
 using EachGroup =
     std::function<bool(std::string_view key, const RateSums& rates, std::string_view text)>;
 bool mergeRuns(RunWriter& writer, std::vector<SummaryRun> runs, const EachGroup& each);
+
+// A reader's checked groups handed to writer, each summary's as a run of
+// its own, into runs; closeRuns ends the last once reading is done.
+void keepGroupsAsRuns(SummaryReader& reader, RunWriter& writer, std::vector<SummaryRun>& runs);
+void closeRuns(RunWriter& writer, std::vector<SummaryRun>& runs);
+
+// The runs merged into summary, group by group; a group one run alone
+// had is copied as its check wrote it. After each group, more() (false:
+// stop). False when stopped or the store failed.
+bool writeMergedRuns(RunWriter& writer, std::vector<SummaryRun> runs, SummaryWriter& summary,
+                     const std::function<bool()>& more);
 
 }  // namespace velmorantis

@@ -112,15 +112,7 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
                   std::uint64_t at) { return scratch.read(buffer, size, at); }};
   RunWriter runs{.store = store};
   std::vector<SummaryRun> done;
-  long running = -1;  // the summary whose run is being written
-  reader.onGroup = [&](std::string_view key, const RateSums& rates, std::string_view text) {
-    if (running != reader.summaries) {
-      if (running >= 0) done.push_back(runs.end());
-      running = reader.summaries;
-      runs.begin();
-    }
-    runs.group(key, rates, text);
-  };
+  keepGroupsAsRuns(reader, runs, done);
   const auto refuse = [&](const std::string& message) {
     reportProgram(io, message);
     io.rows.clear();
@@ -173,21 +165,12 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
       return refuse(name + ": " + why);
     }
   }
-  if (running >= 0) done.push_back(runs.end());
+  closeRuns(runs, done);
   if (runs.failed) return refuse(scratch.problem());
   std::vector<std::string> problems;
   SummaryWriter writer{reader.expected.layout, io.rows, problems};
   writer.begin();
-  // A group of one summary alone is written as that summary's check wrote it.
-  if (!mergeRuns(runs, done,
-                 [&](std::string_view key, const RateSums& rates, std::string_view text) {
-                   if (text.empty()) {
-                     writer.group(key, rates);
-                   } else {
-                     writer.groupAsWritten(rates, text);
-                   }
-                   return rowsWritten(io);
-                 })) {
+  if (!writeMergedRuns(runs, std::move(done), writer, [&] { return rowsWritten(io); })) {
     if (io.failed) return finishList(io);
     // Rows may be out already: the failure is said, and the status is 1.
     reportProgram(io, scratch.problem());
