@@ -1,5 +1,7 @@
 #include "books/summary_reader.hpp"
 
+#include <algorithm>
+
 #include "arithmetic/amount_syntax.hpp"
 #include "books/group_order.hpp"
 #include "books/list_io.hpp"
@@ -86,15 +88,37 @@ bool summaryUnits(std::string_view text, Currency currency, std::int64_t& units)
   return true;
 }
 
+SummaryExpectation expectationAfter(const SummaryExpectation& expected, std::string_view header) {
+  SummaryExpectation after = expected;
+  after.anyGroupName = false;
+  if (expected.layout.groupColumn.empty() || !expected.anyGroupName) return after;
+  // The first column names the grouping; the same for every summary.
+  std::vector<std::string_view> fields;
+  std::vector<std::string> quoted;
+  fieldsOf(header, expected.layout.separator, fields, quoted);
+  if (!fields.empty() && fields[0] != "aliquota") after.layout.groupColumn = std::string(fields[0]);
+  return after;
+}
+
+bool endsSummary(std::string_view record, const SummaryLayout& layout) {
+  const std::size_t first = layout.groupColumn.empty() ? 0 : 1;
+  // Most rows have more fields, and no quote that could hide a separator.
+  if (record.find('"') == std::string_view::npos &&
+      static_cast<std::size_t>(std::count(record.begin(), record.end(), layout.separator)) !=
+          first + 1)
+    return false;
+  std::vector<std::string_view> fields;
+  std::vector<std::string> quoted;
+  fieldsOf(record, layout.separator, fields, quoted);
+  return fields.size() == first + 2 && fields[first] == kMethodRow;
+}
+
 bool SummaryReader::take(std::string_view record, long line, std::string& why) {
   const SummaryLayout& layout = expected.layout;
   const bool grouped = !layout.groupColumn.empty();
   fieldsOf(record, layout.separator, fields, quoted);
   if (stage == Stage::kHeader) {
-    // The first column names the grouping; the same for every summary.
-    SummaryLayout own = layout;
-    if (grouped && expected.anyGroupName && !fields.empty() && fields[0] != "aliquota")
-      own.groupColumn = std::string(fields[0]);
+    const SummaryLayout own = expectationAfter(expected, record).layout;
     const std::string header = summaryHeader(own);
     if (record != header) {
       why = at(line) + "l'intestazione \"" + std::string(record) + "\" non e' \"" + header +

@@ -100,6 +100,15 @@ struct SummaryReader {
   bool compareWritten(long line, bool whole, std::string& why);
 };
 
+// What the summaries after the first must be written with, that first's
+// header given: its name of the grouping holds for the others.
+SummaryExpectation expectationAfter(const SummaryExpectation& expected, std::string_view header);
+
+// Whether record is a summary's last row, "metodo", as a reader reads it:
+// a reader either ends a summary at such a record or refuses it, so a
+// stream's summaries can be told apart before they are read.
+bool endsSummary(std::string_view record, const SummaryLayout& layout);
+
 // The figures of a summary, "1220,00", "-12,20", "1220" in Lire, in units.
 bool summaryUnits(std::string_view text, Currency currency, std::int64_t& units);
 

@@ -51,6 +51,7 @@ void putSum(std::string& out, ExactSum sum, bool wide) {
 // A run read a block at a time, with its group read last.
 struct RunReader {
   SummaryRun run;
+  const RunStore* store = nullptr;
   std::uint64_t at = 0;  // the next byte to read from the store
   std::vector<char> buffer;
   std::size_t from = 0;  // the bytes read but not yet taken
@@ -62,7 +63,7 @@ struct RunReader {
   bool damaged = false;  // the store failed, or its bytes are not a run's
 
   // At least n bytes at from, reading on; false at the run's end or a failure.
-  bool need(const RunStore& store, std::size_t n) {
+  bool need(std::size_t n) {
     if (to - from >= n) return true;
     if (n - (to - from) > run.end - at) {
       errno = EIO;  // more than the run holds: its bytes are not a group's
@@ -78,7 +79,7 @@ struct RunReader {
       const std::uint64_t left = run.end - at;
       const std::size_t room = buffer.size() - to;
       const long got =
-          store.read(buffer.data() + to, left < room ? static_cast<std::size_t>(left) : room, at);
+          store->read(buffer.data() + to, left < room ? static_cast<std::size_t>(left) : room, at);
       if (got <= 0) {
         if (got == 0) errno = EIO;
         return false;
@@ -90,41 +91,41 @@ struct RunReader {
   }
 
   template <typename T>
-  bool take(const RunStore& store, T& value) {
-    if (!need(store, sizeof value)) return false;
+  bool take(T& value) {
+    if (!need(sizeof value)) return false;
     std::memcpy(&value, buffer.data() + from, sizeof value);
     from += sizeof value;
     return true;
   }
 
-  bool takeSum(const RunStore& store, ExactSum& sum, bool wide) {
+  bool takeSum(ExactSum& sum, bool wide) {
     if (!wide) {
       std::int64_t narrow = 0;
-      if (!take(store, narrow)) return false;
+      if (!take(narrow)) return false;
       sum = narrow;
       return true;
     }
     std::uint64_t low = 0;
     std::uint64_t high = 0;
-    if (!take(store, low) || !take(store, high)) return false;
+    if (!take(low) || !take(high)) return false;
     sum = static_cast<ExactSum>(static_cast<SumBits>(high) << 64 | low);
     return true;
   }
 
   // The next group into key and rates; more false at the run's end.
-  void next(const RunStore& store) {
+  void next() {
     more = false;
     rates.clear();
     if (at == run.end && from == to) return;
     std::uint32_t size = 0;
     std::uint32_t count = 0;
-    if (!take(store, size) || !need(store, size)) {
+    if (!take(size) || !need(size)) {
       damaged = true;
       return;
     }
     key.assign(buffer.data() + from, size);
     from += size;
-    if (!take(store, count)) {
+    if (!take(count)) {
       damaged = true;
       return;
     }
@@ -132,17 +133,17 @@ struct RunReader {
       RateKey rate = 0;
       Sums sums;
       unsigned char flags = 0;
-      if (!take(store, rate) || !take(store, sums.records) || !take(store, flags) ||
-          !takeSum(store, sums.total, (flags & kWide) != 0) ||
-          !takeSum(store, sums.taxable, (flags & kWide) != 0) ||
-          !takeSum(store, sums.vat, (flags & kWide) != 0)) {
+      if (!take(rate) || !take(sums.records) || !take(flags) ||
+          !takeSum(sums.total, (flags & kWide) != 0) ||
+          !takeSum(sums.taxable, (flags & kWide) != 0) ||
+          !takeSum(sums.vat, (flags & kWide) != 0)) {
         damaged = true;
         return;
       }
       sums.unknown = (flags & kUnknown) != 0;
       rates.emplace_hint(rates.end(), rate, sums);
     }
-    if (!take(store, size) || !need(store, size)) {
+    if (!take(size) || !need(size)) {
       damaged = true;
       return;
     }
@@ -153,7 +154,7 @@ struct RunReader {
 };
 
 // One round: runs merged into each.
-bool mergeRound(const RunStore& store, const std::vector<SummaryRun>& runs, const EachGroup& each) {
+bool mergeRound(const RunStore& own, const std::vector<SummaryRun>& runs, const EachGroup& each) {
   std::vector<RunReader> readers(runs.size());
   const std::size_t block = std::clamp(kReadBudget / std::max<std::size_t>(runs.size(), 1),
                                        kLeastRead, std::size_t{kListBlock});
@@ -164,9 +165,10 @@ bool mergeRound(const RunStore& store, const std::vector<SummaryRun>& runs, cons
   for (std::size_t i = 0; i < runs.size(); ++i) {
     RunReader& reader = readers[i];
     reader.run = runs[i];
+    reader.store = runs[i].store != nullptr ? runs[i].store : &own;
     reader.at = runs[i].begin;
     reader.buffer.resize(block);
-    reader.next(store);
+    reader.next();
     if (reader.damaged) return false;
     if (reader.more) first.push(i);
   }
@@ -186,7 +188,7 @@ bool mergeRound(const RunStore& store, const std::vector<SummaryRun>& runs, cons
       } else {
         for (const auto& [rate, sums] : readers[i].rates) add(merged[rate], sums);
       }
-      readers[i].next(store);
+      readers[i].next();
       if (readers[i].damaged) return false;
       if (readers[i].more) first.push(i);
     }
@@ -232,7 +234,7 @@ bool RunWriter::flush() {
 SummaryRun RunWriter::end() {
   flush();
   open = false;
-  return {.begin = runBegin, .end = size};
+  return {.store = &store, .begin = runBegin, .end = size};
 }
 
 bool mergeRuns(RunWriter& writer, std::vector<SummaryRun> runs, const EachGroup& each) {

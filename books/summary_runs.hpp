@@ -24,8 +24,9 @@ struct RunStore {
   std::function<long(char* buffer, std::size_t size, std::uint64_t at)> read;
 };
 
-// The bytes of one run in the store.
+// The bytes of one run in its store.
 struct SummaryRun {
+  const RunStore* store = nullptr;
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "cli/descriptor_streams.hpp"
 #include "cli/messages.hpp"
 #include "cli/standard_streams.hpp"
+#include "cli/summary_checkers.hpp"
 #include "text/ascii.hpp"
 
 namespace velmorantis {
@@ -49,138 +51,107 @@ SummaryExpectation expectationOf(const CommandLine& line, Currency currency) {
   return expected;
 }
 
-// A scratch file as the runs' store; opened at the first write, so that
-// a merge refused before any group is read needs none.
-struct ScratchStore {
-  int fd = -1;
-  int error = 0;  // why the first write or read failed
-  ScratchStore() = default;
-  ScratchStore(const ScratchStore&) = delete;
-  ScratchStore& operator=(const ScratchStore&) = delete;
-  ~ScratchStore() {
-    if (fd >= 0) closeDescriptor(fd);
-  }
-
-  bool write(std::string_view bytes, std::uint64_t at) {
-    if (fd < 0 && (fd = openScratchFile()) < 0) return failed();
-    while (!bytes.empty()) {
-      const long wrote = writeDescriptorAt(fd, bytes.data(), bytes.size(), at);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) return failed();
-      bytes.remove_prefix(static_cast<std::size_t>(wrote));
-      at += static_cast<std::uint64_t>(wrote);
-    }
-    return true;
-  }
-
-  long read(char* buffer, std::size_t size, std::uint64_t at) {
-    for (;;) {
-      const long got = readDescriptorAt(fd, buffer, size, at);
-      if (got >= 0 || errno != EINTR) {
-        if (got < 0) failed();
-        return got;
-      }
-    }
-  }
-
-  bool failed() {
-    if (error == 0) error = errno != 0 ? errno : EIO;
-    return false;
-  }
-
-  // Why the runs could not be kept or read back: the system's failure,
-  // or bytes read back not as written.
-  std::string problem() const {
-    return "un file temporaneo per l'unione: " + systemReason(error != 0 ? error : EIO);
-  }
-};
-
 }  // namespace
 
 int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, int err) {
   const ListSignals signals;
   DescriptorStreams descriptors{in, out, err};
   ListIo io(descriptorStreams(descriptors));
-  SummaryReader reader(expectationOf(line, currency));
-  // Each summary's groups, once checked, go to a run of their own; the
+  const SummaryExpectation expected = expectationOf(line, currency);
+  // Each summary is checked as it is read, its groups kept as runs; the
   // runs are merged once every summary has been read whole, so that a
   // refused one still stops the merge before any output.
-  ScratchStore scratch;
-  RunStore store{
-      .write = [&](std::string_view bytes, std::uint64_t at) { return scratch.write(bytes, at); },
-      .read = [&](char* buffer, std::size_t size,
-                  std::uint64_t at) { return scratch.read(buffer, size, at); }};
-  RunWriter runs{.store = store};
-  std::vector<SummaryRun> done;
-  keepGroupsAsRuns(reader, runs, done);
+  SummaryCheckers checkers(expected, summaryCheckWorkers());
+  const auto nameOf = [&](std::size_t stream) {
+    const std::string& file = line.mergeFiles[stream];
+    return file == kStandardInput ? std::string("standard input") : file;
+  };
   const auto refuse = [&](const std::string& message) {
     reportProgram(io, message);
     io.rows.clear();
     finishList(io);
     return kStatusUsage;
   };
+  // A summary refused before this point comes first, as reading them one
+  // after another would have stopped there.
+  const auto refusedBefore = [&]() -> std::optional<std::string> {
+    if (const SummaryVerdict* refused = checkers.firstRefused())
+      return nameOf(refused->stream) + ": " + refused->why;
+    return std::nullopt;
+  };
+  // Once the reading stopped: a summary refused, or the spool that failed.
+  const auto whyStopped = [&] {
+    if (const auto earlier = refusedBefore()) return *earlier;
+    const ScratchStore* scratch = checkers.failedScratch();
+    return scratch != nullptr ? scratch->problem() : ScratchStore().problem();
+  };
   std::set<std::string> named;
-  for (const std::string& file : line.mergeFiles) {
+  for (std::size_t stream = 0; stream < line.mergeFiles.size(); ++stream) {
+    const std::string& file = line.mergeFiles[stream];
     const bool standard = file == kStandardInput;
-    const std::string name = standard ? "standard input" : file;
-    if (!standard && isFolder(file)) return refuse(name + ": e' una cartella, non un riepilogo");
+    const std::string name = nameOf(stream);
+    if (!standard && isFolder(file)) {
+      if (const auto earlier = refusedBefore()) return refuse(*earlier);
+      return refuse(name + ": e' una cartella, non un riepilogo");
+    }
     // Standard input twice reads on where it left off; a file twice is
     // added twice, which may be meant but is more often a slip.
-    if (!standard && !named.insert(file).second)
+    if (!standard && !named.insert(file).second) {
+      if (const auto earlier = refusedBefore()) return refuse(*earlier);
       reportProgram(io, name + ": dato piu' di una volta: le sue somme si contano ogni volta");
+    }
     descriptors.in = standard ? in : openInputFile(file);
-    if (descriptors.in < 0) return refuse(name + ": " + systemReason(errno));
+    if (descriptors.in < 0) {
+      const int error = errno;
+      if (const auto earlier = refusedBefore()) return refuse(*earlier);
+      return refuse(name + ": " + systemReason(error));
+    }
     RecordReader records;
     records.quoted = true;
     records.separator = line.separator;
     records.longest = kLongestSummaryLine;
-    std::string why;
-    const auto tooLong = [&](long at) {
-      why = "riga " + std::to_string(at) + ": record troppo lungo";
-      return false;
-    };
+    checkers.beginStream(stream);
+    bool whole = true;
     readRecords(
         io, records, [] {},
-        [&](const Record& record, std::string_view) {
-          if (record.tooLong) return tooLong(record.line);
-          if (record.unclosed) {
-            why = "riga " + std::to_string(record.line) +
-                  ": un campo tra virgolette non si chiude prima della fine";
-            return false;
-          }
-          return reader.take(record.text, record.line, why);
-        },
+        [&](const Record& record, std::string_view) { return whole = checkers.take(record); },
         // The reader hands a record past the limit over at once, not at its
         // line end, which may never come (/dev/zero).
         [] { return true; });
     const bool read = !io.anyBad;  // a read that failed has been reported
     if (!standard) closeDescriptor(descriptors.in);
-    if (read && why.empty()) reader.finish(records.lines, why);
-    if (!read || !why.empty()) {
-      if (why.empty()) {
-        io.rows.clear();
-        finishList(io);
-        return kStatusUsage;
-      }
-      return refuse(name + ": " + why);
+    if (!read) {
+      checkers.firstRefused();  // every worker done
+      io.rows.clear();
+      finishList(io);
+      return kStatusUsage;
     }
+    if (whole) checkers.endStream(records.lines);
+    // Waiting for the summaries to be checked only once one was refused,
+    // or a record stopped the reading.
+    if (!whole || checkers.anyRefused()) return refuse(whyStopped());
   }
-  closeRuns(runs, done);
-  if (runs.failed) return refuse(scratch.problem());
+  if (const auto earlier = refusedBefore()) return refuse(*earlier);
+  if (const ScratchStore* scratch = checkers.failedScratch()) return refuse(scratch->problem());
   std::vector<std::string> problems;
-  SummaryWriter writer{reader.expected.layout, io.rows, problems};
+  SummaryWriter writer{checkers.expectation().layout, io.rows, problems};
+  // Many runs are merged in rounds, into runs of a scratch file of the merge's own.
+  ScratchStore rounds;
+  RunWriter roundRuns{.store = rounds.store};
   writer.begin();
-  if (!writeMergedRuns(runs, std::move(done), writer, [&] { return rowsWritten(io); })) {
+  if (!writeMergedRuns(roundRuns, checkers.runs(), writer, [&] { return rowsWritten(io); })) {
     if (io.failed) return finishList(io);
     // Rows may be out already: the failure is said, and the status is 1.
-    reportProgram(io, scratch.problem());
+    const ScratchStore* failed = checkers.failedScratch();
+    reportProgram(io, (failed != nullptr ? *failed : rounds).problem());
     io.anyBad = true;
     return finishList(io);
   }
-  writer.finish(reader.total.refused);
+  const std::int64_t refused = checkers.refusedRecords();
+  writer.finish(refused);
   for (const std::string& problem : problems) reportProgram(io, problem);
   // As the whole register's summary would: 1 when a record was refused.
-  if (!problems.empty() || reader.total.refused > 0) io.anyBad = true;
+  if (!problems.empty() || refused > 0) io.anyBad = true;
   return finishList(io);
 }
 

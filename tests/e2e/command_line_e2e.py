@@ -679,6 +679,28 @@ def grouping_checks(results):
     results.check("merge: 300 summaries with 32 files open at most", merged.stdout == many
                   and merged.returncode == 1 and merged.stderr.count(b"\n") == 149, repr(merged.stderr[-300:]))
 
+    # A stream that never ends and is no summary is refused at its first
+    # line, not read to an end that never comes.
+    endless = subprocess.run(["bash", "-c", "yes | %s --unisci -" % " ".join(command)], capture_output=True,
+                             timeout=30)
+    results.check("merge: an endless stream that is no summary, refused at once", endless.returncode == 2
+                  and endless.stderr.startswith(b"velmorantis: standard input: riga 1: l'intestazione \"y\""),
+                  repr(endless.stderr[:200]))
+
+    # Summaries are checked side by side, yet what is said is what reading
+    # them one after another says: the first refused in their order, and
+    # no note on a file named twice after it.
+    with open(path("late.sum"), "wb") as f:
+        f.write(one.replace(b"tutti;metodo;registro", b"tutti;metodo;modulo"))
+    with open(path("early.sum"), "wb") as f:
+        f.write(b"fattura;x\n" + one)
+    order = subprocess.run(command + ["--unisci", path("one.sum"), path("late.sum"), path("early.sum"),
+                                      path("early.sum")], capture_output=True)
+    results.check("merge: the first summary refused in the files' order is said", order.returncode == 2
+                  and order.stdout == b"" and order.stderr.decode() == "velmorantis: %s: riga %d: un riepilogo "
+                  "scritto col metodo modulo, non registro\n" % (path("late.sum"), one.count(b"\n")),
+                  repr(order.stderr))
+
     # Another method or grouping is refused with its line, nothing written.
     with open(os.path.join(folder, "registro"), "wb") as f:
         f.write(subprocess.run(summary + GROUPINGS[1][1], input=data.encode(), capture_output=True).stdout)
