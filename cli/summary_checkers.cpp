@@ -72,9 +72,11 @@ struct Region {
   long streamLines = -1;  // the stream's lines, when its end cut the summary off
 };
 
+#ifndef __EMSCRIPTEN__
 // Summaries waiting for a worker, at most so many: their records wait in
 // the spool, not in memory.
 constexpr std::size_t kRegionsWaiting = 64;
+#endif
 
 struct Worker {
   ScratchStore scratch;
