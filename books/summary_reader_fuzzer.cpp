@@ -6,8 +6,11 @@
 // passed it); or the rest is a stream of summaries read as a merge reads
 // it, which, where it is taken, must give a summary that merges to
 // itself, and the same verdict however the stream is cut into reads.
+// Every merge is made twice, from the union held whole and from each
+// summary's groups kept as runs and merged in key order, which must agree.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "arithmetic/summary_text.hpp"
 #include "books/list_io_records.hpp"
 #include "books/summary_reader.hpp"
+#include "books/summary_runs.hpp"
 #include "books/summary_table.hpp"
 
 namespace {
@@ -37,8 +41,26 @@ struct Verdict {
 };
 
 // The stream read as a merge reads it, cut into reads every step bytes.
-Verdict merged(std::string_view stream, const SummaryLayout& layout, std::size_t step) {
+Verdict mergedOnce(std::string_view stream, const SummaryLayout& layout, std::size_t step,
+                   bool asRuns) {
   SummaryReader reader({.layout = layout, .period = std::nullopt, .anyGroupName = false});
+  std::string kept;
+  velmorantis::RunStore store{
+      .write =
+          [&](std::string_view bytes, std::uint64_t at) {
+            if (kept.size() < at + bytes.size()) kept.resize(at + bytes.size());
+            kept.replace(at, bytes.size(), bytes);
+            return true;
+          },
+      .read = [&](char* buffer, std::size_t size, std::uint64_t at) -> long {
+        if (at >= kept.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(size, kept.size() - at);
+        std::memcpy(buffer, kept.data() + at, n);
+        return static_cast<long>(n);
+      }};
+  velmorantis::RunWriter writer{.store = store};
+  std::vector<velmorantis::SummaryRun> runs;
+  if (asRuns) velmorantis::keepGroupsAsRuns(reader, writer, runs);
   velmorantis::RecordReader records;
   records.quoted = true;
   records.separator = layout.separator;
@@ -59,9 +81,23 @@ Verdict merged(std::string_view stream, const SummaryLayout& layout, std::size_t
   if (going) velmorantis::feedRecords(records, {}, true, take);
   if (!going || !reader.finish(records.lines, verdict.why)) return verdict;
   verdict.taken = true;
-  velmorantis::writeSummaryTable(reader.total, reader.expected.layout, verdict.written,
-                                 verdict.problems);
+  if (!asRuns) {
+    velmorantis::writeSummaryTable(reader.total, reader.expected.layout, verdict.written,
+                                   verdict.problems);
+    return verdict;
+  }
+  velmorantis::closeRuns(writer, runs);
+  velmorantis::SummaryWriter summary{reader.expected.layout, verdict.written, verdict.problems};
+  summary.begin();
+  if (!velmorantis::writeMergedRuns(writer, runs, summary, [] { return true; })) std::abort();
+  summary.finish(reader.total.refused);
   return verdict;
+}
+
+Verdict merged(std::string_view stream, const SummaryLayout& layout, std::size_t step) {
+  const Verdict whole = mergedOnce(stream, layout, step, false);
+  if (!(mergedOnce(stream, layout, step, true) == whole)) std::abort();
+  return whole;
 }
 
 std::string summaryOf(const SummaryTable& table, const SummaryLayout& layout,

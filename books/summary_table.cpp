@@ -228,6 +228,13 @@ void SummaryWriter::group(std::string_view key, const RateSums& rates) {
   for (const auto& [rate, sum] : rates) addWritten(all[rate], sum);
 }
 
+void SummaryWriter::groupAsWritten(const RateSums& rates, std::string_view text) {
+  anyGroup = true;
+  out += text;
+  if (layout.groupColumn.empty()) return;
+  for (const auto& [rate, sum] : rates) addWritten(all[rate], sum);
+}
+
 void SummaryWriter::finish(std::int64_t refused) {
   Writer writer{layout, out, problems};
   if (!layout.groupColumn.empty()) {

@@ -121,6 +121,9 @@ struct SummaryWriter {
   void begin();
   // One group's rows; the one group of key "" when not grouped.
   void group(std::string_view key, const RateSums& rates);
+  // A group's rows that group wrote once with no problem to say, as text:
+  // copied, and its rates counted over all groups.
+  void groupAsWritten(const RateSums& rates, std::string_view text);
   // The block over all groups (when grouped), the refused and the method.
   void finish(std::int64_t refused);
 };

@@ -213,6 +213,12 @@ TEST(SummaryGrouping, AnotherGroupingMethodOrDamageIsRefusedAtItsLine) {
     if (!from2.empty()) text.replace(text.find(from2), from2.size(), to2);
     return text;
   };
+  const std::size_t nineAt = good.find("\n9;") + 1;
+  const std::size_t tenAt = good.find("\n10;") + 1;
+  const std::string nineRows = good.substr(nineAt, tenAt - nineAt);
+  std::string nineAfterTen = good;
+  nineAfterTen.erase(nineAt, nineRows.size());
+  nineAfterTen.insert(nineAfterTen.find("\ntutti;") + 1, nineRows);
   struct Row {
     std::string text;
     std::string why;
@@ -257,6 +263,14 @@ TEST(SummaryGrouping, AnotherGroupingMethodOrDamageIsRefusedAtItsLine) {
       {replaced("10;4;1;", "10;4;1;;"), "riga 5: ha 9 campi invece di 8"},
       {replaced("tutti;metodo;modulo", "tutti;fine"),
        "riga 12: manca la riga metodo dopo scartate"},
+      // Groups each after the one before, so that a merge takes them as
+      // they come: another order, or a group twice, is refused at the
+      // group out of place; a damage to a later row is said first.
+      {nineAfterTen, "riga 5: il gruppo \"9\" viene dopo \"10\": righe fuori ordine"},
+      {replaced("10;esente", nineRows + "10;esente"),
+       "riga 4: il gruppo \"9\" viene dopo \"9\": righe fuori ordine"},
+      {nineAfterTen.substr(0, nineAfterTen.find("tutti;metodo")) + "tutti;metodo;registro\n",
+       "riga 12: un riepilogo scritto col metodo registro, non modulo"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ long writeDescriptor(int fd, const char* data, std::size_t size);
 // its close.
 int openInputFile(const std::string& name);
 void closeDescriptor(int fd);
+
+// A file of the program's own for what is too large to hold, written and
+// read at offsets: a descriptor, or -1 with errno set. It
+// is gone once closed, or when the program ends however it ends.
+int openScratchFile();
+// One read or write of the file at offset: the bytes moved (0 at its end
+// when reading), or -1 with errno set.
+long readDescriptorAt(int fd, char* buffer, std::size_t size, std::uint64_t offset);
+long writeDescriptorAt(int fd, const char* data, std::size_t size, std::uint64_t offset);
 
 // Whether the descriptor is a terminal, or a console on Windows.
 bool isTerminal(int fd);

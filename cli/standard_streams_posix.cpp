@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
+#include <string>
 
 #include "cli/settings_file.hpp"
 #include "cli/standard_streams.hpp"
@@ -40,6 +42,38 @@ int openInputFile(const std::string& name) {
 }
 
 void closeDescriptor(int fd) { ::close(fd); }
+
+// Unlinked at once, so that nothing is left behind however the program ends.
+int openScratchFile() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  name += "/velmorantis-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return -1;
+  ::unlink(name.c_str());
+  // Above the standard descriptors and closed in a child, as openInputFile's.
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
+long readDescriptorAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<long>(::pread(fd, buffer, size, static_cast<off_t>(offset)));
+}
+
+long writeDescriptorAt(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    errno = EFBIG;
+    return -1;
+  }
+  return static_cast<long>(::pwrite(fd, data, size, static_cast<off_t>(offset)));
+}
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 

@@ -155,6 +155,69 @@ int openInputFile(const std::string& name) {
 
 void closeDescriptor(int fd) { _close(fd); }
 
+// Deleted by the system once closed, or when the program ends however it
+// ends; marked temporary, so that it is kept in memory where it fits.
+int openScratchFile() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"vlm", 0, name) == 0) {
+    errno = errnoOf(GetLastError());
+    return -1;
+  }
+  const HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = errnoOf(GetLastError());
+    DeleteFileW(name);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    errno = EMFILE;
+  }
+  return fd;
+}
+
+long readDescriptorAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+  const HANDLE handle = handleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
+  }
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  const DWORD part = static_cast<DWORD>(size < INT_MAX ? size : INT_MAX);
+  if (!ReadFile(handle, buffer, part, &read, &at)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    errno = errnoOf(error);
+    return -1;
+  }
+  return static_cast<long>(read);
+}
+
+long writeDescriptorAt(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+  const HANDLE handle = handleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
+  }
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD written = 0;
+  const DWORD part = static_cast<DWORD>(size < INT_MAX ? size : INT_MAX);
+  if (!WriteFile(handle, data, part, &written, &at)) {
+    errno = errnoOf(GetLastError());
+    return -1;
+  }
+  return static_cast<long>(written);
+}
+
 bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
 
 std::FILE* openSettingsFile(const std::string& name) {

@@ -5,6 +5,7 @@ import datetime
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import tempfile
@@ -663,6 +664,43 @@ def grouping_checks(results):
                                   repr(merged.stderr[:300]))
     results.check("merge: 100000 records cut into 2, 3 and 8 parts, both methods, each grouping", same)
 
+    # More summaries than a process may hold files open, on standard input
+    # and named: 300 summaries under a limit of 32 are 300 times the
+    # register, in a merge of more runs than are merged at once.
+    command = summary + ["--raggruppa", "fattura"]
+    one = subprocess.run(command, input=data.encode(), capture_output=True).stdout
+    with open(path("one.sum"), "wb") as f:
+        f.write(one)
+    body = data[data.index("\n") + 1:]
+    many = subprocess.run(command, input=(data + body * 299).encode(), capture_output=True).stdout
+    limited = lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (32, 32))
+    merged = subprocess.run(command + ["--unisci"] + [path("one.sum")] * 150 + ["-"], input=one * 150,
+                            capture_output=True, preexec_fn=limited)
+    results.check("merge: 300 summaries with 32 files open at most", merged.stdout == many
+                  and merged.returncode == 1 and merged.stderr.count(b"\n") == 149, repr(merged.stderr[-300:]))
+
+    # A stream that never ends and is no summary is refused at its first
+    # line, not read to an end that never comes.
+    endless = subprocess.run(["bash", "-c", "yes | %s --unisci -" % " ".join(command)], capture_output=True,
+                             timeout=30)
+    results.check("merge: an endless stream that is no summary, refused at once", endless.returncode == 2
+                  and endless.stderr.startswith(b"velmorantis: standard input: riga 1: l'intestazione \"y\""),
+                  repr(endless.stderr[:200]))
+
+    # Summaries are checked side by side, yet what is said is what reading
+    # them one after another says: the first refused in their order, and
+    # no note on a file named twice after it.
+    with open(path("late.sum"), "wb") as f:
+        f.write(one.replace(b"tutti;metodo;registro", b"tutti;metodo;modulo"))
+    with open(path("early.sum"), "wb") as f:
+        f.write(b"fattura;x\n" + one)
+    order = subprocess.run(command + ["--unisci", path("one.sum"), path("late.sum"), path("early.sum"),
+                                      path("early.sum")], capture_output=True)
+    results.check("merge: the first summary refused in the files' order is said", order.returncode == 2
+                  and order.stdout == b"" and order.stderr.decode() == "velmorantis: %s: riga %d: un riepilogo "
+                  "scritto col metodo modulo, non registro\n" % (path("late.sum"), one.count(b"\n")),
+                  repr(order.stderr))
+
     # Another method or grouping is refused with its line, nothing written.
     with open(os.path.join(folder, "registro"), "wb") as f:
         f.write(subprocess.run(summary + GROUPINGS[1][1], input=data.encode(), capture_output=True).stdout)
@@ -671,6 +709,21 @@ def grouping_checks(results):
     results.check("merge: a summary of the other method refused, status 2", other.returncode == 2
                   and other.stdout == b"" and other.stderr.decode() == "velmorantis: %s: riga 24: un riepilogo "
                   "scritto col metodo registro, non modulo\n" % os.path.join(folder, "registro"), repr(other.stderr))
+    # A summary's groups out of their order (the last month first) are
+    # refused at the first group out of place, as a merge reads them.
+    rows = open(os.path.join(folder, "registro"), "rb").read().decode().splitlines(True)
+    groups = [r for r in rows[1:] if not r.startswith("tutti;")]
+    months = sorted({r.split(";")[0] for r in groups})
+    last = [r for r in groups if r.startswith(months[-1] + ";")]
+    with open(os.path.join(folder, "disordine"), "w") as f:
+        f.write("".join([rows[0]] + last + [r for r in rows[1:] if r not in last]))
+    disorder = subprocess.run(summary + ["--per", "mese", "--unisci", os.path.join(folder, "disordine")],
+                              capture_output=True)
+    results.check("merge: groups out of order refused at their line, status 2", disorder.returncode == 2
+                  and disorder.stdout == b"" and disorder.stderr.decode() == "velmorantis: %s: riga %d: il gruppo "
+                  "\"%s\" viene dopo \"%s\": righe fuori ordine\n" % (os.path.join(folder, "disordine"),
+                                                                     len(last) + 2, months[0], months[-1]),
+                  repr(disorder.stderr))
     quarter = subprocess.run(summary + ["--per", "trimestre", "--unisci", "-"],
                              input=open(os.path.join(folder, "registro"), "rb").read(), capture_output=True)
     results.check("merge: a summary by month is no summary by quarter", quarter.returncode == 2

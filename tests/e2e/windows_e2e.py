@@ -193,6 +193,20 @@ def command_line(results):
                                                              windows.stdout[:200], windows.stderr[:200],
                                                              windows.returncode))
 
+    # A merge keeps the summaries' groups in a temporary file of its own:
+    # one named and the same again on standard input, by day.
+    by_day = REGISTER + ["--riepilogo", "--raggruppa", "data"]
+    summary = subprocess.run([LINUX] + by_day, input=EXPORT, capture_output=True).stdout
+    with open(os.path.join(folder, "giorni.csv"), "wb") as f:
+        f.write(summary)
+    linux, windows = run_both(by_day + ["--unisci", "giorni.csv", "-"], summary, None, folder)
+    results.check("same bytes and status: a merge of summaries (status %d, %d bytes)" %
+                  (linux.returncode, len(linux.stdout)),
+                  (linux.stdout, linux.stderr, linux.returncode) == (windows.stdout, windows.stderr,
+                                                                     windows.returncode)
+                  and linux.stdout.count(b"\n") > 8,
+                  repr((linux.stdout[:300], windows.stdout[:300], windows.stderr[:300])))
+
     # A reader that goes away: the same Italian reason and status.
     pipeline = "trap '' PIPE; yes 1 | head -300000 | %s --totale - --euro | head -1 > /dev/null; exit ${PIPESTATUS[2]}"
     linux = subprocess.run(["bash", "-c", pipeline % LINUX], capture_output=True)

@@ -1,0 +1,289 @@
+#include "books/summary_runs.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <queue>
+
+#include "books/group_order.hpp"
+#include "books/list_io.hpp"
+
+namespace velmorantis {
+
+namespace {
+
+// A group's bytes: its key's size and bytes, its rates' count, then each
+// rate: its code, its count, a flag byte, and its three sums in 8 bytes
+// each, or in 16 where one does not fit; last its text's size and bytes.
+constexpr unsigned char kUnknown = 1;
+constexpr unsigned char kWide = 2;
+
+// Runs merged at once, and the bytes their reads may hold together.
+constexpr std::size_t kWidestMerge = 256;
+constexpr std::size_t kReadBudget = std::size_t{16} << 20;
+constexpr std::size_t kLeastRead = std::size_t{4} << 10;
+
+__extension__ typedef unsigned __int128 SumBits;
+
+template <typename T>
+void put(std::string& out, T value) {
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  out.append(bytes, sizeof value);
+}
+
+bool fitsNarrow(ExactSum sum) {
+  return sum >= std::numeric_limits<std::int64_t>::min() &&
+         sum <= std::numeric_limits<std::int64_t>::max();
+}
+
+void putSum(std::string& out, ExactSum sum, bool wide) {
+  if (!wide) {
+    put(out, static_cast<std::int64_t>(sum));
+    return;
+  }
+  const auto bits = static_cast<SumBits>(sum);
+  put(out, static_cast<std::uint64_t>(bits));
+  put(out, static_cast<std::uint64_t>(bits >> 64));
+}
+
+// A run read a block at a time, with its group read last.
+struct RunReader {
+  SummaryRun run;
+  const RunStore* store = nullptr;
+  std::uint64_t at = 0;  // the next byte to read from the store
+  std::vector<char> buffer;
+  std::size_t from = 0;  // the bytes read but not yet taken
+  std::size_t to = 0;
+  std::string key;
+  RateSums rates;
+  std::string text;
+  bool more = false;
+  bool damaged = false;  // the store failed, or its bytes are not a run's
+
+  // At least n bytes at from, reading on; false at the run's end or a failure.
+  bool need(std::size_t n) {
+    if (to - from >= n) return true;
+    if (n - (to - from) > run.end - at) {
+      errno = EIO;  // more than the run holds: its bytes are not a group's
+      return false;
+    }
+    if (from > 0) {
+      std::memmove(buffer.data(), buffer.data() + from, to - from);
+      to -= from;
+      from = 0;
+    }
+    if (n > buffer.size()) buffer.resize(n);
+    while (to < n) {
+      const std::uint64_t left = run.end - at;
+      const std::size_t room = buffer.size() - to;
+      const long got =
+          store->read(buffer.data() + to, left < room ? static_cast<std::size_t>(left) : room, at);
+      if (got <= 0) {
+        if (got == 0) errno = EIO;
+        return false;
+      }
+      to += static_cast<std::size_t>(got);
+      at += static_cast<std::uint64_t>(got);
+    }
+    return true;
+  }
+
+  template <typename T>
+  bool take(T& value) {
+    if (!need(sizeof value)) return false;
+    std::memcpy(&value, buffer.data() + from, sizeof value);
+    from += sizeof value;
+    return true;
+  }
+
+  bool takeSum(ExactSum& sum, bool wide) {
+    if (!wide) {
+      std::int64_t narrow = 0;
+      if (!take(narrow)) return false;
+      sum = narrow;
+      return true;
+    }
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    if (!take(low) || !take(high)) return false;
+    sum = static_cast<ExactSum>(static_cast<SumBits>(high) << 64 | low);
+    return true;
+  }
+
+  // The next group into key and rates; more false at the run's end.
+  void next() {
+    more = false;
+    rates.clear();
+    if (at == run.end && from == to) return;
+    std::uint32_t size = 0;
+    std::uint32_t count = 0;
+    if (!take(size) || !need(size)) {
+      damaged = true;
+      return;
+    }
+    key.assign(buffer.data() + from, size);
+    from += size;
+    if (!take(count)) {
+      damaged = true;
+      return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      RateKey rate = 0;
+      Sums sums;
+      unsigned char flags = 0;
+      if (!take(rate) || !take(sums.records) || !take(flags) ||
+          !takeSum(sums.total, (flags & kWide) != 0) ||
+          !takeSum(sums.taxable, (flags & kWide) != 0) ||
+          !takeSum(sums.vat, (flags & kWide) != 0)) {
+        damaged = true;
+        return;
+      }
+      sums.unknown = (flags & kUnknown) != 0;
+      rates.emplace_hint(rates.end(), rate, sums);
+    }
+    if (!take(size) || !need(size)) {
+      damaged = true;
+      return;
+    }
+    text.assign(buffer.data() + from, size);
+    from += size;
+    more = true;
+  }
+};
+
+// One round: runs merged into each.
+bool mergeRound(const RunStore& own, const std::vector<SummaryRun>& runs, const EachGroup& each) {
+  std::vector<RunReader> readers(runs.size());
+  const std::size_t block = std::clamp(kReadBudget / std::max<std::size_t>(runs.size(), 1),
+                                       kLeastRead, std::size_t{kListBlock});
+  const auto later = [&](std::size_t a, std::size_t b) {
+    return compareKeys(readers[a].key, readers[b].key) > 0;
+  };
+  std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> first(later);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    RunReader& reader = readers[i];
+    reader.run = runs[i];
+    reader.store = runs[i].store != nullptr ? runs[i].store : &own;
+    reader.at = runs[i].begin;
+    reader.buffer.resize(block);
+    reader.next();
+    if (reader.damaged) return false;
+    if (reader.more) first.push(i);
+  }
+  RateSums merged;
+  std::string key;
+  std::string text;
+  while (!first.empty()) {
+    key = readers[first.top()].key;
+    merged.clear();
+    std::size_t runsOfKey = 0;
+    while (!first.empty() && readers[first.top()].key == key) {
+      const std::size_t i = first.top();
+      first.pop();
+      if (++runsOfKey == 1) {
+        merged.swap(readers[i].rates);
+        text.swap(readers[i].text);
+      } else {
+        for (const auto& [rate, sums] : readers[i].rates) add(merged[rate], sums);
+      }
+      readers[i].next();
+      if (readers[i].damaged) return false;
+      if (readers[i].more) first.push(i);
+    }
+    if (!each(key, merged, runsOfKey == 1 ? std::string_view(text) : std::string_view()))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RunWriter::begin() {
+  runBegin = size;
+  open = true;
+}
+
+void RunWriter::group(std::string_view key, const RateSums& rates, std::string_view text) {
+  const std::size_t before = pending.size();
+  put(pending, static_cast<std::uint32_t>(key.size()));
+  pending += key;
+  put(pending, static_cast<std::uint32_t>(rates.size()));
+  for (const auto& [rate, sums] : rates) {
+    const bool wide = !fitsNarrow(sums.total) || !fitsNarrow(sums.taxable) || !fitsNarrow(sums.vat);
+    put(pending, rate);
+    put(pending, sums.records);
+    put(pending, static_cast<unsigned char>((sums.unknown ? kUnknown : 0) | (wide ? kWide : 0)));
+    putSum(pending, sums.total, wide);
+    putSum(pending, sums.taxable, wide);
+    putSum(pending, sums.vat, wide);
+  }
+  put(pending, static_cast<std::uint32_t>(text.size()));
+  pending += text;
+  size += pending.size() - before;
+  if (pending.size() >= kListBlock) flush();
+}
+
+bool RunWriter::flush() {
+  if (!failed && !pending.empty()) failed = !store.write(pending, size - pending.size());
+  pending.clear();
+  return !failed;
+}
+
+SummaryRun RunWriter::end() {
+  flush();
+  open = false;
+  return {.store = &store, .begin = runBegin, .end = size};
+}
+
+bool mergeRuns(RunWriter& writer, std::vector<SummaryRun> runs, const EachGroup& each) {
+  if (!writer.flush()) return false;
+  std::erase_if(runs, [](const SummaryRun& run) { return run.begin == run.end; });
+  // The first runs merged into one at the end, till few enough are left.
+  while (runs.size() > kWidestMerge) {
+    const std::vector<SummaryRun> round(runs.begin(), runs.begin() + kWidestMerge);
+    runs.erase(runs.begin(), runs.begin() + kWidestMerge);
+    writer.begin();
+    if (!mergeRound(writer.store, round,
+                    [&](std::string_view key, const RateSums& rates, std::string_view text) {
+                      writer.group(key, rates, text);
+                      return !writer.failed;
+                    }))
+      return false;
+    runs.push_back(writer.end());
+    if (writer.failed) return false;
+  }
+  return mergeRound(writer.store, runs, each);
+}
+
+void keepGroupsAsRuns(SummaryReader& reader, RunWriter& writer, std::vector<SummaryRun>& runs) {
+  reader.onGroup = [&reader, &writer, &runs, running = -1L](
+                       std::string_view key, const RateSums& rates, std::string_view text) mutable {
+    if (running != reader.summaries) {
+      closeRuns(writer, runs);
+      running = reader.summaries;
+      writer.begin();
+    }
+    writer.group(key, rates, text);
+  };
+}
+
+void closeRuns(RunWriter& writer, std::vector<SummaryRun>& runs) {
+  if (writer.open) runs.push_back(writer.end());
+}
+
+bool writeMergedRuns(RunWriter& writer, std::vector<SummaryRun> runs, SummaryWriter& summary,
+                     const std::function<bool()>& more) {
+  return mergeRuns(writer, std::move(runs),
+                   [&](std::string_view key, const RateSums& rates, std::string_view text) {
+                     if (text.empty()) {
+                       summary.group(key, rates);
+                     } else {
+                       summary.groupAsWritten(rates, text);
+                     }
+                     return more();
+                   });
+}
+
+}  // namespace velmorantis
