@@ -494,22 +494,20 @@ struct RegisterRun {
     // rate's begin and end, and how many there are.
     const char* const at = text.data();
     const std::size_t size = text.size();
-    std::size_t field = 1;  // the field in hand
-    std::size_t start = 0;  // where it begins
-    std::string_view amount;
-    std::string_view rateText;
+    // Where each field ends, for the few fields a register has.
+    std::array<std::uint16_t, 64> ends;
+    std::size_t count = 0;
+    bool many = false;
     const auto ended = [&](std::size_t end) {
-      if (field == fields.amount) amount = text.substr(start, end - start);
-      if (field == fields.rate) rateText = text.substr(start, end - start);
-      ++field;
-      start = end + 1;
+      many = many || count == ends.size();
+      ends[count % ends.size()] = static_cast<std::uint16_t>(end);
+      ++count;
     };
 #if defined(__SSE2__)
     const __m128i separators = _mm_set1_epi8(separator());
     const __m128i quotes = _mm_set1_epi8('"');
-    for (std::size_t i = 0; i < size; i += 16) {
+    const auto scan = [&](std::size_t i, unsigned valid) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-      const unsigned valid = size - i >= 16 ? 0xFFFFU : (1U << (size - i)) - 1;
       if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quotes))) & valid) != 0)
         return false;
       for (unsigned found =
@@ -517,7 +515,13 @@ struct RegisterRun {
            found != 0; found &= found - 1) {
         ended(i + static_cast<std::size_t>(std::countr_zero(found)));
       }
+      return true;
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+      if (!scan(i, 0xFFFFU)) return false;
     }
+    if (i < size && !scan(i, (1U << (size - i)) - 1)) return false;
 #else
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     const std::uint64_t separators = kOnes * static_cast<unsigned char>(separator());
@@ -536,12 +540,17 @@ struct RegisterRun {
     }
 #endif
     ended(size);
-    if (field - 1 != fieldCount || fields.amount == 0 || fields.amount >= field ||
-        fields.rate >= field)
+    if (many || count != fieldCount || fields.amount == 0 || fields.amount > count ||
+        fields.rate > count)
       return false;
+    const auto fieldOf = [&](std::size_t field) {
+      const std::size_t start = field == 1 ? 0 : ends[field - 2] + std::size_t{1};
+      return std::string_view(at + start, ends[field - 1] - start);
+    };
+    const std::string_view amount = fieldOf(fields.amount);
     int code = line.rate;
     if (fields.rate != 0) {
-      const std::optional<int> known = quickRate(rateText);
+      const std::optional<int> known = quickRate(fieldOf(fields.rate));
       if (!known) return false;
       code = *known;
     }
@@ -556,7 +565,7 @@ struct RegisterRun {
     // The record as it stands, in whole words (the block's slack after
     // it, the space's after the row), then the figures and its line end.
     char* row = io.space.end();
-    for (std::size_t i = 0; i < size; i += 16) std::memcpy(row + i, at + i, 16);
+    for (std::size_t k = 0; k < size; k += 16) std::memcpy(row + k, at + k, 16);
     row += size;
     for (std::int64_t value : {units.taxable, units.vat, units.total}) {
       *row++ = separator();

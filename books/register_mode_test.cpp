@@ -47,6 +47,37 @@ TEST(BooksInMemory, ARegisterKeepsEveryRecordWithItsFigures) {
   EXPECT_EQ(answer.errors, kBadX);
 }
 
+// A bare record takes the quick way, one with a quoted field the full
+// way: the same figures either way, repeated past a block so that blocks
+// cut some of the records.
+TEST(BooksInMemory, ARecordHasTheSameFiguresEitherWay) {
+  RegisterSettings settings = byName();
+  settings.rateColumn = "aliquota";
+  for (const std::string date : {"2026-01-05", "", " x "}) {
+    for (const std::string rest :
+         {";122,00;22", "; 1.220,00 ;4", ";99.999.999,99;10", ";0,01;22", ";5;5", ";1.234,5;22",
+          ";12.345.678,90;22\r", ";1234567890,12;4,5", ";7;99,99"}) {
+      const std::string header = "data;importo;aliquota\n";
+      const std::string quoted = "\"" + date + "\"" + rest;
+      const Answer full = registerOf(header + quoted + "\n", settings);
+      ASSERT_EQ(full.status, 0) << full.errors;
+      const std::string heading = "data;importo;aliquota;imponibile;iva;totale\n";
+      const std::string figures =
+          full.output.substr(heading.size() + quoted.size() - (rest.back() == '\r' ? 1 : 0));
+      const std::string bare = date + rest;
+      std::string input = header;
+      std::string rows = heading;
+      for (int i = 0; i < 3000; ++i) {
+        input += bare + "\n";
+        rows += bare.substr(0, bare.size() - (rest.back() == '\r' ? 1 : 0)) + figures;
+      }
+      const Answer quick = registerOf(input, settings);
+      EXPECT_EQ(quick.status, 0) << bare;
+      EXPECT_EQ(quick.output, rows) << bare;
+    }
+  }
+}
+
 TEST(BooksInMemory, ASummaryByQuarterSumsEachPeriod) {
   RegisterSettings settings = byName();
   settings.summary = true;
