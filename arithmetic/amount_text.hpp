@@ -56,6 +56,21 @@ constexpr std::uint64_t eightDigits(std::uint32_t x) {
   return tens | ((pairs - 10 * tens) << 8);
 }
 
+// The four digits of each number below 10,000 as the bytes of a word,
+// the first in the lowest byte: two lookups make eight digits.
+struct FourDigitTable {
+  std::uint32_t words[10000];
+};
+constexpr FourDigitTable fourDigitTable() {
+  FourDigitTable table{};
+  for (std::uint32_t n = 0; n < 10000; ++n) {
+    table.words[n] = (n / 1000 + '0') | (n / 100 % 10 + '0') << 8 | (n / 10 % 10 + '0') << 16 |
+                     (n % 10 + '0') << 24;
+  }
+  return table;
+}
+inline constexpr FourDigitTable kFourDigits = fourDigitTable();
+
 // The eight bytes of a word, lowest first, written at at.
 inline void putWordBytes(char* at, std::uint64_t word) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -84,8 +99,11 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency,
     // leading zeros skipped in one count over the word (down to the last
     // digit, or in Euro to the unit and the cents). A list writes three
     // of these for each of its lines.
-    const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(left));
-    const std::uint64_t text = digits + 0x3030303030303030ULL;
+    const auto whole = static_cast<std::uint32_t>(left);
+    const std::uint32_t high = whole / 10000;
+    const std::uint64_t text =
+        kFourDigits.words[high] | std::uint64_t{kFourDigits.words[whole - high * 10000]} << 32;
+    const std::uint64_t digits = text ^ 0x3030303030303030ULL;
     const int last = euro ? 5 : 7;  // the first digit always shown
     const auto skip =
         static_cast<unsigned>(std::countr_zero(digits | (std::uint64_t{1} << (8 * last))) / 8);

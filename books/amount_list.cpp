@@ -152,10 +152,53 @@ bool answerPlain(ListIo& io, ListRun& run) {
   const std::size_t count = plain.count;
   plain.count = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    answer(io, plain.lines[i], plain.texts[i], true, plain.points[i], done[i], figures[i], run);
+    if (done[i] && run.points.agrees(plain.points[i])) {
+      appendRow(io, plain.texts[i], true, figures[i], run);
+    } else {
+      answer(io, plain.lines[i], plain.texts[i], true, plain.points[i], done[i], figures[i], run);
+    }
     if (!rowsWritten(io)) return false;
   }
   return true;
+}
+
+// The plain lines that begin bytes, a block read from where the reader
+// holds nothing: each is cut, read and set waiting here, as the reader
+// and takeLine would, until a line that is not one (or the block's last
+// bytes, which end in the next). How many bytes they took; going false
+// once a write failed.
+std::size_t takePlainLines(ListIo& io, RecordReader& reader, std::string_view bytes, ListRun& run,
+                           bool& going) {
+  // Longer lines are rare among plain figures: the reader takes them.
+  constexpr std::size_t kLongestPlain = 32;
+  const bool euro = run.currency == Currency::kEuro;
+  PlainLines& waiting = run.plain;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* at = begin;
+  while (at < end) {
+    const char* newline = records::findByte(at, static_cast<std::size_t>(end - at), '\n');
+    if (newline == nullptr) break;
+    const auto length = static_cast<std::size_t>(newline - at);
+    if (length > kLongestPlain) break;
+    std::string_view text(at, length);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    text = trimmed(text);
+    std::int64_t units = 0;
+    PointUse point = PointUse::kNone;
+    if (!plainFigure(text, euro, run.mark, units, point)) break;
+    waiting.texts[waiting.count] = text;
+    waiting.lines[waiting.count] = reader.nextLine;
+    waiting.units[waiting.count] = units;
+    waiting.points[waiting.count] = point;
+    reader.nextLine = ++reader.lines;
+    at = newline + 1;
+    if (++waiting.count == PlainLines::kMost && !answerPlain(io, run)) {
+      going = false;
+      break;
+    }
+  }
+  return static_cast<std::size_t>(at - begin);
 }
 
 // One line: nearly every line of a list is a plain figure that derives,
@@ -196,24 +239,53 @@ int keepList(const ListSettings& settings, ListIo& io) {
   ListRun run{settings, settings.currency, settings.rate, settings.mark,
               PointCheck::watching(settings.watchPoints, settings.markChoice)};
   bool over = false;  // a line past the limit ended the list
-  // No header when nothing could be read at all. Each line is answered
-  // as it comes, while its bytes are alive.
-  readRecords(
-      io, reader, [&] { io.rows += kHeader; },
-      [&](const Record& record, std::string_view block) {
-        if (record.tooLong) {
-          // The lines before it are answered while their block is alive.
-          if (answerPlain(io, run)) {
-            reportInputLine(io, record.line,
-                            "riga troppo lunga per un importo (oltre " +
-                                std::to_string(kLongestLine) + " byte)");
-          }
-          over = true;
-          return false;
-        }
-        return takeLine(io, record, inBlock(record.text, block), run);
-      },
-      [&] { return answerPlain(io, run); });
+  bool going = true;
+  const auto take = [&](const Record& record, std::string_view block) {
+    if (record.tooLong) {
+      // The lines before it are answered while their block is alive.
+      if (answerPlain(io, run)) {
+        reportInputLine(
+            io, record.line,
+            "riga troppo lunga per un importo (oltre " + std::to_string(kLongestLine) + " byte)");
+      }
+      over = true;
+      return false;
+    }
+    return takeLine(io, record, inBlock(record.text, block), run);
+  };
+  // readRecords, with the plain lines taken straight from the block in
+  // between the reader's records. No header when nothing could be read
+  // at all. Each line is answered as it comes, while its bytes are alive.
+  std::string block(kListBlock + kBlockSlack, '\0');
+  bool started = false;
+  for (;;) {
+    const long n = readBlock(io, block.data(), kListBlock);
+    if (n < 0) break;
+    if (!started) io.rows += kHeader;
+    started = true;
+    const std::string_view whole(block.data(), static_cast<std::size_t>(n));
+    const auto feed = [&](std::string_view part, bool last) {
+      feedRecords(reader, part, last, [&](const Record& record) {
+        if (going) going = take(record, whole) && rowsWritten(io);
+      });
+    };
+    std::string_view bytes = whole;
+    while (going && !bytes.empty()) {
+      if (!reader.first && reader.partial.empty() && !reader.over) {
+        bytes.remove_prefix(takePlainLines(io, reader, bytes, run, going));
+        if (!going || bytes.empty()) break;
+      }
+      // One line the quick way does not take, with its line end, or the
+      // block's last bytes, which the reader holds until the next.
+      const char* newline = records::findByte(bytes.data(), bytes.size(), '\n');
+      const std::size_t length =
+          newline == nullptr ? bytes.size() : static_cast<std::size_t>(newline - bytes.data()) + 1;
+      feed(bytes.substr(0, length), false);
+      bytes.remove_prefix(length);
+    }
+    if (going && n == 0) feed({}, true);
+    if (!going || !answerPlain(io, run) || n == 0) break;
+  }
   if (over) {
     const int status = finishList(io);
     return io.failed ? status : kStatusUsage;

@@ -113,6 +113,51 @@ TEST(BooksInMemory, SettingsTheCommandLineRefusesAreTakenSafely) {
   EXPECT_EQ(answer.errors.rfind("riga 1: manca il campo ", 0), 0U) << answer.errors;
 }
 
+Answer listOf(std::string_view input) {
+  MemoryStreams memory{.input = input};
+  ListIo io(memoryStreams(memory));
+  const int status = keepList({.rate = 2200, .markChoice = "--decimale"}, io);
+  return {status, memory.output, memory.errors};
+}
+
+// Each line of a long list, in whatever place the blocks cut it, has the
+// row or the report it has alone (after a mark the list began with).
+TEST(BooksInMemory, AListLineHasItsRowWhereverItStands) {
+  const std::string_view lines[] = {"1.234,56",
+                                    "12,5",
+                                    "7",
+                                    "  3,10 ",
+                                    "4,00\r",
+                                    "-5,00",
+                                    "x",
+                                    "",
+                                    "0",
+                                    "123456789012,34",
+                                    "1.234.567.890,12",
+                                    "12345678901234567890123456789012345",
+                                    "999.999.999.999,99"};
+  const std::string header = "importo;imponibile;iva;totale\n";
+  std::string input(kByteOrderMark);
+  std::string rows = header;
+  std::string errors;
+  for (int i = 0; i < 12000; ++i) {
+    const std::string_view line =
+        lines[static_cast<std::size_t>(i * 7 + i / 13) % std::size(lines)];
+    input += line;
+    input += '\n';
+    const Answer alone = listOf(std::string(line) + "\n");
+    rows += alone.output.substr(std::min(header.size(), alone.output.size()));
+    if (!alone.errors.empty()) {
+      ASSERT_EQ(alone.errors.rfind("riga 1: ", 0), 0U) << alone.errors;
+      errors += "riga " + std::to_string(i + 1) + alone.errors.substr(6);
+    }
+  }
+  const Answer answer = listOf(input);
+  EXPECT_EQ(answer.status, 1);
+  EXPECT_EQ(answer.output, rows);
+  EXPECT_EQ(answer.errors, errors);
+}
+
 TEST(BooksInMemory, AListReadsItsPointsOneWay) {
   MemoryStreams memory{.input = "100\nabc\n12.500\n122.00\n"};
   ListIo io(memoryStreams(memory));
