@@ -43,19 +43,6 @@ std::string amountWithCurrency(std::int64_t units, Currency currency);
 // thousands separators.
 void appendPlainUnits(std::string& out, std::int64_t units, Currency currency,
                       char decimalMark = ',');
-// The eight decimal digits of x (below 10^8) as the bytes of a word, the
-// first in the lowest byte, each a value 0 to 9: the four-digit halves,
-// their pairs and their digits split side by side in the word's lanes by
-// multiplications that divide exactly in these ranges (x * 10486 >> 20 is
-// x / 100 below 43,699; x * 103 >> 10 is x / 10 below 179).
-constexpr std::uint64_t eightDigits(std::uint32_t x) {
-  const std::uint64_t halves = (x / 10000) | (std::uint64_t{x % 10000} << 32);
-  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
-  const std::uint64_t pairs = ((halves - 100 * hundreds) << 16) | hundreds;
-  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
-  return tens | ((pairs - 10 * tens) << 8);
-}
-
 // The four digits of each number below 10,000 as the bytes of a word,
 // the first in the lowest byte: two lookups make eight digits.
 struct FourDigitTable {
@@ -70,6 +57,13 @@ constexpr FourDigitTable fourDigitTable() {
   return table;
 }
 inline constexpr FourDigitTable kFourDigits = fourDigitTable();
+
+// The eight digits of x (below 10^8) as the bytes of a word, the first in
+// the lowest byte.
+inline std::uint64_t eightDigitText(std::uint32_t x) {
+  const std::uint32_t high = x / 10000;
+  return kFourDigits.words[high] | std::uint64_t{kFourDigits.words[x - high * 10000]} << 32;
+}
 
 // The eight bytes of a word, lowest first, written at at.
 inline void putWordBytes(char* at, std::uint64_t word) {
@@ -99,10 +93,7 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency,
     // leading zeros skipped in one count over the word (down to the last
     // digit, or in Euro to the unit and the cents). A list writes three
     // of these for each of its lines.
-    const auto whole = static_cast<std::uint32_t>(left);
-    const std::uint32_t high = whole / 10000;
-    const std::uint64_t text =
-        kFourDigits.words[high] | std::uint64_t{kFourDigits.words[whole - high * 10000]} << 32;
+    const std::uint64_t text = eightDigitText(static_cast<std::uint32_t>(left));
     const std::uint64_t digits = text ^ 0x3030303030303030ULL;
     const int last = euro ? 5 : 7;  // the first digit always shown
     const auto skip =
@@ -122,13 +113,12 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency,
     left = whole;
   }
   if (left < 100'000'000) {
-    // Eight digits at once, then the leading zeros skipped in one count
-    // over the word (a zero keeps one): a list writes three of these for
-    // each of its lines.
-    const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(left));
+    // Up to eight whole digits before the cents, in the same way.
+    const std::uint64_t text = eightDigitText(static_cast<std::uint32_t>(left));
+    const std::uint64_t digits = text ^ 0x3030303030303030ULL;
     const auto skip =
         static_cast<unsigned>(std::countr_zero(digits | (std::uint64_t{1} << 56)) / 8);
-    putWordBytes(at, (digits + 0x3030303030303030ULL) >> (8 * skip));
+    putWordBytes(at, text >> (8 * skip));
     at += 8 - skip;
   } else {
     // Past eight whole digits (only the command line's largest figures):

@@ -55,8 +55,8 @@ struct ListRun {
 // A row: the amount as it was written, then the three figures. A text
 // in a block read may be copied in whole words, the block's slack
 // after it.
-void appendRow(ListIo& io, std::string_view text, bool inBlock, const UnitAmounts& units,
-               const ListRun& run) {
+[[gnu::always_inline]] inline void appendRow(ListIo& io, std::string_view text, bool inBlock,
+                                             const UnitAmounts& units, const ListRun& run) {
   char* at = io.space.end();
   const std::size_t size = text.size();
   if (inBlock && size <= kBlockSlack) {

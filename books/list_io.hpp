@@ -55,17 +55,25 @@ struct MemoryStreams {
 };
 ByteStreams memoryStreams(MemoryStreams& memory);
 
+// Rows made in place, for the modes' quick ways, would otherwise go out
+// in writes of a block for a block read, while they are several times the
+// bytes of their lines: they go out in writes of this many.
+inline constexpr std::size_t kRowSpaceBlock = 4 * kListBlock;
+
 // Rows made in place in a block of their own, for the modes' quick ways,
 // which would otherwise append each row to a string: they go out after
 // ListIo's rows, with them.
 class RowSpace {
  public:
   // Room for a row of up to mostRow bytes, with kBlockSlack more past its
-  // end, whenever the rows held are less than a block.
+  // end, whenever the rows held are less than kRowSpaceBlock.
   void open(std::size_t mostRow) {
-    bytes_ = std::make_unique<char[]>(kListBlock + mostRow + kBlockSlack);
+    bytes_ = std::make_unique<char[]>(kRowSpaceBlock + mostRow + kBlockSlack);
     end_ = bytes_.get();
+    fill_ = kRowSpaceBlock;
   }
+  // The rows held, with ListIo's, that go out in one write.
+  std::size_t fill() const { return fill_; }
   // Where the next row is made.
   char* end() { return end_; }
   // A row made up to at.
@@ -77,6 +85,7 @@ class RowSpace {
  private:
   std::unique_ptr<char[]> bytes_;
   char* end_ = nullptr;
+  std::size_t fill_ = kListBlock;
 };
 
 struct ListIo {
@@ -114,10 +123,10 @@ void reportInputLine(ListIo& io, long line, std::string_view message);
 // is queued).
 bool writeRowsNow(ListIo& io);
 
-// Writes the rows gathered when they fill a block; false once a write
-// has failed. Inline: a list asks after every row.
+// Writes the rows gathered when they fill a block (or the space's
+// fill); false once a write has failed. Inline: a list asks after every row.
 inline bool rowsWritten(ListIo& io) {
-  if (io.rows.size() + io.space.size() >= kListBlock) return writeRowsNow(io);
+  if (io.rows.size() + io.space.size() >= io.space.fill()) return writeRowsNow(io);
   return !io.failed;
 }
 
