@@ -122,6 +122,10 @@ std::int64_t digitsValue(std::string_view digits);
 // Blanks (spaces and tabs) at both ends removed. Inline: a list trims
 // every line.
 inline std::string_view trimmed(std::string_view text) {
+  // Nearly every text has nothing to take off: one look at each end.
+  if (!text.empty() && static_cast<unsigned char>(text.front()) > ' ' &&
+      static_cast<unsigned char>(text.back()) > ' ')
+    return text;
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;

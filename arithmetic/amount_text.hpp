@@ -43,8 +43,39 @@ std::string amountWithCurrency(std::int64_t units, Currency currency);
 // thousands separators.
 void appendPlainUnits(std::string& out, std::int64_t units, Currency currency,
                       char decimalMark = ',');
+// The four digits of each number below 10,000 as the bytes of a word,
+// the first in the lowest byte: two lookups make eight digits.
+struct FourDigitTable {
+  std::uint32_t words[10000];
+};
+constexpr FourDigitTable fourDigitTable() {
+  FourDigitTable table{};
+  for (std::uint32_t n = 0; n < 10000; ++n) {
+    table.words[n] = (n / 1000 + '0') | (n / 100 % 10 + '0') << 8 | (n / 10 % 10 + '0') << 16 |
+                     (n % 10 + '0') << 24;
+  }
+  return table;
+}
+inline constexpr FourDigitTable kFourDigits = fourDigitTable();
+
+// The eight digits of x (below 10^8) as the bytes of a word, the first in
+// the lowest byte.
+inline std::uint64_t eightDigitText(std::uint32_t x) {
+  const std::uint32_t high = x / 10000;
+  return kFourDigits.words[high] | std::uint64_t{kFourDigits.words[x - high * 10000]} << 32;
+}
+
+// The eight bytes of a word, lowest first, written at at.
+inline void putWordBytes(char* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &word, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+  }
+}
+
 // The same written at at, which has room for kMostPlainUnits characters
-// (a sign, 20 digits and the mark; eight digits are copied whole, however
+// (a sign, 20 digits and the mark; eight digits are written whole, however
 // many of them show); the end of what was written. Here, so that a list's
 // loop inlines it.
 inline constexpr std::size_t kMostPlainUnits = 24;
@@ -57,34 +88,37 @@ inline char* putPlainUnits(char* at, std::int64_t units, Currency currency,
   if (units < 0) *at++ = '-';
   std::uint64_t left = magnitude(units);
   const bool euro = currency == Currency::kEuro;
+  if (left < 100'000'000) {
+    // Nearly every figure: its digits at once, the cents among them, the
+    // leading zeros skipped in one count over the word (down to the last
+    // digit, or in Euro to the unit and the cents). A list writes three
+    // of these for each of its lines.
+    const std::uint64_t text = eightDigitText(static_cast<std::uint32_t>(left));
+    const std::uint64_t digits = text ^ 0x3030303030303030ULL;
+    const int last = euro ? 5 : 7;  // the first digit always shown
+    const auto skip =
+        static_cast<unsigned>(std::countr_zero(digits | (std::uint64_t{1} << (8 * last))) / 8);
+    putWordBytes(at, text >> (8 * skip));
+    if (!euro) return at + 8 - skip;
+    at += 6 - skip;
+    *at++ = decimalMark;
+    at[0] = static_cast<char>((text >> 48) & 0xFF);
+    at[1] = static_cast<char>(text >> 56);
+    return at + 2;
+  }
   std::uint64_t cents = 0;
   if (euro) {
-    cents = left % 100;
-    left /= 100;
+    const std::uint64_t whole = left / 100;
+    cents = left - whole * 100;
+    left = whole;
   }
   if (left < 100'000'000) {
-    // Eight digits in four pairs from two 32-bit halves, then the leading
-    // zeros skipped in one count over the eight bytes (a zero keeps one):
-    // a list writes three of these for each of its lines.
-    const auto whole = static_cast<std::uint32_t>(left);
-    const std::uint32_t high = whole / 10000;
-    const std::uint32_t low = whole - high * 10000;
-    char digits[16] = {};  // eight more, for the copy of eight from past the zeros
-    std::memcpy(digits, kPairs + 2 * (high / 100), 2);
-    std::memcpy(digits + 2, kPairs + 2 * (high % 100), 2);
-    std::memcpy(digits + 4, kPairs + 2 * (low / 100), 2);
-    std::memcpy(digits + 6, kPairs + 2 * (low % 100), 2);
-    std::uint64_t word = 0;
-    std::memcpy(&word, digits, 8);
-    word ^= 0x3030303030303030ULL;  // the zero digits become zero bytes
-    int zeros = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      zeros = word == 0 ? 8 : std::countr_zero(word) / 8;
-    } else {
-      zeros = word == 0 ? 8 : std::countl_zero(word) / 8;
-    }
-    const std::size_t skip = zeros > 7 ? 7 : static_cast<std::size_t>(zeros);
-    std::memcpy(at, digits + skip, 8);
+    // Up to eight whole digits before the cents, in the same way.
+    const std::uint64_t text = eightDigitText(static_cast<std::uint32_t>(left));
+    const std::uint64_t digits = text ^ 0x3030303030303030ULL;
+    const auto skip =
+        static_cast<unsigned>(std::countr_zero(digits | (std::uint64_t{1} << 56)) / 8);
+    putWordBytes(at, text >> (8 * skip));
     at += 8 - skip;
   } else {
     // Past eight whole digits (only the command line's largest figures):

@@ -39,6 +39,9 @@ struct PlainLines {
   std::size_t count = 0;
 };
 
+// The longest row: the longest line and three figures.
+constexpr std::size_t kLongestRow = kLongestLine + 3 * (kMostPlainUnits + 1) + 1;
+
 // What every line of one list shares.
 struct ListRun {
   const ListSettings& line;
@@ -49,17 +52,16 @@ struct ListRun {
   PlainLines plain{};
 };
 
-// A row: the amount as it was written, then the three figures.
-void appendRow(ListIo& io, std::string_view text, const UnitAmounts& units, const ListRun& run) {
-  // Made in place and appended once: this runs for every line.
-  char row[kLongestLine + 3 * (kMostPlainUnits + 1) + 1];
-  char* at = row;
+// A row: the amount as it was written, then the three figures. A text
+// in a block read may be copied in whole words, the block's slack
+// after it.
+[[gnu::always_inline]] inline void appendRow(ListIo& io, std::string_view text, bool inBlock,
+                                             const UnitAmounts& units, const ListRun& run) {
+  char* at = io.space.end();
   const std::size_t size = text.size();
-  if (size >= 8 && size <= 16) {
-    // Two copies of eight that overlap, in place of a library call for
-    // the short figure nearly every line is.
-    std::memcpy(at, text.data(), 8);
-    std::memcpy(at + size - 8, text.data() + size - 8, 8);
+  if (inBlock && size <= kBlockSlack) {
+    std::memcpy(at, text.data(), 16);
+    if (size > 16) std::memcpy(at + 16, text.data() + 16, 16);
   } else {
     std::memcpy(at, text.data(), size);
   }
@@ -72,7 +74,7 @@ void appendRow(ListIo& io, std::string_view text, const UnitAmounts& units, cons
   *at++ = ';';
   at = putPlainUnits(at, units.total, run.currency, mark);
   *at++ = '\n';
-  io.rows.append(row, static_cast<std::size_t>(at - row));
+  io.space.made(at);
 }
 
 void refused(ListIo& io, long number, std::string_view text, std::string_view reason) {
@@ -81,7 +83,7 @@ void refused(ListIo& io, long number, std::string_view text, std::string_view re
 
 // The row or the report of one line that is not the plain figure the
 // quick way computes: a sign, a mark, a zero, a refusal, a bad text.
-void takeOther(ListIo& io, long number, std::string_view text, ListRun& run) {
+void takeOther(ListIo& io, long number, std::string_view text, bool inBlock, ListRun& run) {
   const ListSettings& line = run.line;
   std::string why;
   std::int64_t units = 0;
@@ -93,9 +95,9 @@ void takeOther(ListIo& io, long number, std::string_view text, ListRun& run) {
     if (!run.points.fits(number, text, point, why)) {
       reportLine(io, number, why);
     } else if (derivation.outcome == Derivation::kDone) {
-      appendRow(io, text, derivation.units, run);
+      appendRow(io, text, inBlock, derivation.units, run);
     } else if (derivation.outcome == Derivation::kNothing) {
-      appendRow(io, text, UnitAmounts{}, run);  // a zero row: zero figures
+      appendRow(io, text, inBlock, UnitAmounts{}, run);  // a zero row: zero figures
     } else {
       refused(io, number, text, refusalReason(derivation, run.currency));
     }
@@ -109,7 +111,7 @@ void takeOther(ListIo& io, long number, std::string_view text, ListRun& run) {
   if (computed && !run.points.fits(number, text, calculation.point, why)) {
     reportLine(io, number, why);
   } else if (computed) {
-    appendRow(io, text, calculation.units, run);
+    appendRow(io, text, inBlock, calculation.units, run);
   } else if (calculation.outcome == Calculation::kBadText) {
     reportLine(io, number, calculation.message);
   } else {
@@ -119,15 +121,19 @@ void takeOther(ListIo& io, long number, std::string_view text, ListRun& run) {
 
 // The row or the report of a plain figure whose derivation came to
 // figures (done), or of any other line (not done).
-void answer(ListIo& io, long number, std::string_view text, PointUse point, bool done,
+void answer(ListIo& io, long number, std::string_view text, bool inBlock, PointUse point, bool done,
             const UnitAmounts& figures, ListRun& run) {
   if (!done) {
-    takeOther(io, number, text, run);
+    takeOther(io, number, text, inBlock, run);
+    return;
+  }
+  if (run.points.agrees(point)) {
+    appendRow(io, text, inBlock, figures, run);
     return;
   }
   std::string why;
   if (run.points.fits(number, text, point, why)) {
-    appendRow(io, text, figures, run);
+    appendRow(io, text, inBlock, figures, run);
   } else {
     reportLine(io, number, why);
   }
@@ -146,10 +152,53 @@ bool answerPlain(ListIo& io, ListRun& run) {
   const std::size_t count = plain.count;
   plain.count = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    answer(io, plain.lines[i], plain.texts[i], plain.points[i], done[i], figures[i], run);
+    if (done[i] && run.points.agrees(plain.points[i])) {
+      appendRow(io, plain.texts[i], true, figures[i], run);
+    } else {
+      answer(io, plain.lines[i], plain.texts[i], true, plain.points[i], done[i], figures[i], run);
+    }
     if (!rowsWritten(io)) return false;
   }
   return true;
+}
+
+// The plain lines that begin bytes, a block read from where the reader
+// holds nothing: each is cut, read and set waiting here, as the reader
+// and takeLine would, until a line that is not one (or the block's last
+// bytes, which end in the next). How many bytes they took; going false
+// once a write failed.
+std::size_t takePlainLines(ListIo& io, RecordReader& reader, std::string_view bytes, ListRun& run,
+                           bool& going) {
+  // Longer lines are rare among plain figures: the reader takes them.
+  constexpr std::size_t kLongestPlain = 32;
+  const bool euro = run.currency == Currency::kEuro;
+  PlainLines& waiting = run.plain;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* at = begin;
+  while (at < end) {
+    const char* newline = records::findByte(at, static_cast<std::size_t>(end - at), '\n');
+    if (newline == nullptr) break;
+    const auto length = static_cast<std::size_t>(newline - at);
+    if (length > kLongestPlain) break;
+    std::string_view text(at, length);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    text = trimmed(text);
+    std::int64_t units = 0;
+    PointUse point = PointUse::kNone;
+    if (!plainFigure(text, euro, run.mark, units, point)) break;
+    waiting.texts[waiting.count] = text;
+    waiting.lines[waiting.count] = reader.nextLine;
+    waiting.units[waiting.count] = units;
+    waiting.points[waiting.count] = point;
+    reader.nextLine = ++reader.lines;
+    at = newline + 1;
+    if (++waiting.count == PlainLines::kMost && !answerPlain(io, run)) {
+      going = false;
+      break;
+    }
+  }
+  return static_cast<std::size_t>(at - begin);
 }
 
 // One line: nearly every line of a list is a plain figure that derives,
@@ -176,39 +225,67 @@ bool takeLine(ListIo& io, const Record& record, bool fromBlock, ListRun& run) {
   UnitAmounts figures;
   const bool done = plain && quickDerive(units, run.line.known, run.rate, run.currency,
                                          run.line.method, kLineRange, figures);
-  answer(io, record.line, text, point, done, figures, run);
-  return true;
+  answer(io, record.line, text, fromBlock, point, done, figures, run);
+  return rowsWritten(io);
 }
 
 }  // namespace
 
 int keepList(const ListSettings& settings, ListIo& io) {
+  // Every row of the list is made in place.
+  io.space.open(kLongestRow);
   RecordReader reader;
   reader.longest = kLongestLine;
   ListRun run{settings, settings.currency, settings.rate, settings.mark,
               PointCheck::watching(settings.watchPoints, settings.markChoice)};
   bool over = false;  // a line past the limit ended the list
-  // No header when nothing could be read at all. Each line is answered
-  // as it comes, while its bytes are alive.
-  readRecords(
-      io, reader, [&] { io.rows += kHeader; },
-      [&](const Record& record, std::string_view block) {
-        if (record.tooLong) {
-          // The lines before it are answered while their block is alive.
-          if (answerPlain(io, run)) {
-            reportInputLine(io, record.line,
-                            "riga troppo lunga per un importo (oltre " +
-                                std::to_string(kLongestLine) + " byte)");
-          }
-          over = true;
-          return false;
-        }
-        const std::less<const char*> before;
-        const bool fromBlock = !before(record.text.data(), block.data()) &&
-                               before(record.text.data(), block.data() + block.size());
-        return takeLine(io, record, fromBlock, run);
-      },
-      [&] { return answerPlain(io, run); });
+  bool going = true;
+  const auto take = [&](const Record& record, std::string_view block) {
+    if (record.tooLong) {
+      // The lines before it are answered while their block is alive.
+      if (answerPlain(io, run)) {
+        reportInputLine(
+            io, record.line,
+            "riga troppo lunga per un importo (oltre " + std::to_string(kLongestLine) + " byte)");
+      }
+      over = true;
+      return false;
+    }
+    return takeLine(io, record, inBlock(record.text, block), run);
+  };
+  // readRecords, with the plain lines taken straight from the block in
+  // between the reader's records. No header when nothing could be read
+  // at all. Each line is answered as it comes, while its bytes are alive.
+  std::string block(kListBlock + kBlockSlack, '\0');
+  bool started = false;
+  for (;;) {
+    const long n = readBlock(io, block.data(), kListBlock);
+    if (n < 0) break;
+    if (!started) io.rows += kHeader;
+    started = true;
+    const std::string_view whole(block.data(), static_cast<std::size_t>(n));
+    const auto feed = [&](std::string_view part, bool last) {
+      feedRecords(reader, part, last, [&](const Record& record) {
+        if (going) going = take(record, whole) && rowsWritten(io);
+      });
+    };
+    std::string_view bytes = whole;
+    while (going && !bytes.empty()) {
+      if (!reader.first && reader.partial.empty() && !reader.over) {
+        bytes.remove_prefix(takePlainLines(io, reader, bytes, run, going));
+        if (!going || bytes.empty()) break;
+      }
+      // One line the quick way does not take, with its line end, or the
+      // block's last bytes, which the reader holds until the next.
+      const char* newline = records::findByte(bytes.data(), bytes.size(), '\n');
+      const std::size_t length =
+          newline == nullptr ? bytes.size() : static_cast<std::size_t>(newline - bytes.data()) + 1;
+      feed(bytes.substr(0, length), false);
+      bytes.remove_prefix(length);
+    }
+    if (going && n == 0) feed({}, true);
+    if (!going || !answerPlain(io, run) || n == 0) break;
+  }
   if (over) {
     const int status = finishList(io);
     return io.failed ? status : kStatusUsage;

@@ -17,16 +17,23 @@ void writeMessages(ListIo& io) {
 }
 
 bool writeRows(ListIo& io) {
-  if (io.failed) return false;
-  std::string_view rows = io.rows;
+  if (io.failed) {
+    io.space.clear();  // nothing more goes out: room for the rows that still come
+    return false;
+  }
+  // The rows made in place go out from where they are, unless rows come
+  // before them.
+  if (io.space.size() > 0 && !io.rows.empty()) passRows(io);
+  std::string_view rows = io.space.size() > 0 ? io.space.rows() : std::string_view(io.rows);
   if (io.codec != nullptr && transcodes(*io.codec)) {
     io.encoded.clear();
-    encodeOutput(*io.codec, io.rows, io.encoded);
+    encodeOutput(*io.codec, rows, io.encoded);
     rows = io.encoded;
   }
   std::string why;
   const Written written = io.streams.write(io.streams.context, true, rows, why);
   io.rows.clear();
+  io.space.clear();
   if (written == Written::kEnding) {
     writeMessages(io);
     io.streams.end(io.streams.context);

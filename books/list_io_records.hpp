@@ -6,10 +6,15 @@
 // the list's per-record work is inlined into its loop.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/utf8.hpp"
 
@@ -50,6 +55,21 @@ struct Record {
 
 namespace records {
 
+// The first byte c of the size bytes at at, or null, never reading past
+// them: sixteen at a time where the processor has SSE2, as a record is
+// mostly short and a library call costs more than the search.
+inline const char* findByte(const char* at, std::size_t size, char c) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; size >= 16; at += 16, size -= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (found != 0) return at + std::countr_zero(found);
+  }
+#endif
+  return static_cast<const char*>(std::memchr(at, c, size));
+}
+
 // Follows the quotes of segment, a piece of the record that goes on where
 // the reader's state left it.
 inline void followQuotes(RecordReader& reader, std::string_view segment) {
@@ -57,9 +77,7 @@ inline void followQuotes(RecordReader& reader, std::string_view segment) {
   const char* begin = segment.data();
   const char* end = begin + segment.size();
   const char* closing = nullptr;  // the last quote that closed a field
-  for (const char* at = begin;
-       (at = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at))));
-       ++at) {
+  for (const char* at = begin; (at = findByte(at, static_cast<std::size_t>(end - at), '"')); ++at) {
     if (reader.inQuotes) {
       reader.inQuotes = false;  // or the first of a doubled quote, which the next reopens
       closing = at;
@@ -121,7 +139,7 @@ template <typename Take>
 void feedRecords(RecordReader& reader, std::string_view block, bool last, Take&& take) {
   if (reader.over || (reader.first && !records::passMark(reader, block, last))) return;
   while (!block.empty()) {
-    const char* newline = static_cast<const char*>(std::memchr(block.data(), '\n', block.size()));
+    const char* newline = records::findByte(block.data(), block.size(), '\n');
     const std::size_t length =
         newline == nullptr ? block.size() : static_cast<std::size_t>(newline - block.data());
     const std::string_view segment = block.substr(0, length);

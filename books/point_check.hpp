@@ -28,9 +28,13 @@ struct PointCheck {
   // with why, when it reads it the other way. Inline, one test, for every
   // line of a list.
   bool fits(long line, std::string_view text, PointUse point, std::string& why) {
-    if (!active || point == PointUse::kNone || point == way) return true;
+    if (agrees(point)) return true;
     return note(line, text, point, why);
   }
+
+  // Whether fits is true without a word: the figure reads its point as the
+  // column does, or has none, or the mark was chosen.
+  bool agrees(PointUse point) const { return !active || point == PointUse::kNone || point == way; }
 
  private:
   bool note(long line, std::string_view text, PointUse point, std::string& why);

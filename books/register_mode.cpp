@@ -1,9 +1,15 @@
 #include "books/register_mode.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <unordered_map>
@@ -435,6 +441,161 @@ struct RegisterRun {
     return std::nullopt;
   }
 
+  // Rate texts read before, each in a word, as a register repeats a few:
+  // the quick way's memo of knownRate.
+  struct PackedRate {
+    std::uint64_t word = 0;
+    std::size_t size = 0;  // 0: none
+    int rate = 0;
+  };
+  std::array<PackedRate, 8> packedRates{};
+  std::size_t nextPacked = 0;
+
+  // A text of up to eight bytes as a word, its bytes in order from the
+  // lowest; kBlockSlack bytes after it may be read.
+  static std::uint64_t packedText(const char* at, std::size_t size) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return size >= 8 ? word : word & ((std::uint64_t{1} << (8 * size)) - 1);
+  }
+
+  std::optional<int> quickRate(std::string_view text) {
+    if (text.empty() || text.size() > 8) return knownRate(text);
+    const std::uint64_t word = packedText(text.data(), text.size());
+    for (const PackedRate& known : packedRates) {
+      if (known.size == text.size() && known.word == word) return known.rate;
+    }
+    const std::optional<int> rate = knownRate(text);
+    if (rate) packedRates[nextPacked++ % packedRates.size()] = {word, text.size(), *rate};
+    return rate;
+  }
+
+  // Bytes of a word that equal those of pattern: 0x80 in each, else 0.
+  static std::uint64_t equalBytes(std::uint64_t word, std::uint64_t pattern) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t x = word ^ pattern;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+  }
+
+  // The longest record the quick way takes.
+  static constexpr std::size_t kQuickRecord = 1024;
+
+  // The row of nearly every record, made in place: a record of the block
+  // read, without quotes, of the fields expected, whose amount and rate
+  // take the quick way (quickFigures' conditions); the row it makes is
+  // the one take would. False, having done nothing, for all else.
+  bool quickRow(const Record& record, bool fromBlock) {
+    const std::string_view text = record.text;
+    if (line.summary || stopped || headerPending || !started || !fromBlock || record.tooLong ||
+        record.unclosed || text.empty() || text.size() > kQuickRecord || fieldCount == 0)
+      return false;
+    // The fields, sixteen or eight bytes at a time: where the amount's and the
+    // rate's begin and end, and how many there are.
+    const char* const at = text.data();
+    const std::size_t size = text.size();
+    // Where each field ends, for the few fields a register has.
+    std::array<std::uint16_t, 64> ends;
+    std::size_t count = 0;
+    bool many = false;
+    const auto ended = [&](std::size_t end) {
+      many = many || count == ends.size();
+      ends[count % ends.size()] = static_cast<std::uint16_t>(end);
+      ++count;
+    };
+#if defined(__SSE2__)
+    const __m128i separators = _mm_set1_epi8(separator());
+    const __m128i quotes = _mm_set1_epi8('"');
+    const auto scan = [&](std::size_t i, unsigned valid) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+      if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quotes))) & valid) != 0)
+        return false;
+      for (unsigned found =
+               static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separators))) & valid;
+           found != 0; found &= found - 1) {
+        ended(i + static_cast<std::size_t>(std::countr_zero(found)));
+      }
+      return true;
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+      if (!scan(i, 0xFFFFU)) return false;
+    }
+    if (i < size && !scan(i, (1U << (size - i)) - 1)) return false;
+#else
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    const std::uint64_t separators = kOnes * static_cast<unsigned char>(separator());
+    const std::uint64_t quotes = kOnes * static_cast<unsigned char>('"');
+    for (std::size_t i = 0; i < size; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, at + i, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      const std::uint64_t valid =
+          size - i >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (size - i))) - 1;
+      if ((equalBytes(word, quotes) & valid) != 0) return false;
+      for (std::uint64_t found = equalBytes(word, separators) & valid; found != 0;
+           found &= found - 1) {
+        ended(i + static_cast<std::size_t>(std::countr_zero(found) / 8));
+      }
+    }
+#endif
+    ended(size);
+    if (many || count != fieldCount || fields.amount == 0 || fields.amount > count ||
+        fields.rate > count)
+      return false;
+    const auto fieldOf = [&](std::size_t field) {
+      const std::size_t start = field == 1 ? 0 : ends[field - 2] + std::size_t{1};
+      return std::string_view(at + start, ends[field - 1] - start);
+    };
+    const std::string_view amount = fieldOf(fields.amount);
+    int code = line.rate;
+    if (fields.rate != 0) {
+      const std::optional<int> known = quickRate(fieldOf(fields.rate));
+      if (!known) return false;
+      code = *known;
+    }
+    const std::string_view figure = trimmed(amount);
+    std::int64_t given = 0;
+    PointUse point = PointUse::kNone;
+    UnitAmounts units;
+    if (!plainFigure(figure, currency == Currency::kEuro, mark, given, point) ||
+        !quickDerive(given, line.known, code, currency, line.method, kLineRange, units) ||
+        !points.agrees(point))
+      return false;
+    // The record as it stands, in whole words (the block's slack after
+    // it, the space's after the row), then the figures and its line end.
+    char* row = io.space.end();
+    for (std::size_t k = 0; k < size; k += 16) std::memcpy(row + k, at + k, 16);
+    row += size;
+    for (std::int64_t value : {units.taxable, units.vat, units.total}) {
+      *row++ = separator();
+      row = putRegisterUnits(row, value, currency, separator(), mark);
+    }
+    if (record.lineEnd || record.crlf) crlf = record.crlf;
+    if (crlf) *row++ = '\r';
+    *row++ = '\n';
+    io.space.made(row);
+    return true;
+  }
+
+  std::string padded{};  // a record begun in an earlier block, with room after it
+
+  void take(const Record& record, bool fromBlock) {
+    if (!fromBlock && record.text.size() <= kQuickRecord) {
+      // A record that two blocks cut lives in the reader: a copy of it
+      // with room after it takes the quick way like the others.
+      padded.assign(record.text);
+      padded.resize(record.text.size() + kBlockSlack);
+      Record copy = record;
+      copy.text = std::string_view(padded).substr(0, record.text.size());
+      if (quickRow(copy, true)) return;
+    } else if (quickRow(record, fromBlock)) {
+      return;
+    }
+    passRows(io);
+    take(record);
+  }
+
   void take(const Record& record) {
     if (stopped) return;
     if (record.tooLong) {
@@ -575,6 +736,8 @@ int keepRegister(const RegisterSettings& settings, ListIo& io) {
                   .headerPending = settings.header || byName,
                   .mark = settings.mark,
                   .points = PointCheck::watching(settings.watchPoints, settings.markChoice)};
+  if (!settings.summary)
+    io.space.open(RegisterRun::kQuickRecord + 3 * (1 + kMostPlainUnits + 2) + 2);
   if (!run.headerPending) {
     for (const auto& [column, field] : kFieldSettings) {
       const std::string& name = settings.*column;
@@ -583,8 +746,8 @@ int keepRegister(const RegisterSettings& settings, ListIo& io) {
   }
   readRecords(
       io, reader, [] {},
-      [&](const Record& record, std::string_view) {
-        run.take(record);
+      [&](const Record& record, std::string_view block) {
+        run.take(record, inBlock(record.text, block));
         return !run.stopped;
       },
       [] { return true; });

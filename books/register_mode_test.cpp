@@ -47,6 +47,37 @@ TEST(BooksInMemory, ARegisterKeepsEveryRecordWithItsFigures) {
   EXPECT_EQ(answer.errors, kBadX);
 }
 
+// A bare record takes the quick way, one with a quoted field the full
+// way: the same figures either way, repeated past a block so that blocks
+// cut some of the records.
+TEST(BooksInMemory, ARecordHasTheSameFiguresEitherWay) {
+  RegisterSettings settings = byName();
+  settings.rateColumn = "aliquota";
+  for (const std::string date : {"2026-01-05", "", " x "}) {
+    for (const std::string rest :
+         {";122,00;22", "; 1.220,00 ;4", ";99.999.999,99;10", ";0,01;22", ";5;5", ";1.234,5;22",
+          ";12.345.678,90;22\r", ";1234567890,12;4,5", ";7;99,99"}) {
+      const std::string header = "data;importo;aliquota\n";
+      const std::string quoted = "\"" + date + "\"" + rest;
+      const Answer full = registerOf(header + quoted + "\n", settings);
+      ASSERT_EQ(full.status, 0) << full.errors;
+      const std::string heading = "data;importo;aliquota;imponibile;iva;totale\n";
+      const std::string figures =
+          full.output.substr(heading.size() + quoted.size() - (rest.back() == '\r' ? 1 : 0));
+      const std::string bare = date + rest;
+      std::string input = header;
+      std::string rows = heading;
+      for (int i = 0; i < 3000; ++i) {
+        input += bare + "\n";
+        rows += bare.substr(0, bare.size() - (rest.back() == '\r' ? 1 : 0)) + figures;
+      }
+      const Answer quick = registerOf(input, settings);
+      EXPECT_EQ(quick.status, 0) << bare;
+      EXPECT_EQ(quick.output, rows) << bare;
+    }
+  }
+}
+
 TEST(BooksInMemory, ASummaryByQuarterSumsEachPeriod) {
   RegisterSettings settings = byName();
   settings.summary = true;
@@ -80,6 +111,51 @@ TEST(BooksInMemory, SettingsTheCommandLineRefusesAreTakenSafely) {
   EXPECT_EQ(answer.status, 1);
   EXPECT_EQ(answer.output, "122,00;;;\n");
   EXPECT_EQ(answer.errors.rfind("riga 1: manca il campo ", 0), 0U) << answer.errors;
+}
+
+Answer listOf(std::string_view input) {
+  MemoryStreams memory{.input = input};
+  ListIo io(memoryStreams(memory));
+  const int status = keepList({.rate = 2200, .markChoice = "--decimale"}, io);
+  return {status, memory.output, memory.errors};
+}
+
+// Each line of a long list, in whatever place the blocks cut it, has the
+// row or the report it has alone (after a mark the list began with).
+TEST(BooksInMemory, AListLineHasItsRowWhereverItStands) {
+  const std::string_view lines[] = {"1.234,56",
+                                    "12,5",
+                                    "7",
+                                    "  3,10 ",
+                                    "4,00\r",
+                                    "-5,00",
+                                    "x",
+                                    "",
+                                    "0",
+                                    "123456789012,34",
+                                    "1.234.567.890,12",
+                                    "12345678901234567890123456789012345",
+                                    "999.999.999.999,99"};
+  const std::string header = "importo;imponibile;iva;totale\n";
+  std::string input(kByteOrderMark);
+  std::string rows = header;
+  std::string errors;
+  for (int i = 0; i < 12000; ++i) {
+    const std::string_view line =
+        lines[static_cast<std::size_t>(i * 7 + i / 13) % std::size(lines)];
+    input += line;
+    input += '\n';
+    const Answer alone = listOf(std::string(line) + "\n");
+    rows += alone.output.substr(std::min(header.size(), alone.output.size()));
+    if (!alone.errors.empty()) {
+      ASSERT_EQ(alone.errors.rfind("riga 1: ", 0), 0U) << alone.errors;
+      errors += "riga " + std::to_string(i + 1) + alone.errors.substr(6);
+    }
+  }
+  const Answer answer = listOf(input);
+  EXPECT_EQ(answer.status, 1);
+  EXPECT_EQ(answer.output, rows);
+  EXPECT_EQ(answer.errors, errors);
 }
 
 TEST(BooksInMemory, AListReadsItsPointsOneWay) {
