@@ -55,4 +55,38 @@ int compareKeys(std::string_view a, std::string_view b) {
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+KeyPrefix keyPrefix(std::string_view key) {
+  unsigned char form[16] = {};
+  std::size_t size = 0;
+  const auto put = [&](unsigned char byte) {
+    if (size < sizeof form) form[size++] = byte;
+  };
+  for (std::size_t i = 0; i < key.size() && size < sizeof form;) {
+    if (!isAsciiDigit(key[i])) {
+      put(static_cast<unsigned char>(key[i++]));
+      continue;
+    }
+    std::string_view run = digitsAt(key, i);
+    i += run.size();
+    run.remove_prefix(std::min(run.find_first_not_of('0'), run.size()));
+    put(kDigitCode);
+    // A length below 255 in one byte, a longer one after 255 in eight,
+    // high first: shorter runs, smaller numbers, first.
+    if (run.size() < 255) {
+      put(static_cast<unsigned char>(run.size()));
+    } else {
+      put(255);
+      for (int shift = 56; shift >= 0; shift -= 8)
+        put(static_cast<unsigned char>(static_cast<std::uint64_t>(run.size()) >> shift));
+    }
+    for (char digit : run) put(static_cast<unsigned char>(digit));
+  }
+  KeyPrefix prefix;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix.high = prefix.high << 8 | form[i];
+    prefix.low = prefix.low << 8 | form[8 + i];
+  }
+  return prefix;
+}
+
 }  // namespace velmorantis

@@ -123,6 +123,32 @@ TEST(SummaryGrouping, KeysInTheOrderAPersonReadsThem) {
       EXPECT_EQ(order, -compareKeys(ordered[j], ordered[i]));
     }
   }
+  // The prefixes a sort compares first never order two keys otherwise,
+  // and tell apart all but keys alike in their first sixteen bytes as
+  // sorted: those that differ only in leading zeros, a zero byte against
+  // the end, a long key's end.
+  std::vector<std::string> more = ordered;
+  for (std::string key :
+       {std::string(300, '7'), std::string(299, '9'), "x" + std::string(300, '1'),
+        std::string("a\0", 2), std::string("a\0b", 3), std::string("F0012"), std::string("F12"),
+        std::string("Fattura 2026 n. 17"), std::string("Fattura 2026 n. 9")})
+    more.push_back(key);
+  int ties = 0;
+  for (const std::string& a : more) {
+    for (const std::string& b : more) {
+      SCOPED_TRACE("\"" + a + "\" against \"" + b + "\"");
+      const KeyPrefix prefixA = keyPrefix(a);
+      const KeyPrefix prefixB = keyPrefix(b);
+      if (prefixA != prefixB) {
+        EXPECT_EQ(prefixA < prefixB, compareKeys(a, b) < 0);
+      } else if (a != b) {
+        ++ties;
+      }
+    }
+  }
+  EXPECT_EQ(ties, 2 * 5);  // 0 00, 01 1, F0012 F12, a a\0, the two Fattura 2026
+  EXPECT_LT(keyPrefix("F9"), keyPrefix("F10"));
+  EXPECT_LT(keyPrefix(std::string(299, '9')), keyPrefix(std::string(300, '7')));
   // The same keys in any order come out in one order.
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
