@@ -150,6 +150,11 @@ struct CompactGroups {
   std::deque<Group> groups;
   std::deque<RateRow> rates;
   std::deque<Sums> wide;  // the sums that passed 64 bits
+  // While each new key has come after the one before, as in a register in
+  // the keys' order, the groups are in their order already and a key is
+  // new when it comes after the last: no table, nothing to sort. The first
+  // key that does not puts them all in the table.
+  bool inOrder = true;
   // 0 for none, else 1 + a group's place in the low 32 bits and the high
   // 32 bits of its key's hash above, so that another key in the way is
   // mostly passed without reading it. A power of two in size.
@@ -172,6 +177,12 @@ struct CompactGroups {
 
   // The place of the group of key, made when it is new.
   std::size_t groupOf(std::string_view key) {
+    if (inOrder) {
+      if (groups.empty() || compareKeys(keyOf(groups.back()), key) < 0) return newGroup(key);
+      if (keyOf(groups.back()) == key) return groups.size() - 1;
+      inOrder = false;
+      grow();
+    }
     if (2 * (groups.size() + 1) > slots.size()) grow();
     const std::size_t mask = slots.size() - 1;
     const std::uint64_t hash = hashOf(key);
@@ -179,17 +190,21 @@ struct CompactGroups {
     for (auto at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
       const std::uint64_t slot = slots[at];
       if (slot == 0) {
-        const std::uint32_t place = narrow(groups.size());
-        slots[at] = tag | (std::uint64_t{place} + 1);
-        groups.push_back({.keyAt = keys.size(),
-                          .keySize = static_cast<std::uint32_t>(key.size()),
-                          .firstRate = kNoRate});
-        keys += key;
-        return place;
+        slots[at] = tag | (std::uint64_t{narrow(groups.size())} + 1);
+        return newGroup(key);
       }
       const auto place = static_cast<std::size_t>((slot & ~kHighHalf) - 1);
       if ((slot & kHighHalf) == tag && keyOf(groups[place]) == key) return place;
     }
+  }
+
+  std::size_t newGroup(std::string_view key) {
+    const std::uint32_t place = narrow(groups.size());
+    groups.push_back({.keyAt = keys.size(),
+                      .keySize = static_cast<std::uint32_t>(key.size()),
+                      .firstRate = kNoRate});
+    keys += key;
+    return place;
   }
 
   // The row of a rate in a group, made when new.
@@ -235,9 +250,11 @@ struct CompactGroups {
             .vat = row.vat};
   }
 
-  // Twice the slots, each group placed again.
+  // Room for twice the groups, each placed again.
   void grow() {
-    slots.assign(std::max<std::size_t>(16, 2 * slots.size()), 0);
+    std::size_t size = 16;
+    while (size < 4 * (groups.size() + 1)) size *= 2;
+    slots.assign(size, 0);
     const std::size_t mask = slots.size() - 1;
     for (std::size_t place = 0; place < groups.size(); ++place) {
       const std::uint64_t hash = hashOf(keyOf(groups[place]));
@@ -251,9 +268,23 @@ struct CompactGroups {
   // they fill a block, as a summary may be as large as its register; false
   // once a write has failed.
   bool writeTo(SummaryWriter& writer, ListIo& io) const {
+    std::vector<std::pair<RateKey, Sums>> sums;
+    const auto write = [&](const Group& group) {
+      // The chain holds the rates newest first; a group has a few.
+      sums.clear();
+      for (std::uint32_t at = group.firstRate; at != kNoRate; at = rates[at].next) {
+        const std::pair<RateKey, Sums> rate(rates[at].rate, sumsOf(rates[at]));
+        auto into = sums.end();
+        while (into != sums.begin() && rateCodeOrder((into - 1)->first) > rateCodeOrder(rate.first))
+          --into;
+        sums.insert(into, rate);
+      }
+      writer.groupRates(keyOf(group), sums);
+      return rowsWritten(io);
+    };
+    if (inOrder) return std::all_of(groups.begin(), groups.end(), write);
     // Sorted by their prefixes, which settle nearly every comparison
-    // without reading the keys; a register in the keys' order, as one by
-    // invoice mostly is, is only checked.
+    // without reading the keys.
     struct Place {
       KeyPrefix prefix;
       std::size_t index;
@@ -262,27 +293,12 @@ struct CompactGroups {
     order.reserve(groups.size());
     for (std::size_t index = 0; index < groups.size(); ++index)
       order.push_back({keyPrefix(keyOf(groups[index])), index});
-    const auto before = [&](const Place& a, const Place& b) {
+    std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
       if (a.prefix != b.prefix) return a.prefix < b.prefix;
       return compareKeys(keyOf(groups[a.index]), keyOf(groups[b.index])) < 0;
-    };
-    if (!std::is_sorted(order.begin(), order.end(), before))
-      std::sort(order.begin(), order.end(), before);
-    std::vector<std::pair<RateKey, Sums>> sums;
-    for (const Place& place : order) {
-      // The chain holds the rates newest first; a group has a few.
-      sums.clear();
-      for (std::uint32_t at = groups[place.index].firstRate; at != kNoRate; at = rates[at].next) {
-        const std::pair<RateKey, Sums> rate(rates[at].rate, sumsOf(rates[at]));
-        auto into = sums.end();
-        while (into != sums.begin() && rateCodeOrder((into - 1)->first) > rateCodeOrder(rate.first))
-          --into;
-        sums.insert(into, rate);
-      }
-      writer.groupRates(keyOf(groups[place.index]), sums);
-      if (!rowsWritten(io)) return false;
-    }
-    return true;
+    });
+    return std::all_of(order.begin(), order.end(),
+                       [&](const Place& place) { return write(groups[place.index]); });
   }
 };
 

@@ -41,14 +41,27 @@ bool sameLetters(std::string_view text, std::string_view word) {
   return true;
 }
 
-// Without a copy: every group's key is asked.
+// Without a copy or a call: every group's key is asked.
 bool needsMark(std::string_view key) {
   if (!key.empty() && key[0] == kKeyMark) return true;
-  const std::size_t from = key.find_first_not_of(" \t");
-  if (from == std::string_view::npos) return false;
-  key = key.substr(from, key.find_last_not_of(" \t") + 1 - from);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t from = 0;
+  std::size_t to = key.size();
+  while (from < to && blank(key[from])) ++from;
+  while (to > from && blank(key[to - 1])) --to;
+  key = key.substr(from, to - from);
   return std::any_of(std::begin(kOwnWords), std::end(kOwnWords),
                      [&](std::string_view word) { return sameLetters(key, word); });
+}
+
+// A field as appendCsvField writes it, the bytes it looks for compared in
+// one pass: every group's key is written.
+void appendField(std::string& out, std::string_view text, char separator) {
+  for (char c : text) {
+    if (c == separator || c == '"' || c == '\r' || c == '\n')
+      return appendCsvField(out, text, separator);
+  }
+  out += text;
 }
 
 // The split of a summed total, as the method splits one total.
@@ -74,6 +87,8 @@ std::optional<UnitAmounts> splitOfTotal(std::int64_t total, RateKey rate,
 // The longest row after its group's and rate's columns: the count, five
 // figures each perhaps quoted, their separators and the line end.
 constexpr std::size_t kLongestFigures = 1 + 20 + 5 * (1 + kMostPlainUnits + 2) + 1;
+// The group's and rate's columns that go in the same buffer: nearly all.
+constexpr std::size_t kShortLabels = 64;
 
 struct Writer {
   SummaryWriter& writer;
@@ -102,7 +117,7 @@ struct Writer {
     if (!own && needsMark(group)) {
       appendCsvField(key, writtenKey(group), separator());
     } else {
-      appendCsvField(key, group, separator());
+      appendField(key, group, separator());
     }
     key += separator();
   }
@@ -137,10 +152,16 @@ struct Writer {
   // the figures (a rate of one record, mostly) is copied from them.
   void row(std::string_view field, const Sums& sum, const std::optional<UnitAmounts>& figures,
            const std::optional<UnitAmounts>& split) {
-    out += writer.keyField;
-    out += field;
-    char text[kLongestFigures];
+    const std::string& key = writer.keyField;
+    char text[kShortLabels + kLongestFigures];
     char* at = text;
+    if (key.size() + field.size() <= kShortLabels) {
+      at = std::copy(key.begin(), key.end(), at);
+      at = std::copy(field.begin(), field.end(), at);
+    } else {
+      out += key;
+      out += field;
+    }
     *at++ = separator();
     if (sum.records <= kMostCount) at = std::to_chars(at, text + sizeof text, sum.records).ptr;
     *at++ = separator();
