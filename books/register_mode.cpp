@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -120,12 +121,36 @@ char* putRegisterUnits(char* at, std::int64_t units, Currency currency, char sep
   return at;
 }
 
+// A sequence that grows by chunks of a fixed size, so that growing never
+// holds two copies, and finds a place by a shift and a mask: a deque's
+// takes a division and more, and a summary asks at every record.
+template <typename T>
+class Chunks {
+ public:
+  T& operator[](std::size_t at) { return chunks_[at >> kShift][at & (kChunk - 1)]; }
+  const T& operator[](std::size_t at) const { return chunks_[at >> kShift][at & (kChunk - 1)]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& back() { return (*this)[size_ - 1]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+  void push_back(const T& value) {
+    if ((size_ & (kChunk - 1)) == 0) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    (*this)[size_++] = value;
+  }
+
+ private:
+  static constexpr std::size_t kShift = 12;
+  static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
 // The groups of a summary held compactly, as a register may have nearly
 // as many as records: each key's bytes once in one text, each group's
 // rates in a short chain of fixed-width sums, and the groups found by an
 // open-addressing table of their places; put in the keys' order only
 // once, when written. The sums stay in 64 bits until one would overflow,
-// and only that rate's row then moves to the exact sums. In deques, so
+// and only that rate's row then moves to the exact sums. In chunks, so
 // that growing never holds two copies. Places are held in 32 bits, which
 // makes a row half as large: 2^32 rows would take more than 128 GB.
 struct CompactGroups {
@@ -147,8 +172,8 @@ struct CompactGroups {
     std::uint32_t next = kNoRate;  // the group's next rate
   };
   std::string keys;
-  std::deque<Group> groups;
-  std::deque<RateRow> rates;
+  Chunks<Group> groups;
+  Chunks<RateRow> rates;
   std::deque<Sums> wide;  // the sums that passed 64 bits
   // While each new key has come after the one before, as in a register in
   // the keys' order, the groups are in their order already and a key is
@@ -282,7 +307,12 @@ struct CompactGroups {
       writer.groupRates(keyOf(group), sums);
       return rowsWritten(io);
     };
-    if (inOrder) return std::all_of(groups.begin(), groups.end(), write);
+    if (inOrder) {
+      for (std::size_t index = 0; index < groups.size(); ++index) {
+        if (!write(groups[index])) return false;
+      }
+      return true;
+    }
     // Sorted by their prefixes, which settle nearly every comparison
     // without reading the keys.
     struct Place {

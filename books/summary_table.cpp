@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 #include "arithmetic/amount_syntax.hpp"
@@ -99,14 +100,19 @@ struct Writer {
   char separator() const { return layout.separator; }
 
   // A figure as appendRegisterUnits writes it, at at.
+  const char decimal = decimalChar(layout.mark);
+  const bool quoted = separator() == decimal && layout.currency != Currency::kLire;
   char* put(char* at, std::int64_t units) const {
-    const char decimal = decimalChar(layout.mark);
-    const bool quoted = separator() == decimal && layout.currency != Currency::kLire;
     if (quoted) *at++ = '"';
     at = putPlainUnits(at, units, layout.currency, decimal);
     if (quoted) *at++ = '"';
     return at;
   }
+
+  // The key made last when it is short, as nearly every one is, padded so
+  // that a row copies it in one move of a fixed size.
+  char shortKey[kShortLabels] = {};
+  bool keyIsShort = true;
 
   // The group's column as written, with its separator, made once a block:
   // every row repeats it. own: the summary's own rows.
@@ -120,6 +126,8 @@ struct Writer {
       appendField(key, group, separator());
     }
     key += separator();
+    keyIsShort = key.size() <= kShortLabels;
+    if (keyIsShort) std::copy(key.begin(), key.end(), shortKey);
   }
 
   // The name of a rate, made once for all the groups.
@@ -153,11 +161,12 @@ struct Writer {
   void row(std::string_view field, const Sums& sum, const std::optional<UnitAmounts>& figures,
            const std::optional<UnitAmounts>& split) {
     const std::string& key = writer.keyField;
-    char text[kShortLabels + kLongestFigures];
+    char text[kShortLabels + kShortLabels + kLongestFigures];
     char* at = text;
-    if (key.size() + field.size() <= kShortLabels) {
-      at = std::copy(key.begin(), key.end(), at);
-      at = std::copy(field.begin(), field.end(), at);
+    if (keyIsShort && field.size() <= kShortLabels) {
+      std::memcpy(at, shortKey, kShortLabels);
+      at += key.size();
+      for (char c : field) *at++ = c;
     } else {
       out += key;
       out += field;
