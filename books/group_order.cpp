@@ -30,7 +30,43 @@ int byValue(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+
+// The order of two keys from the first byte where they differ, when that
+// byte settles it: keys of a register in their order, one after the
+// other, mostly differ in one digit of a number of as many. 0 when it
+// does not.
+int byFirstDifference(std::string_view a, std::string_view b) {
+  const std::size_t shorter = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  while (at < shorter && a[at] == b[at]) ++at;
+  if (at == shorter) return 0;
+  const bool digitA = isAsciiDigit(a[at]);
+  const bool digitB = isAsciiDigit(b[at]);
+  // Two other bytes: any run of digits before them ended alike.
+  if (!digitA && !digitB)
+    return byCode(static_cast<unsigned char>(a[at]), static_cast<unsigned char>(b[at]));
+  if (!digitA || !digitB) return 0;
+  // Two digits of one run, whose digits before them, the same in both,
+  // hold one that is not zero: the longer run is the larger number, and
+  // of two as long the digit here decides.
+  std::size_t from = at;
+  bool nonZero = false;
+  while (from > 0 && isAsciiDigit(a[from - 1])) {
+    --from;
+    nonZero = nonZero || a[from] != '0';
+  }
+  if (!nonZero) return 0;
+  const std::size_t runA = digitsAt(a, at).size();
+  const std::size_t runB = digitsAt(b, at).size();
+  if (runA != runB) return runA < runB ? -1 : 1;
+  return byCode(static_cast<unsigned char>(a[at]), static_cast<unsigned char>(b[at]));
+}
+
+}  // namespace
+
 int compareKeys(std::string_view a, std::string_view b) {
+  if (const int order = byFirstDifference(a, b); order != 0) return order;
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {

@@ -249,7 +249,11 @@ struct CompactGroups {
     RateRow& row = rowOf(group, rate);
     if (row.records < 0)
       return velmorantis::add(wide[static_cast<std::size_t>(~row.records)], units);
-    if (!addCount(row.records, 1)) return;
+    if (row.records < kMostCount) {
+      ++row.records;
+    } else if (!addCount(row.records, 1)) {
+      return;
+    }
     std::int64_t taxable = 0;
     std::int64_t vat = 0;
     std::int64_t total = 0;

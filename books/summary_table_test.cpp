@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "books/group_order.hpp"
@@ -122,6 +124,18 @@ TEST(SummaryGrouping, KeysInTheOrderAPersonReadsThem) {
       EXPECT_EQ(order == 0, i == j);
       EXPECT_EQ(order, -compareKeys(ordered[j], ordered[i]));
     }
+  }
+  // Keys alike up to one byte, which settles their order or does not: a
+  // run's zeros before it, a run against another byte, one key the other's
+  // beginning.
+  const std::pair<std::string_view, std::string_view> pairs[] = {
+      {"F123456", "F123457"}, {"F1239", "F1240"}, {"x105", "x1009"}, {"x013", "x0120"},
+      {"x01", "x009"},        {"x0010", "x011"},  {"F99", "F100"},   {"a1b", "a10"},
+      {"x100a", "x100b"},     {"x10", "x10a"},    {"x-1", "x01"},    {"x1a", "x01b"}};
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(std::string(first) + " before " + std::string(second));
+    EXPECT_LT(compareKeys(first, second), 0);
+    EXPECT_GT(compareKeys(second, first), 0);
   }
   // The prefixes a sort compares first never order two keys otherwise,
   // and tell apart all but keys alike in their first sixteen bytes as
