@@ -119,6 +119,7 @@ struct Writer {
   void makeKey(std::string_view group, bool own) {
     std::string& key = writer.keyField;
     key.clear();
+    keyIsShort = true;
     if (layout.groupColumn.empty()) return;
     if (!own && needsMark(group)) {
       appendCsvField(key, writtenKey(group), separator());

@@ -131,7 +131,8 @@ struct SummaryWriter {
 
   // What a group's rows need and the next group's repeat, kept so that
   // writing one allocates nothing: a rate's name, as a problem names it
-  // and as a row writes it, and its sums over all groups.
+  // and as a row writes it, and its sums over all groups (in all: a
+  // writer is used where it was made, never copied).
   struct RateName {
     RateKey rate = 0;
     std::string name{};
