@@ -173,7 +173,11 @@ struct Writer {
       out += field;
     }
     *at++ = separator();
-    if (sum.records <= kMostCount) at = std::to_chars(at, text + sizeof text, sum.records).ptr;
+    if (sum.records >= 0 && sum.records < 10) {
+      *at++ = static_cast<char>('0' + sum.records);  // most rows: one record or a few
+    } else if (sum.records <= kMostCount) {
+      at = std::to_chars(at, text + sizeof text, sum.records).ptr;
+    }
     *at++ = separator();
     if (figures) at = put(at, figures->total);
     *at++ = separator();
@@ -247,9 +251,8 @@ struct Writer {
       problems.push_back("riepilogo: le divisioni di tutte le righe" + in() +
                          " superano il limite");
     }
-    std::string field;
-    appendCsvField(field, kAllRates, separator());
-    row(field, all, figures, splits);
+    if (writer.allRatesField.empty()) appendCsvField(writer.allRatesField, kAllRates, separator());
+    row(writer.allRatesField, all, figures, splits);
   }
 
   // A row of the summary's own after the block over all: its name, then text.

@@ -142,6 +142,7 @@ struct SummaryWriter {
   std::vector<RateName> names{};
   std::vector<std::uint32_t> nameAt{};  // by rateCodeOrder: 1 + the place in names, 0 for none
   std::string keyField{};               // the group's column as written, with its separator
+  std::string allRatesField{};          // kAllRates as a row writes it
 };
 
 // Appends the whole summary (header first, a line end after each row) to
