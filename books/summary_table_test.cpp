@@ -331,6 +331,11 @@ TEST(SummaryGrouping, AGroupNamedAsAnOwnRowIsWrittenMarked) {
       {"x'", "x'"},
       {"", ""},
       {"Rossi", "Rossi"},
+      // Longer than a row's columns mostly are.
+      {"Fattura del cliente dal nome lungo, piu' lungo di quanto una riga ne tenga",
+       "Fattura del cliente dal nome lungo, piu' lungo di quanto una riga ne tenga"},
+      {"'Fattura del cliente dal nome lungo, piu' lungo di quanto una riga ne tenga",
+       "''Fattura del cliente dal nome lungo, piu' lungo di quanto una riga ne tenga"},
   };
   SummaryTable table;
   for (const Row& row : rows) {
