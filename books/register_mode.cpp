@@ -232,15 +232,19 @@ struct CompactGroups {
     return place;
   }
 
-  // The row of a rate in a group, made when new.
+  // The row of a rate in a group, made when new: a group's chain holds
+  // its rates in the order of their codes, as a summary writes them.
   RateRow& rowOf(std::size_t group, RateKey rate) {
-    std::uint32_t& first = groups[group].firstRate;
-    for (std::uint32_t at = first; at != kNoRate; at = rates[at].next) {
-      if (rates[at].rate == rate) return rates[at];
+    std::uint32_t* link = &groups[group].firstRate;
+    for (; *link != kNoRate; link = &rates[*link].next) {
+      RateRow& row = rates[*link];
+      if (row.rate == rate) return row;
+      if (rateCodeOrder(row.rate) > rateCodeOrder(rate)) break;
     }
+    // A chunk never moves, so link still holds.
     const std::uint32_t place = narrow(rates.size());
-    rates.push_back({.rate = rate, .next = first});
-    first = place;
+    rates.push_back({.rate = rate, .next = *link});
+    *link = place;
     return rates.back();
   }
 
@@ -299,15 +303,9 @@ struct CompactGroups {
   bool writeTo(SummaryWriter& writer, ListIo& io) const {
     std::vector<std::pair<RateKey, Sums>> sums;
     const auto write = [&](const Group& group) {
-      // The chain holds the rates newest first; a group has a few.
       sums.clear();
-      for (std::uint32_t at = group.firstRate; at != kNoRate; at = rates[at].next) {
-        const std::pair<RateKey, Sums> rate(rates[at].rate, sumsOf(rates[at]));
-        auto into = sums.end();
-        while (into != sums.begin() && rateCodeOrder((into - 1)->first) > rateCodeOrder(rate.first))
-          --into;
-        sums.insert(into, rate);
-      }
+      for (std::uint32_t at = group.firstRate; at != kNoRate; at = rates[at].next)
+        sums.emplace_back(rates[at].rate, sumsOf(rates[at]));
       writer.groupRates(keyOf(group), sums);
       return rowsWritten(io);
     };
