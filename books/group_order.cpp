@@ -30,7 +30,43 @@ int byValue(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+
+// The order of two keys from the first byte where they differ, when that
+// byte settles it: keys of a register in their order, one after the
+// other, mostly differ in one digit of a number of as many. 0 when it
+// does not.
+int byFirstDifference(std::string_view a, std::string_view b) {
+  const std::size_t shorter = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  while (at < shorter && a[at] == b[at]) ++at;
+  if (at == shorter) return 0;
+  const bool digitA = isAsciiDigit(a[at]);
+  const bool digitB = isAsciiDigit(b[at]);
+  // Two other bytes: any run of digits before them ended alike.
+  if (!digitA && !digitB)
+    return byCode(static_cast<unsigned char>(a[at]), static_cast<unsigned char>(b[at]));
+  if (!digitA || !digitB) return 0;
+  // Two digits of one run, whose digits before them, the same in both,
+  // hold one that is not zero: the longer run is the larger number, and
+  // of two as long the digit here decides.
+  std::size_t from = at;
+  bool nonZero = false;
+  while (from > 0 && isAsciiDigit(a[from - 1])) {
+    --from;
+    nonZero = nonZero || a[from] != '0';
+  }
+  if (!nonZero) return 0;
+  const std::size_t runA = digitsAt(a, at).size();
+  const std::size_t runB = digitsAt(b, at).size();
+  if (runA != runB) return runA < runB ? -1 : 1;
+  return byCode(static_cast<unsigned char>(a[at]), static_cast<unsigned char>(b[at]));
+}
+
+}  // namespace
+
 int compareKeys(std::string_view a, std::string_view b) {
+  if (const int order = byFirstDifference(a, b); order != 0) return order;
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
@@ -53,6 +89,40 @@ int compareKeys(std::string_view a, std::string_view b) {
   if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
   const int order = a.compare(b);
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+KeyPrefix keyPrefix(std::string_view key) {
+  unsigned char form[16] = {};
+  std::size_t size = 0;
+  const auto put = [&](unsigned char byte) {
+    if (size < sizeof form) form[size++] = byte;
+  };
+  for (std::size_t i = 0; i < key.size() && size < sizeof form;) {
+    if (!isAsciiDigit(key[i])) {
+      put(static_cast<unsigned char>(key[i++]));
+      continue;
+    }
+    std::string_view run = digitsAt(key, i);
+    i += run.size();
+    run.remove_prefix(std::min(run.find_first_not_of('0'), run.size()));
+    put(kDigitCode);
+    // A length below 255 in one byte, a longer one after 255 in eight,
+    // high first: shorter runs, smaller numbers, first.
+    if (run.size() < 255) {
+      put(static_cast<unsigned char>(run.size()));
+    } else {
+      put(255);
+      for (int shift = 56; shift >= 0; shift -= 8)
+        put(static_cast<unsigned char>(static_cast<std::uint64_t>(run.size()) >> shift));
+    }
+    for (char digit : run) put(static_cast<unsigned char>(digit));
+  }
+  KeyPrefix prefix;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix.high = prefix.high << 8 | form[i];
+    prefix.low = prefix.low << 8 | form[8 + i];
+  }
+  return prefix;
 }
 
 }  // namespace velmorantis

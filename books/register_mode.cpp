@@ -12,6 +12,8 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -125,102 +127,179 @@ char* putRegisterUnits(char* at, std::int64_t units, Currency currency, char sep
   return at;
 }
 
+// A sequence that grows by chunks of a fixed size, so that growing never
+// holds two copies, and finds a place by a shift and a mask: a deque's
+// takes a division and more, and a summary asks at every record.
+template <typename T>
+class Chunks {
+ public:
+  T& operator[](std::size_t at) { return chunks_[at >> kShift][at & (kChunk - 1)]; }
+  const T& operator[](std::size_t at) const { return chunks_[at >> kShift][at & (kChunk - 1)]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& back() { return (*this)[size_ - 1]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+  void push_back(const T& value) {
+    if ((size_ & (kChunk - 1)) == 0) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    (*this)[size_++] = value;
+  }
+
+ private:
+  static constexpr std::size_t kShift = 12;
+  static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
 // The groups of a summary held compactly, as a register may have nearly
 // as many as records: each key's bytes once in one text, each group's
 // rates in a short chain of fixed-width sums, and the groups found by an
 // open-addressing table of their places; put in the keys' order only
 // once, when written. The sums stay in 64 bits until one would overflow,
-// and only that rate's row then moves to the exact sums. In deques, so
-// that growing never holds two copies.
+// and only that rate's row then moves to the exact sums. In chunks, so
+// that growing never holds two copies. Places are held in 32 bits, which
+// makes a row half as large: 2^32 rows would take more than 128 GB.
 struct CompactGroups {
   static constexpr std::size_t kNone = SIZE_MAX;
+  static constexpr std::uint32_t kNoRate = UINT32_MAX;
   struct Group {
-    std::size_t keyAt = 0;  // where its key begins in keys
-    std::size_t keySize = 0;
-    std::size_t firstRate = kNone;  // its rates' chain in rates
+    std::uint64_t keyAt = 0;      // where its key begins in keys
+    std::uint32_t keySize = 0;    // a key is a field of one record: below kLongestRecord
+    std::uint32_t firstRate = 0;  // its rates' chain in rates, or kNoRate
   };
+  // The total of a record is its taxable amount and VAT, and a row's total
+  // their sums': a record's figures that are not move its row to the
+  // exact sums, which keep the total apart.
   struct RateRow {
-    std::int64_t records = 0;  // as Sums counts them
-    std::int64_t total = 0;    // when wide: the place of its sums in wide
+    std::int64_t records = 0;  // as Sums counts them; when negative, ~records is its place in wide
     std::int64_t taxable = 0;
     std::int64_t vat = 0;
     RateKey rate = 0;
-    bool wide = false;
-    std::size_t next = kNone;  // the group's next rate
+    std::uint32_t next = kNoRate;  // the group's next rate
   };
   std::string keys;
-  std::deque<Group> groups;
-  std::deque<RateRow> rates;
-  std::deque<Sums> wide;           // the sums that passed 64 bits
-  std::vector<std::size_t> slots;  // a group's place, or kNone; a power of two in size
+  Chunks<Group> groups;
+  Chunks<RateRow> rates;
+  std::deque<Sums> wide;  // the sums that passed 64 bits
+  // While each new key has come after the one before, as in a register in
+  // the keys' order, the groups are in their order already and a key is
+  // new when it comes after the last: no table, nothing to sort. The first
+  // key that does not puts them all in the table.
+  bool inOrder = true;
+  // 0 for none, else 1 + a group's place in the low 32 bits and the high
+  // 32 bits of its key's hash above, so that another key in the way is
+  // mostly passed without reading it. A power of two in size.
+  std::vector<std::uint64_t> slots;
+
+  static std::uint64_t hashOf(std::string_view key) {
+    return static_cast<std::uint64_t>(std::hash<std::string_view>{}(key));
+  }
+  static constexpr std::uint64_t kHighHalf = ~std::uint64_t{0} << 32;
 
   std::string_view keyOf(const Group& group) const {
-    return std::string_view(keys).substr(group.keyAt, group.keySize);
+    return std::string_view(keys).substr(static_cast<std::size_t>(group.keyAt), group.keySize);
+  }
+
+  // A place as 32 bits; past them no register fits in memory anyway.
+  static std::uint32_t narrow(std::size_t place) {
+    if (place >= kNoRate) throw std::length_error("velmorantis: too many groups");
+    return static_cast<std::uint32_t>(place);
   }
 
   // The place of the group of key, made when it is new.
   std::size_t groupOf(std::string_view key) {
+    if (inOrder) {
+      if (groups.empty() || compareKeys(keyOf(groups.back()), key) < 0) return newGroup(key);
+      if (keyOf(groups.back()) == key) return groups.size() - 1;
+      inOrder = false;
+      grow();
+    }
     if (2 * (groups.size() + 1) > slots.size()) grow();
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>{}(key)&mask;; at = (at + 1) & mask) {
-      if (slots[at] == kNone) {
-        slots[at] = groups.size();
-        groups.push_back({.keyAt = keys.size(), .keySize = key.size(), .firstRate = kNone});
-        keys += key;
-        return slots[at];
+    const std::uint64_t hash = hashOf(key);
+    const std::uint64_t tag = hash & kHighHalf;
+    for (auto at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+      const std::uint64_t slot = slots[at];
+      if (slot == 0) {
+        slots[at] = tag | (std::uint64_t{narrow(groups.size())} + 1);
+        return newGroup(key);
       }
-      if (keyOf(groups[slots[at]]) == key) return slots[at];
+      const auto place = static_cast<std::size_t>((slot & ~kHighHalf) - 1);
+      if ((slot & kHighHalf) == tag && keyOf(groups[place]) == key) return place;
     }
   }
 
-  // The row of a rate in a group, made when new.
+  std::size_t newGroup(std::string_view key) {
+    const std::uint32_t place = narrow(groups.size());
+    groups.push_back({.keyAt = keys.size(),
+                      .keySize = static_cast<std::uint32_t>(key.size()),
+                      .firstRate = kNoRate});
+    keys += key;
+    return place;
+  }
+
+  // The row of a rate in a group, made when new: a group's chain holds
+  // its rates in the order of their codes, as a summary writes them.
   RateRow& rowOf(std::size_t group, RateKey rate) {
-    std::size_t& first = groups[group].firstRate;
-    for (std::size_t at = first; at != kNone; at = rates[at].next) {
-      if (rates[at].rate == rate) return rates[at];
+    std::uint32_t* link = &groups[group].firstRate;
+    for (; *link != kNoRate; link = &rates[*link].next) {
+      RateRow& row = rates[*link];
+      if (row.rate == rate) return row;
+      if (rateCodeOrder(row.rate) > rateCodeOrder(rate)) break;
     }
-    rates.push_back({.rate = rate, .next = first});
-    first = rates.size() - 1;
+    // A chunk never moves, so link still holds.
+    const std::uint32_t place = narrow(rates.size());
+    rates.push_back({.rate = rate, .next = *link});
+    *link = place;
     return rates.back();
   }
 
   // Adds one record's figures to its group's rate, as add does to Sums.
   void add(std::size_t group, RateKey rate, const UnitAmounts& units) {
     RateRow& row = rowOf(group, rate);
-    if (row.wide) return velmorantis::add(wide[static_cast<std::size_t>(row.total)], units);
-    if (!addCount(row.records, 1)) return;
-    std::int64_t total = 0;
+    if (row.records < 0)
+      return velmorantis::add(wide[static_cast<std::size_t>(~row.records)], units);
+    if (row.records < kMostCount) {
+      ++row.records;
+    } else if (!addCount(row.records, 1)) {
+      return;
+    }
     std::int64_t taxable = 0;
     std::int64_t vat = 0;
-    if (!__builtin_add_overflow(row.total, units.total, &total) &&
-        !__builtin_add_overflow(row.taxable, units.taxable, &taxable) &&
-        !__builtin_add_overflow(row.vat, units.vat, &vat)) {
-      row.total = total;
+    std::int64_t total = 0;
+    if (!__builtin_add_overflow(row.taxable, units.taxable, &taxable) &&
+        !__builtin_add_overflow(row.vat, units.vat, &vat) &&
+        !__builtin_add_overflow(units.taxable, units.vat, &total) && total == units.total) {
       row.taxable = taxable;
       row.vat = vat;
       return;
     }
     wide.push_back(Sums{.records = row.records,
-                        .total = ExactSum{row.total} + units.total,
+                        .total = ExactSum{row.taxable} + row.vat + units.total,
                         .taxable = ExactSum{row.taxable} + units.taxable,
                         .vat = ExactSum{row.vat} + units.vat});
-    row.wide = true;
-    row.total = static_cast<std::int64_t>(wide.size() - 1);
+    row.records = ~static_cast<std::int64_t>(wide.size() - 1);
   }
 
   Sums sumsOf(const RateRow& row) const {
-    if (row.wide) return wide[static_cast<std::size_t>(row.total)];
-    return {.records = row.records, .total = row.total, .taxable = row.taxable, .vat = row.vat};
+    if (row.records < 0) return wide[static_cast<std::size_t>(~row.records)];
+    return {.records = row.records,
+            .total = ExactSum{row.taxable} + row.vat,
+            .taxable = row.taxable,
+            .vat = row.vat};
   }
 
-  // Twice the slots, each group placed again.
+  // Room for twice the groups, each placed again.
   void grow() {
-    slots.assign(std::max<std::size_t>(16, 2 * slots.size()), kNone);
+    std::size_t size = 16;
+    while (size < 4 * (groups.size() + 1)) size *= 2;
+    slots.assign(size, 0);
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t index = 0; index < groups.size(); ++index) {
-      std::size_t at = std::hash<std::string_view>{}(keyOf(groups[index])) & mask;
-      while (slots[at] != kNone) at = (at + 1) & mask;
-      slots[at] = index;
+    for (std::size_t place = 0; place < groups.size(); ++place) {
+      const std::uint64_t hash = hashOf(keyOf(groups[place]));
+      auto at = static_cast<std::size_t>(hash) & mask;
+      while (slots[at] != 0) at = (at + 1) & mask;
+      slots[at] = (hash & kHighHalf) | (std::uint64_t{place} + 1);
     }
   }
 
@@ -228,19 +307,36 @@ struct CompactGroups {
   // they fill a block, as a summary may be as large as its register; false
   // once a write has failed.
   bool writeTo(SummaryWriter& writer, ListIo& io) const {
-    std::vector<std::size_t> order(groups.size());
-    for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return compareKeys(keyOf(groups[a]), keyOf(groups[b])) < 0;
-    });
-    for (std::size_t index : order) {
-      RateSums sums;
-      for (std::size_t at = groups[index].firstRate; at != kNone; at = rates[at].next)
-        sums.emplace(rates[at].rate, sumsOf(rates[at]));
-      writer.group(keyOf(groups[index]), sums);
-      if (!rowsWritten(io)) return false;
+    std::vector<std::pair<RateKey, Sums>> sums;
+    const auto write = [&](const Group& group) {
+      sums.clear();
+      for (std::uint32_t at = group.firstRate; at != kNoRate; at = rates[at].next)
+        sums.emplace_back(rates[at].rate, sumsOf(rates[at]));
+      writer.groupRates(keyOf(group), sums);
+      return rowsWritten(io);
+    };
+    if (inOrder) {
+      for (std::size_t index = 0; index < groups.size(); ++index) {
+        if (!write(groups[index])) return false;
+      }
+      return true;
     }
-    return true;
+    // Sorted by their prefixes, which settle nearly every comparison
+    // without reading the keys.
+    struct Place {
+      KeyPrefix prefix;
+      std::size_t index;
+    };
+    std::vector<Place> order;
+    order.reserve(groups.size());
+    for (std::size_t index = 0; index < groups.size(); ++index)
+      order.push_back({keyPrefix(keyOf(groups[index])), index});
+    std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return compareKeys(keyOf(groups[a.index]), keyOf(groups[b.index])) < 0;
+    });
+    return std::all_of(order.begin(), order.end(),
+                       [&](const Place& place) { return write(groups[place.index]); });
   }
 };
 
@@ -668,6 +764,14 @@ struct RegisterRun {
       }
       lastValue = std::move(*text);
     } else if (fields.group != 0) {
+      // A field without quotes, as nearly every key is, read where it stands.
+      if (const std::optional<std::string_view> bare = bareField(fields.group)) {
+        if (lastGroup == CompactGroups::kNone || *bare != lastValue) {
+          lastGroup = groups.groupOf(*bare);
+          lastValue.assign(*bare);
+        }
+        return lastGroup;
+      }
       std::optional<std::string> text = fieldAt(fields.group);
       if (!text) {
         why = "manca il campo " + std::to_string(fields.group) + " del gruppo";

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arithmetic/amount_syntax.hpp"
@@ -121,11 +123,29 @@ struct SummaryWriter {
   void begin();
   // One group's rows; the one group of key "" when not grouped.
   void group(std::string_view key, const RateSums& rates);
+  // The same from rates held otherwise, in the order of their codes
+  // (ByRateOrder), each once: a register of many groups builds no map.
+  void groupRates(std::string_view key, std::span<const std::pair<RateKey, Sums>> rates);
   // A group's rows that group wrote once with no problem to say, as text:
   // copied, and its rates counted over all groups.
   void groupAsWritten(const RateSums& rates, std::string_view text);
   // The block over all groups (when grouped), the refused and the method.
   void finish(std::int64_t refused);
+
+  // What a group's rows need and the next group's repeat, kept so that
+  // writing one allocates nothing: a rate's name, as a problem names it
+  // and as a row writes it, and its sums over all groups (in all: a
+  // writer is used where it was made, never copied).
+  struct RateName {
+    RateKey rate = 0;
+    std::string name{};
+    std::string field{};
+    Sums* all = nullptr;
+  };
+  std::vector<RateName> names{};
+  std::vector<std::uint32_t> nameAt{};  // by rateCodeOrder: 1 + the place in names, 0 for none
+  std::string keyField{};               // the group's column as written, with its separator
+  std::string allRatesField{};          // kAllRates as a row writes it
 };
 
 // Appends the whole summary (header first, a line end after each row) to

@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "books/group_order.hpp"
@@ -123,6 +125,44 @@ TEST(SummaryGrouping, KeysInTheOrderAPersonReadsThem) {
       EXPECT_EQ(order, -compareKeys(ordered[j], ordered[i]));
     }
   }
+  // Keys alike up to one byte, which settles their order or does not: a
+  // run's zeros before it, a run against another byte, one key the other's
+  // beginning.
+  const std::pair<std::string_view, std::string_view> pairs[] = {
+      {"F123456", "F123457"}, {"F1239", "F1240"}, {"x105", "x1009"}, {"x013", "x0120"},
+      {"x01", "x009"},        {"x0010", "x011"},  {"F99", "F100"},   {"a1b", "a10"},
+      {"x100a", "x100b"},     {"x10", "x10a"},    {"x-1", "x01"},    {"x1a", "x01b"}};
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(std::string(first) + " before " + std::string(second));
+    EXPECT_LT(compareKeys(first, second), 0);
+    EXPECT_GT(compareKeys(second, first), 0);
+  }
+  // The prefixes a sort compares first never order two keys otherwise,
+  // and tell apart all but keys alike in their first sixteen bytes as
+  // sorted: those that differ only in leading zeros, a zero byte against
+  // the end, a long key's end.
+  std::vector<std::string> more = ordered;
+  for (std::string key :
+       {std::string(300, '7'), std::string(299, '9'), "x" + std::string(300, '1'),
+        std::string("a\0", 2), std::string("a\0b", 3), std::string("F0012"), std::string("F12"),
+        std::string("Fattura 2026 n. 17"), std::string("Fattura 2026 n. 9")})
+    more.push_back(key);
+  int ties = 0;
+  for (const std::string& a : more) {
+    for (const std::string& b : more) {
+      SCOPED_TRACE("\"" + a + "\" against \"" + b + "\"");
+      const KeyPrefix prefixA = keyPrefix(a);
+      const KeyPrefix prefixB = keyPrefix(b);
+      if (prefixA != prefixB) {
+        EXPECT_EQ(prefixA < prefixB, compareKeys(a, b) < 0);
+      } else if (a != b) {
+        ++ties;
+      }
+    }
+  }
+  EXPECT_EQ(ties, 2 * 5);  // 0 00, 01 1, F0012 F12, a a\0, the two Fattura 2026
+  EXPECT_LT(keyPrefix("F9"), keyPrefix("F10"));
+  EXPECT_LT(keyPrefix(std::string(299, '9')), keyPrefix(std::string(300, '7')));
   // The same keys in any order come out in one order.
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
@@ -305,6 +345,11 @@ TEST(SummaryGrouping, AGroupNamedAsAnOwnRowIsWrittenMarked) {
       {"x'", "x'"},
       {"", ""},
       {"Rossi", "Rossi"},
+      // Longer than a row's columns mostly are.
+      {"Fattura del cliente dal nome lungo, piu' lungo di quanto una riga ne tenga",
+       "Fattura del cliente dal nome lungo, piu' lungo di quanto una riga ne tenga"},
+      {"'Fattura del cliente dal nome lungo, piu' lungo di quanto una riga ne tenga",
+       "''Fattura del cliente dal nome lungo, piu' lungo di quanto una riga ne tenga"},
   };
   SummaryTable table;
   for (const Row& row : rows) {
