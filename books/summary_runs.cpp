@@ -48,7 +48,8 @@ void putSum(std::string& out, ExactSum sum, bool wide) {
   put(out, static_cast<std::uint64_t>(bits >> 64));
 }
 
-// A run read a block at a time, with its group read last.
+// A run read a block at a time, with its group read last: its key and
+// text in the block read, its rates beside.
 struct RunReader {
   SummaryRun run;
   const RunStore* store = nullptr;
@@ -56,9 +57,9 @@ struct RunReader {
   std::vector<char> buffer;
   std::size_t from = 0;  // the bytes read but not yet taken
   std::size_t to = 0;
-  std::string key;
-  RateSums rates;
-  std::string text;
+  std::string_view key;
+  GroupRates rates;
+  std::string_view text;
   bool more = false;
   bool damaged = false;  // the store failed, or its bytes are not a run's
 
@@ -90,42 +91,52 @@ struct RunReader {
     return true;
   }
 
-  template <typename T>
-  bool take(T& value) {
-    if (!need(sizeof value)) return false;
-    std::memcpy(&value, buffer.data() + from, sizeof value);
-    from += sizeof value;
-    return true;
-  }
-
-  bool takeSum(ExactSum& sum, bool wide) {
-    if (!wide) {
-      std::int64_t narrow = 0;
-      if (!take(narrow)) return false;
-      sum = narrow;
-      return true;
-    }
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    if (!take(low) || !take(high)) return false;
-    sum = static_cast<ExactSum>(static_cast<SumBits>(high) << 64 | low);
-    return true;
-  }
-
-  // The next group into key and rates; more false at the run's end.
+  // The next group; more false at the run's end. Its key and text stay
+  // valid till the next.
   void next() {
     more = false;
     rates.clear();
     if (at == run.end && from == to) return;
     std::uint32_t size = 0;
-    std::uint32_t count = 0;
-    if (!take(size) || !need(size)) {
+    if (!need(sizeof size)) {
       damaged = true;
       return;
     }
-    key.assign(buffer.data() + from, size);
-    from += size;
-    if (!take(count)) {
+    std::memcpy(&size, buffer.data() + from, sizeof size);
+    if (!need(sizeof size + size)) {
+      damaged = true;
+      return;
+    }
+    std::string_view group(buffer.data() + from + sizeof size, size);
+    from += sizeof size + size;
+    const auto take = [&](auto& value) {
+      if (group.size() < sizeof value) return false;
+      std::memcpy(&value, group.data(), sizeof value);
+      group.remove_prefix(sizeof value);
+      return true;
+    };
+    const auto takeSum = [&](ExactSum& sum, bool wide) {
+      if (!wide) {
+        std::int64_t narrow = 0;
+        if (!take(narrow)) return false;
+        sum = narrow;
+        return true;
+      }
+      std::uint64_t low = 0;
+      std::uint64_t high = 0;
+      if (!take(low) || !take(high)) return false;
+      sum = static_cast<ExactSum>(static_cast<SumBits>(high) << 64 | low);
+      return true;
+    };
+    const auto takeText = [&](std::string_view& part) {
+      std::uint32_t length = 0;
+      if (!take(length) || group.size() < length) return false;
+      part = group.substr(0, length);
+      group.remove_prefix(length);
+      return true;
+    };
+    std::uint32_t count = 0;
+    if (!takeText(key) || !take(count)) {
       damaged = true;
       return;
     }
@@ -141,14 +152,12 @@ struct RunReader {
         return;
       }
       sums.unknown = (flags & kUnknown) != 0;
-      rates.emplace_hint(rates.end(), rate, sums);
+      rates.emplace_back(rate, sums);
     }
-    if (!take(size) || !need(size)) {
+    if (!takeText(text) || !group.empty()) {
       damaged = true;
       return;
     }
-    text.assign(buffer.data() + from, size);
-    from += size;
     more = true;
   }
 };
@@ -172,41 +181,45 @@ bool mergeRound(const RunStore& own, const std::vector<SummaryRun>& runs, const 
     if (reader.damaged) return false;
     if (reader.more) first.push(i);
   }
-  RateSums merged;
-  std::string key;
-  std::string text;
+  std::vector<std::size_t> ofKey;  // the runs whose next group has the least key
+  RateSums sums;
+  GroupRates merged;
   while (!first.empty()) {
-    key = readers[first.top()].key;
-    merged.clear();
-    std::size_t runsOfKey = 0;
+    ofKey.assign(1, first.top());
+    first.pop();
+    const std::string_view key = readers[ofKey[0]].key;
     while (!first.empty() && readers[first.top()].key == key) {
-      const std::size_t i = first.top();
+      ofKey.push_back(first.top());
       first.pop();
-      if (++runsOfKey == 1) {
-        merged.swap(readers[i].rates);
-        text.swap(readers[i].text);
-      } else {
-        for (const auto& [rate, sums] : readers[i].rates) add(merged[rate], sums);
+    }
+    // Each group is handed on before its runs read on, which its key and
+    // text are read in.
+    bool going = false;
+    if (ofKey.size() == 1) {
+      going = each(key, readers[ofKey[0]].rates, readers[ofKey[0]].text);
+    } else {
+      sums.clear();
+      for (const std::size_t i : ofKey) {
+        for (const auto& [rate, sum] : readers[i].rates) add(sums[rate], sum);
       }
+      merged.assign(sums.begin(), sums.end());
+      going = each(key, merged, {});
+    }
+    if (!going) return false;
+    for (const std::size_t i : ofKey) {
       readers[i].next();
       if (readers[i].damaged) return false;
       if (readers[i].more) first.push(i);
     }
-    if (!each(key, merged, runsOfKey == 1 ? std::string_view(text) : std::string_view()))
-      return false;
   }
   return true;
 }
 
-}  // namespace
-
-void RunWriter::begin() {
-  runBegin = size;
-  open = true;
-}
-
-void RunWriter::group(std::string_view key, const RateSums& rates, std::string_view text) {
-  const std::size_t before = pending.size();
+template <typename Rates>
+void putGroup(std::string& pending, std::string_view key, const Rates& rates,
+              std::string_view text) {
+  const std::size_t at = pending.size();
+  put(pending, std::uint32_t{0});  // the group's size, once known
   put(pending, static_cast<std::uint32_t>(key.size()));
   pending += key;
   put(pending, static_cast<std::uint32_t>(rates.size()));
@@ -221,6 +234,27 @@ void RunWriter::group(std::string_view key, const RateSums& rates, std::string_v
   }
   put(pending, static_cast<std::uint32_t>(text.size()));
   pending += text;
+  const auto size = static_cast<std::uint32_t>(pending.size() - at - sizeof(std::uint32_t));
+  std::memcpy(pending.data() + at, &size, sizeof size);
+}
+
+}  // namespace
+
+void RunWriter::begin() {
+  runBegin = size;
+  open = true;
+}
+
+void RunWriter::group(std::string_view key, const RateSums& rates, std::string_view text) {
+  const std::size_t before = pending.size();
+  putGroup(pending, key, rates, text);
+  size += pending.size() - before;
+  if (pending.size() >= kListBlock) flush();
+}
+
+void RunWriter::group(std::string_view key, const GroupRates& rates, std::string_view text) {
+  const std::size_t before = pending.size();
+  putGroup(pending, key, rates, text);
   size += pending.size() - before;
   if (pending.size() >= kListBlock) flush();
 }
@@ -246,7 +280,7 @@ bool mergeRuns(RunWriter& writer, std::vector<SummaryRun> runs, const EachGroup&
     runs.erase(runs.begin(), runs.begin() + kWidestMerge);
     writer.begin();
     if (!mergeRound(writer.store, round,
-                    [&](std::string_view key, const RateSums& rates, std::string_view text) {
+                    [&](std::string_view key, const GroupRates& rates, std::string_view text) {
                       writer.group(key, rates, text);
                       return !writer.failed;
                     }))
@@ -276,9 +310,9 @@ void closeRuns(RunWriter& writer, std::vector<SummaryRun>& runs) {
 bool writeMergedRuns(RunWriter& writer, std::vector<SummaryRun> runs, SummaryWriter& summary,
                      const std::function<bool()>& more) {
   return mergeRuns(writer, std::move(runs),
-                   [&](std::string_view key, const RateSums& rates, std::string_view text) {
+                   [&](std::string_view key, const GroupRates& rates, std::string_view text) {
                      if (text.empty()) {
-                       summary.group(key, rates);
+                       summary.groupRates(key, rates);
                      } else {
                        summary.groupAsWritten(rates, text);
                      }

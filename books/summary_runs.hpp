@@ -9,12 +9,16 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "books/summary_reader.hpp"
 #include "books/summary_table.hpp"
 
 namespace velmorantis {
+
+// A group's rates as a run holds them: in the order of their codes, each once.
+using GroupRates = std::vector<std::pair<RateKey, Sums>>;
 
 // Where runs are kept: bytes written and read at offsets. write is false,
 // and read -1, when the system failed (errno tells why); read gives the
@@ -44,6 +48,7 @@ struct RunWriter {
   void begin();
   // A group, with its rows' text as SummaryWriter writes them (or none).
   void group(std::string_view key, const RateSums& rates, std::string_view text);
+  void group(std::string_view key, const GroupRates& rates, std::string_view text);
   // The run since begin, its bytes all written unless failed.
   SummaryRun end();
   bool flush();
@@ -55,7 +60,7 @@ struct RunWriter {
 // run's bytes are not as writer wrote them. Many runs are merged in rounds of a few hundred, into
 // runs appended by writer, so that memory stays bounded.
 using EachGroup =
-    std::function<bool(std::string_view key, const RateSums& rates, std::string_view text)>;
+    std::function<bool(std::string_view key, const GroupRates& rates, std::string_view text)>;
 bool mergeRuns(RunWriter& writer, std::vector<SummaryRun> runs, const EachGroup& each);
 
 // A reader's checked groups handed to writer, each summary's as a run of

@@ -43,14 +43,14 @@ struct Merged {
 
 Merged merge(RunWriter& writer, const std::vector<SummaryRun>& runs) {
   Merged merged;
-  merged.done = mergeRuns(writer, runs,
-                          [&](std::string_view key, const RateSums& rates, std::string_view text) {
-                            merged.keys.emplace_back(key);
-                            merged.texts.emplace_back(text);
-                            RateSums& into = merged.table.groups[std::string(key)];
-                            for (const auto& [rate, sums] : rates) add(into[rate], sums);
-                            return true;
-                          });
+  merged.done = mergeRuns(
+      writer, runs, [&](std::string_view key, const GroupRates& rates, std::string_view text) {
+        merged.keys.emplace_back(key);
+        merged.texts.emplace_back(text);
+        RateSums& into = merged.table.groups[std::string(key)];
+        for (const auto& [rate, sums] : rates) add(into[rate], sums);
+        return true;
+      });
   return merged;
 }
 

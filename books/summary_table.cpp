@@ -362,7 +362,8 @@ void SummaryWriter::groupRates(std::string_view key,
   writer.block(key, false, rates, true);
 }
 
-void SummaryWriter::groupAsWritten(const RateSums& rates, std::string_view text) {
+void SummaryWriter::groupAsWritten(std::span<const std::pair<RateKey, Sums>> rates,
+                                   std::string_view text) {
   anyGroup = true;
   out += text;
   if (layout.groupColumn.empty()) return;

@@ -128,7 +128,7 @@ struct SummaryWriter {
   void groupRates(std::string_view key, std::span<const std::pair<RateKey, Sums>> rates);
   // A group's rows that group wrote once with no problem to say, as text:
   // copied, and its rates counted over all groups.
-  void groupAsWritten(const RateSums& rates, std::string_view text);
+  void groupAsWritten(std::span<const std::pair<RateKey, Sums>> rates, std::string_view text);
   // The block over all groups (when grouped), the refused and the method.
   void finish(std::int64_t refused);
 
