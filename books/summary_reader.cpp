@@ -1,7 +1,5 @@
 #include "books/summary_reader.hpp"
 
-#include <algorithm>
-
 #include "arithmetic/amount_syntax.hpp"
 #include "books/group_order.hpp"
 #include "books/list_io.hpp"
@@ -102,11 +100,8 @@ SummaryExpectation expectationAfter(const SummaryExpectation& expected, std::str
 
 bool endsSummary(std::string_view record, const SummaryLayout& layout) {
   const std::size_t first = layout.groupColumn.empty() ? 0 : 1;
-  // Most rows have more fields, and no quote that could hide a separator.
-  if (record.find('"') == std::string_view::npos &&
-      static_cast<std::size_t>(std::count(record.begin(), record.end(), layout.separator)) !=
-          first + 1)
-    return false;
+  // A field that reads "metodo" holds the word as written, quoted or not.
+  if (record.find(kMethodRow) == std::string_view::npos) return false;
   std::vector<std::string_view> fields;
   std::vector<std::string> quoted;
   fieldsOf(record, layout.separator, fields, quoted);
