@@ -180,15 +180,28 @@ int openScratchFile() {
   return fd;
 }
 
-long readDescriptorAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
-  const HANDLE handle = handleOf(fd);
+namespace {
+
+// A read or write at offset on a handle opened without overlapped I/O,
+// which waits till it is done: the handle, and the offset as the call takes it.
+bool atOffset(int fd, std::uint64_t offset, HANDLE& handle, OVERLAPPED& at) {
+  handle = handleOf(fd);
   if (handle == INVALID_HANDLE_VALUE) {
     errno = EBADF;
-    return -1;
+    return false;
   }
-  OVERLAPPED at{};
+  at = OVERLAPPED{};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return true;
+}
+
+}  // namespace
+
+long readDescriptorAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+  HANDLE handle = nullptr;
+  OVERLAPPED at;
+  if (!atOffset(fd, offset, handle, at)) return -1;
   DWORD read = 0;
   const DWORD part = static_cast<DWORD>(size < INT_MAX ? size : INT_MAX);
   if (!ReadFile(handle, buffer, part, &read, &at)) {
@@ -201,14 +214,9 @@ long readDescriptorAt(int fd, char* buffer, std::size_t size, std::uint64_t offs
 }
 
 long writeDescriptorAt(int fd, const char* data, std::size_t size, std::uint64_t offset) {
-  const HANDLE handle = handleOf(fd);
-  if (handle == INVALID_HANDLE_VALUE) {
-    errno = EBADF;
-    return -1;
-  }
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  HANDLE handle = nullptr;
+  OVERLAPPED at;
+  if (!atOffset(fd, offset, handle, at)) return -1;
   DWORD written = 0;
   const DWORD part = static_cast<DWORD>(size < INT_MAX ? size : INT_MAX);
   if (!WriteFile(handle, data, part, &written, &at)) {
