@@ -76,7 +76,7 @@ int mergeSummaries(const CommandLine& line, Currency currency, int in, int out, 
   // after another would have stopped there.
   const auto refusedBefore = [&]() -> std::optional<std::string> {
     if (const SummaryVerdict* refused = checkers.firstRefused())
-      return nameOf(refused->stream) + ": " + refused->why;
+      return refused->scratch ? refused->why : nameOf(refused->stream) + ": " + refused->why;
     return std::nullopt;
   };
   // Once the reading stopped: a summary refused, or the spool that failed.

@@ -28,15 +28,17 @@ ScratchStore::~ScratchStore() {
 }
 
 bool ScratchStore::write(std::string_view bytes, std::uint64_t at) {
-  const auto failed = [this] {
-    if (error == 0) error = errno != 0 ? errno : EIO;
+  if (fd < 0 && (fd = openScratchFile()) < 0) {
+    failed();
     return false;
-  };
-  if (fd < 0 && (fd = openScratchFile()) < 0) return failed();
+  }
   while (!bytes.empty()) {
     const long wrote = writeDescriptorAt(fd, bytes.data(), bytes.size(), at);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return failed();
+    if (wrote <= 0) {
+      failed();
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
     at += static_cast<std::uint64_t>(wrote);
   }
@@ -47,14 +49,20 @@ long ScratchStore::read(char* buffer, std::size_t size, std::uint64_t at) {
   for (;;) {
     const long got = readDescriptorAt(fd, buffer, size, at);
     if (got >= 0 || errno != EINTR) {
-      if (got < 0 && error == 0) error = errno != 0 ? errno : EIO;
+      if (got < 0) failed();
       return got;
     }
   }
 }
 
+void ScratchStore::failed() {
+  int none = 0;
+  error.compare_exchange_strong(none, errno != 0 ? errno : EIO);
+}
+
 std::string ScratchStore::problem() const {
-  return "un file temporaneo per l'unione: " + systemReason(error != 0 ? error : EIO);
+  const int why = error;
+  return "un file temporaneo per l'unione: " + systemReason(why != 0 ? why : EIO);
 }
 
 namespace {
@@ -235,7 +243,10 @@ void SummaryCheckers::State::check(Worker& worker, Region& summary) {
   while (records.next(line, text, failed)) {
     if (!summaryReader.take(text, line, why)) return refuse(*summary.verdict, why, anyRefused);
   }
-  if (failed) return refuse(*summary.verdict, spool.problem(), anyRefused);
+  if (failed) {
+    summary.verdict->scratch = true;
+    return refuse(*summary.verdict, spool.problem(), anyRefused);
+  }
   // bad and streamLines were set before the region was closed, which the
   // reader saw under the mutex.
   finishSummary(summary, summaryReader, worker, anyRefused);
@@ -264,7 +275,8 @@ void SummaryCheckers::State::publish(bool closing) {
 #endif
 
 void SummaryCheckers::State::open(std::string_view header) {
-  verdicts.push_back({.stream = stream, .refused = false, .why = {}, .refusedRecords = 0});
+  verdicts.push_back(
+      {.stream = stream, .refused = false, .why = {}, .refusedRecords = 0, .scratch = false});
   region = std::make_shared<Region>();
   region->verdict = &verdicts.back();
   region->expectation = anySummary ? &later : &first;
@@ -413,7 +425,8 @@ void SummaryCheckers::endStream(long lines) {
     s.verdicts.push_back({.stream = s.stream,
                           .refused = true,
                           .why = "riga " + std::to_string(lines) + ": nessun riepilogo",
-                          .refusedRecords = 0});
+                          .refusedRecords = 0,
+                          .scratch = false});
   }
 }
 

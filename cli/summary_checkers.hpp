@@ -6,6 +6,7 @@
 // reading the summaries one after another says.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,9 @@ namespace velmorantis {
 // merge refused before any group is checked needs none.
 struct ScratchStore {
   int fd = -1;
-  int error = 0;  // why the first write or read failed
+  // Why the first write or read failed; the spool is read by workers.
+  std::atomic<int> error{0};
+  void failed();
   RunStore store;
 
   ScratchStore();
@@ -42,8 +45,9 @@ struct ScratchStore {
 struct SummaryVerdict {
   std::size_t stream = 0;  // the stream's place among those read
   bool refused = false;
-  std::string why;  // once refused: "riga N: ..."
+  std::string why;  // once refused: "riga N: ...", or the scratch file's problem
   std::int64_t refusedRecords = 0;
+  bool scratch = false;  // refused for the scratch file, not the summary
 };
 
 struct SummaryCheckers {

@@ -679,6 +679,13 @@ def grouping_checks(results):
     results.check("merge: 300 summaries with 32 files open at most", merged.stdout == many
                   and merged.returncode == 1 and merged.stderr.count(b"\n") == 149, repr(merged.stderr[-300:]))
 
+    # Without room for its temporary files a merge says why, and writes nothing.
+    no_room = subprocess.run(command + ["--unisci", path("one.sum")], capture_output=True,
+                             env=dict(os.environ, TMPDIR=path("nessuna-cartella")))
+    results.check("merge: no folder for the temporary files, status 2", no_room.returncode == 2
+                  and no_room.stdout == b"" and no_room.stderr == "velmorantis: un file temporaneo per l'unione: "
+                  "non esiste\n".encode(), repr(no_room.stderr))
+
     # A stream that never ends and is no summary is refused at its first
     # line, not read to an end that never comes.
     endless = subprocess.run(["bash", "-c", "yes | %s --unisci -" % " ".join(command)], capture_output=True,
